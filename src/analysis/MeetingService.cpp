@@ -11,6 +11,7 @@
 #include "models/ModelSettings.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
@@ -221,18 +222,24 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
     // A whole backlog of action items is merged with the meeting's and encoded on a worker; the
     // main thread then stores the text as it is, unless the meeting's lists changed meanwhile.
     std::optional<MergedActionItems> actionItems;
+    QFuture<MergedActionItems> merging;
     if (!keepsActionItems(data)) {
-        QFuture<MergedActionItems> merging =
+        merging =
             QtConcurrent::run(WorkerPool::shared(), [itemsJSON = meeting->actionItemsJSON(), dismissedJSON = meeting->dismissedActionItemSignaturesJSON(),
                                extracted = data.actionItems,
                                isExtracting = AnalysisPreferences::load(UserDefaults::standard()).extractActionItems] {
                 return Meeting::mergedActionItems(itemsJSON, dismissedJSON, extracted, isExtracting);
             });
-        actionItems = co_await std::move(merging);
+        actionItems = co_await merging;
         if (!self)
             co_return;
     }
     applyExtractionResult(*meeting, data, actionItems);
+    // The answer's lists (a backlog of extracted items, the merge's copy of them, the bytes the
+    // save bound) are let go of on a worker, the future's own copy too: freeing 100,000 items
+    // held the window for tens of milliseconds after the save. The meeting keeps its list.
+    MemoryRelease::releaseOnWorker(std::move(data), std::move(actionItems),
+                                   merging.isValid() && merging.resultCount() > 0 ? merging.takeResult() : MergedActionItems());
 
     if (m_scheduleDeadlineReminders)
         co_await m_scheduleDeadlineReminders(meeting);

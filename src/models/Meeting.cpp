@@ -138,7 +138,15 @@ std::optional<QByteArray> Meeting::richNotesData() const { return bytesValue(ind
 void Meeting::setRichNotesData(const std::optional<QByteArray>& value) { setOptional(index(Field::richNotesData), value); }
 QString Meeting::keyTopicsJSON() const { return textValue(index(Field::keyTopicsJSON)); }
 void Meeting::setKeyTopicsJSON(const QString& value) { setValue(index(Field::keyTopicsJSON), storedText(value)); }
-QString Meeting::actionItemsJSON() const { return textValue(index(Field::actionItemsJSON)); }
+QString Meeting::actionItemsJSON() const
+{
+    // An edit of a long list whose text is still to be stored reads as that list's text.
+    if (const std::optional<QList<ActionItem>> awaiting = actionItemsAwaitingText()) {
+        if (std::optional<QString> text = encodeJsonList(*awaiting))
+            return *std::move(text);
+    }
+    return textValue(index(Field::actionItemsJSON));
+}
 void Meeting::setActionItemsJSON(const QString& value) { setValue(index(Field::actionItemsJSON), storedText(value)); }
 QString Meeting::dismissedActionItemSignaturesJSON() const { return textValue(index(Field::dismissedActionItemSignaturesJSON)); }
 void Meeting::setDismissedActionItemSignaturesJSON(const QString& value) { setValue(index(Field::dismissedActionItemSignaturesJSON), storedText(value)); }

@@ -347,6 +347,22 @@ public:
     void setActionItemPriority(const QUuid& itemId, ActionItemPriority priority);
     // Trimmed; absent or blank clears the assignee.
     void setActionItemAssignee(const QUuid& itemId, const std::optional<QString>& assignee);
+    // A list longer than this keeps a single-item edit (the edits above, adding and dismissing
+    // an item) as the meeting's action items at once and leaves its text to be encoded later:
+    // encoding a whole backlog takes longer than a frame. Until the text is stored,
+    // `actionItems` gives the edited list, `actionItemsJSON` its encoding (made for each read),
+    // and a save of the meeting's context encodes and stores it first; a text written meanwhile
+    // by any other way (a raw or whole-list write, a merge, a rollback's stored value) replaces
+    // the edit. Shorter lists store their text with the edit.
+    static constexpr qsizetype actionItemsEncodedLaterAbove = 2'000;
+    // The list whose text is still to be stored, when there is one.
+    std::optional<QList<ActionItem>> actionItemsAwaitingText() const;
+    // The text and its UTF-8 of `items`: pure, so it may run on any thread.
+    static EncodedActionItems encodedActionItems(const QList<ActionItem>& items);
+    // Stores text worked out by `encodedActionItems` while the meeting still awaits the text of
+    // that very list (the same shared list, not an equal one); the save then binds the UTF-8 as
+    // it is. False, storing nothing, once a later edit or write came instead.
+    bool storeEncodedActionItems(EncodedActionItems encoded);
     // Re-analysis: keeps the curated items, drops the others, then appends each new item whose
     // signature is not empty, not dismissed and not yet present. Always stores.
     void mergeExtractedActionItems(const QList<ActionItem>& extracted);
@@ -405,10 +421,24 @@ private:
         bool isValid = false;
         // The UTF-8 of `text` when a merge worked it out with it, until a save takes it.
         QByteArray utf8;
+        // `items` is newer than `text` (an edit of a long list): the stored text is still the
+        // one before the edit until its encoding is stored.
+        bool isAwaitingText = false;
     };
     mutable DecodedActionItems m_decodedActionItems;
 
     QByteArray takeReadyUtf8(int field) override;
+    void completePendingValues() override;
+
+    // Whether `text` is the very text the decoded list was read from or stored with. Needs the
+    // mutex held.
+    bool isDecodedText(const QString& text) const;
+    // Stores an edited list in which only the item at `edited` (none: -1) is not as read back
+    // from stored text: the refusal of writes over undecodable text, that item read back as
+    // its text would be, then the text now or, for a long list, later. Whether it stored.
+    bool storeEditedActionItems(QList<ActionItem> items, qsizetype edited);
+    template <typename Change>
+    bool editFirstActionItem(const QUuid& id, Change change);
 
     bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
     // Stores a merge (worked out again when the stored texts changed since); whether it wrote.

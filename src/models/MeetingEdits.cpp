@@ -54,26 +54,121 @@ QList<ActionItem> curatedOnly(const QList<ActionItem>& items)
 
 // --- Single-item edits ---
 
-namespace {
-
 // Applies `change` to the first item with `id`, marks it curated and stores the list. False
 // (nothing stored) when no item matched, `change` declined or the write was refused.
 template <typename Change>
-bool editFirstMatch(Meeting& meeting, const QUuid& id, Change change)
+bool Meeting::editFirstActionItem(const QUuid& id, Change change)
 {
-    QList<ActionItem> items = meeting.actionItems();
+    QList<ActionItem> items = actionItems();
     const qsizetype at = firstMatch(items, id);
     if (at < 0 || !change(items[at]))
         return false;
     items[at].isUserCuratedRaw = true;
-    return meeting.setActionItems(items);
+    return storeEditedActionItems(std::move(items), at);
 }
 
-}  // namespace
+bool Meeting::isDecodedText(const QString& text) const
+{
+    // The same shared string, not an equal one: comparing megabytes for each read would cost
+    // what the kept list saves.
+    return m_decodedActionItems.isValid && !text.isNull() && text.constData() == m_decodedActionItems.text.constData()
+           && text.size() == m_decodedActionItems.text.size();
+}
+
+bool Meeting::storeEditedActionItems(QList<ActionItem> items, qsizetype edited)
+{
+    const Field field = Field::actionItemsJSON;
+    const QString current = textValue(index(field));
+    bool decodes = false;
+    {
+        // A list with items came from a decode of this text (text that does not decode leaves
+        // an empty list): megabytes are not decoded again for each edit of one item.
+        const std::lock_guard lock(m_decodedActionItems.mutex);
+        decodes = m_decodedActionItems.isValid && !m_decodedActionItems.items.isEmpty() && m_decodedActionItems.text == current;
+    }
+    if (refuseUndecodableOverwrite(field, decodes || decodeJsonList<ActionItem>(current).has_value()))
+        return false;
+    // The edited item as its text reads back (times to the stored precision), so that the list
+    // kept is the one a later read of the text gives; the others were read from text already.
+    if (edited >= 0) {
+        const std::optional<QString> one = encodeJsonList(QList<ActionItem>{items.at(edited)});
+        const std::optional<QList<ActionItem>> readBack = one ? decodeJsonList<ActionItem>(*one) : std::nullopt;
+        if (!readBack || readBack->size() != 1)
+            return false;
+        items[edited] = readBack->front();
+    }
+    if (items.size() > actionItemsEncodedLaterAbove) {
+        const std::lock_guard lock(m_decodedActionItems.mutex);
+        m_decodedActionItems.text = current;
+        m_decodedActionItems.items = std::move(items);
+        m_decodedActionItems.isValid = true;
+        m_decodedActionItems.isAwaitingText = true;
+        m_decodedActionItems.utf8 = QByteArray();
+        return true;
+    }
+    const std::optional<QString> encoded = encodeJsonList(items);
+    if (!encoded)
+        return false;
+    setValue(index(field), *encoded);
+    const std::lock_guard lock(m_decodedActionItems.mutex);
+    m_decodedActionItems.text = textValue(index(field));
+    m_decodedActionItems.items = std::move(items);
+    m_decodedActionItems.isValid = true;
+    m_decodedActionItems.isAwaitingText = false;
+    m_decodedActionItems.utf8 = QByteArray();
+    return true;
+}
+
+std::optional<QList<ActionItem>> Meeting::actionItemsAwaitingText() const
+{
+    const QString text = textValue(index(Field::actionItemsJSON));
+    const std::lock_guard lock(m_decodedActionItems.mutex);
+    if (!m_decodedActionItems.isAwaitingText || !isDecodedText(text))
+        return std::nullopt;
+    return m_decodedActionItems.items;
+}
+
+EncodedActionItems Meeting::encodedActionItems(const QList<ActionItem>& items)
+{
+    EncodedActionItems encoded{items, encodeJsonList(items), {}};
+    if (encoded.text)
+        encoded.utf8 = encoded.text->toUtf8();
+    return encoded;
+}
+
+bool Meeting::storeEncodedActionItems(EncodedActionItems encoded)
+{
+    const Field field = Field::actionItemsJSON;
+    {
+        const std::lock_guard lock(m_decodedActionItems.mutex);
+        if (!m_decodedActionItems.isAwaitingText || !isDecodedText(textValue(index(field)))
+            || !m_decodedActionItems.items.isSharedWith(encoded.items))
+            return false;
+        if (!encoded.text) {
+            // Not reached for lists read from text (each item was read back when edited); were
+            // it, the edit gives way to the stored text rather than leave it unsaved for good.
+            m_decodedActionItems.isAwaitingText = false;
+            m_decodedActionItems.isValid = false;
+            return false;
+        }
+    }
+    setValue(index(field), *encoded.text);
+    const std::lock_guard lock(m_decodedActionItems.mutex);
+    m_decodedActionItems.text = textValue(index(field));
+    m_decodedActionItems.isAwaitingText = false;
+    m_decodedActionItems.utf8 = std::move(encoded.utf8);
+    return true;
+}
+
+void Meeting::completePendingValues()
+{
+    if (const std::optional<QList<ActionItem>> awaiting = actionItemsAwaitingText())
+        storeEncodedActionItems(encodedActionItems(*awaiting));
+}
 
 void Meeting::toggleActionItemCompletion(const QUuid& itemId)
 {
-    const bool stored = editFirstMatch(*this, itemId, [](ActionItem& item) {
+    const bool stored = editFirstActionItem(itemId, [](ActionItem& item) {
         item.isCompleted = !item.isCompleted;
         item.completedAt = item.isCompleted ? std::optional(Dates::now()) : std::nullopt;
         return true;
@@ -86,7 +181,7 @@ void Meeting::updateActionItemDescription(const QUuid& itemId, const QString& de
 {
     const QString trimmed = Text::trimmed(description);
     QString replacedSignature;
-    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+    const bool stored = editFirstActionItem(itemId, [&](ActionItem& item) {
         if (trimmed.isEmpty())
             return false;
         replacedSignature = actionItemSignature(item.description);
@@ -107,7 +202,7 @@ void Meeting::updateActionItemDescription(const QUuid& itemId, const QString& de
 
 void Meeting::setActionItemDueDate(const QUuid& itemId, const std::optional<QDateTime>& dueDate)
 {
-    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+    const bool stored = editFirstActionItem(itemId, [&](ActionItem& item) {
         item.dueDate = dueDate;
         return true;
     });
@@ -117,7 +212,7 @@ void Meeting::setActionItemDueDate(const QUuid& itemId, const std::optional<QDat
 
 void Meeting::setActionItemPriority(const QUuid& itemId, ActionItemPriority priority)
 {
-    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+    const bool stored = editFirstActionItem(itemId, [&](ActionItem& item) {
         item.setPriority(priority);
         return true;
     });
@@ -127,7 +222,7 @@ void Meeting::setActionItemPriority(const QUuid& itemId, ActionItemPriority prio
 
 void Meeting::setActionItemAssignee(const QUuid& itemId, const std::optional<QString>& assignee)
 {
-    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+    const bool stored = editFirstActionItem(itemId, [&](ActionItem& item) {
         const QString trimmed = assignee ? Text::trimmed(*assignee) : QString();
         item.assignee = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
         return true;
@@ -142,7 +237,8 @@ void Meeting::addActionItem(const ActionItem& item)
     ActionItem copy = item;
     copy.isUserCuratedRaw = true;
     items.append(copy);
-    if (setActionItems(items))
+    const qsizetype appended = items.size() - 1;
+    if (storeEditedActionItems(std::move(items), appended))
         touch();
 }
 
@@ -154,7 +250,7 @@ void Meeting::dismissActionItem(const QUuid& itemId)
         return;
     const QString signature = actionItemSignature(items[at].description);
     items.removeIf([&](const ActionItem& item) { return item.id == itemId; });
-    const bool storedItems = setActionItems(items);
+    const bool storedItems = storeEditedActionItems(std::move(items), -1);
     QStringList dismissed = dismissedActionItemSignatures();
     dismissed.append(signature);
     const bool storedSignatures = setDismissedActionItemSignatures(dismissed);
@@ -219,6 +315,7 @@ bool Meeting::storeMergedActionItems(MergedActionItems merged)
     m_decodedActionItems.text = *merged.itemsJSON;
     m_decodedActionItems.items = std::move(merged.items);
     m_decodedActionItems.isValid = true;
+    m_decodedActionItems.isAwaitingText = false;
     m_decodedActionItems.utf8 = std::move(merged.itemsUtf8);
     return true;
 }
@@ -229,10 +326,9 @@ QByteArray Meeting::takeReadyUtf8(int field)
         return {};
     const QString text = textValue(field);
     const std::lock_guard lock(m_decodedActionItems.mutex);
-    // Only for the very text the bytes were made from (the same shared string, not an equal
-    // one): any other value since is bound from its own text.
-    const bool isSameText = m_decodedActionItems.isValid && !text.isNull() && text.constData() == m_decodedActionItems.text.constData()
-                            && text.size() == m_decodedActionItems.text.size();
+    // Only for the very text the bytes were made from: any other value since is bound from its
+    // own text.
+    const bool isSameText = isDecodedText(text) && !m_decodedActionItems.isAwaitingText;
     QByteArray utf8 = std::exchange(m_decodedActionItems.utf8, {});
     return isSameText ? utf8 : QByteArray();
 }

@@ -163,6 +163,13 @@ QList<ActionItem> Meeting::actionItems() const
 {
     const QString text = textValue(index(Field::actionItemsJSON));
     std::lock_guard lock(m_decodedActionItems.mutex);
+    if (m_decodedActionItems.isAwaitingText) {
+        // An edit whose text is still to be stored, unless a text written since replaced it.
+        if (isDecodedText(text))
+            return m_decodedActionItems.items;
+        m_decodedActionItems.isAwaitingText = false;
+        m_decodedActionItems.isValid = false;
+    }
     // Equal texts decode to equal lists: comparing the text costs far less than decoding it.
     if (!m_decodedActionItems.isValid || m_decodedActionItems.text != text) {
         m_decodedActionItems.items = decodeJsonList<ActionItem>(text).value_or(QList<ActionItem>());

@@ -295,6 +295,14 @@ struct MergedActionItems {
     QList<ActionItem> items;  // as read back from `itemsJSON`
 };
 
+// A list of action items with its text and the UTF-8 of that text, worked out together (on a
+// worker) for a store that binds the bytes as they are.
+struct EncodedActionItems {
+    QList<ActionItem> items;
+    std::optional<QString> text;  // absent when the list cannot be encoded
+    QByteArray utf8;
+};
+
 // --- Text keys -----------------------------------------------------------------------------
 
 // True when a decision text says that no decision was made: blank, "none" or "none." (trimmed,

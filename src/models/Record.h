@@ -160,6 +160,10 @@ public:
         return {};
     }
 
+    // Called by a save before it writes the record: a record that keeps a value to be worked
+    // out later (a long list's text) stores it now, so that the save writes every change.
+    virtual void completePendingValues() {}
+
 protected:
     // Typed reads and writes for subclasses.
     QString textValue(int field) const { return value(field).toString(); }

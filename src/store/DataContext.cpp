@@ -1,5 +1,6 @@
 #include "store/DataContext.h"
 
+#include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Json.h"
@@ -18,6 +19,19 @@ namespace tanvo {
 namespace {
 
 constexpr int autosaveDelayMs = 250;
+// How long after an edit an autosave waits for a long list's text still being made.
+constexpr qint64 autosaveWaitForTextMs = 5'000;
+
+// A meeting edited within the last `autosaveWaitForTextMs` (by the wall clock, either way) whose
+// action items' text is still to be made.
+bool awaitsRecentText(const Record& record)
+{
+    if (record.recordType().name != Meeting::schema().name)
+        return false;
+    const auto& meeting = static_cast<const Meeting&>(record);
+    return meeting.actionItemsAwaitingText().has_value()
+           && qAbs(meeting.updatedAt().msecsTo(QDateTime::currentDateTimeUtc())) < autosaveWaitForTextMs;
+}
 
 // Orders two values of one field: absent first, then by value.
 int compareValues(FieldType type, const QVariant& left, const QVariant& right)
@@ -126,6 +140,13 @@ DataContext::DataContext(ModelContainer& container, QObject* parent)
     connect(m_autosaveTimer, &QTimer::timeout, this, [this] {
         if (!hasChanges())
             return;
+        // A long list's text being made on a worker is saved by the work that makes it, without
+        // holding the main thread: the autosave waits for it while the edit is recent, then
+        // makes it itself, so that no change stays unsaved for long.
+        if (std::any_of(m_changed.cbegin(), m_changed.cend(), [](const Pending& pending) { return awaitsRecentText(*pending.record); })) {
+            m_autosaveTimer->start();
+            return;
+        }
         try {
             save();
         } catch (const StoreError& error) {
@@ -769,6 +790,14 @@ void DataContext::save(Announcement announcement)
     if (!hasChanges()) {
         setSaveError(QString());
         return;
+    }
+    // Values still to be worked out are stored first (each may add a changed field).
+    {
+        QList<std::shared_ptr<Record>> records(m_inserted.cbegin(), m_inserted.cend());
+        for (const Pending& pending : std::as_const(m_changed))
+            records.append(pending.record);
+        for (const auto& record : records)
+            record->completePendingValues();
     }
     SqliteDatabase& database = m_container.database();
     QSet<QString> changedTypes;

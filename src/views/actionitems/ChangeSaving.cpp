@@ -1,8 +1,13 @@
 #include "views/actionitems/ChangeSaving.h"
 
+#include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 
@@ -17,6 +22,33 @@ QString saveOrRollBack(DataContext& context, const QString& what)
                    QStringLiteral("Saving ") + what + QStringLiteral(" failed: ") + error.description());
         return QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + error.description();
     }
+}
+
+void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeting>& meeting, const QString& what,
+                               QPointer<QObject> receiver, const std::function<void(const QString&)>& done)
+{
+    std::optional<QList<ActionItem>> awaiting = meeting ? meeting->actionItemsAwaitingText() : std::nullopt;
+    if (!awaiting) {
+        const QString failure = saveOrRollBack(context, what);
+        if (receiver && done)
+            done(failure);
+        return;
+    }
+    // Owned by the context: without it there is nothing to save into.
+    auto* watcher = new QFutureWatcher<EncodedActionItems>(&context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &context, [watcher, &context, meeting, what, receiver, done] {
+        watcher->deleteLater();
+        if (!meeting->storeEncodedActionItems(watcher->future().takeResult()) && meeting->actionItemsAwaitingText()) {
+            // Edited again while the worker encoded: the newer list is encoded in turn.
+            saveActionItemsOrRollBack(context, meeting, what, receiver, done);
+            return;
+        }
+        const QString failure = saveOrRollBack(context, what);
+        if (receiver && done)
+            done(failure);
+    });
+    // A copy that shares the meeting's list: the worker only reads it.
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [items = *std::move(awaiting)] { return Meeting::encodedActionItems(items); }));
 }
 
 }  // namespace tanvo

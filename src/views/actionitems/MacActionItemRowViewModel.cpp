@@ -6,6 +6,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -78,8 +79,9 @@ std::optional<ActionItem> findActionItem(const Meeting& meeting, const QUuid& it
         // The first of a repeated id counts, as a search from the start finds it.
         for (qsizetype at = items.size() - 1; at >= 0; --at)
             positions.at.insert(items.at(at).id, at);
+        // A list let go of may be the last hold on a whole backlog: freed on a worker.
         if (kept.size() >= keptLists)
-            kept.removeFirst();
+            MemoryRelease::destroyOnWorker(kept.takeFirst());
         kept.append(std::move(positions));
         found = kept.size() - 1;
     }
@@ -250,9 +252,14 @@ bool MacActionItemRowViewModel::updateShown()
 
 void MacActionItemRowViewModel::saveAndRefresh()
 {
-    if (m_context)
-        setErrorMessage(saveOrRollBack(*m_context, QStringLiteral("the action item")));
+    // The edit shows at once; a long list's text is encoded on a worker before the save.
     refresh();
+    if (!m_context)
+        return;
+    saveActionItemsOrRollBack(*m_context, m_meeting, QStringLiteral("the action item"), this, [this](const QString& failure) {
+        setErrorMessage(failure);
+        refresh();
+    });
 }
 
 void MacActionItemRowViewModel::setErrorMessage(const QString& message)

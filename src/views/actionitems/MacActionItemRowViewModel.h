@@ -4,8 +4,9 @@
 // Action Items page, the meeting detail, a project's tasks). It holds the meeting and the item's
 // identifier, never a copy of the item: the item is looked up in the meeting's stored list on
 // every change of the meeting, and the row shows nothing once the meeting no longer holds it.
-// Every change goes through one action-item operation of the meeting and is saved at once; a
-// failed save is rolled back and shown. Corrections of the text and of the assignee are reported
+// Every change goes through one action-item operation of the meeting, shows at once and is saved
+// at once (a long list once its text is encoded on a worker); a failed save is rolled back and
+// shown. Corrections of the text and of the assignee are reported
 // to edit learning first, only when the value really changes and the item still exists.
 // What the row shows (chips and labels included) is worked out once per lookup, and `itemChanged`
 // is emitted only when some of it changed. Made by QML, the row looks its item up once, when all
@@ -212,7 +213,8 @@ private:
     QVariantList workedOutAttendees() const;
     void recordsSaved(const QString& typeName, const SavedRecords& records);
     std::optional<ActionItem> lookUp() const;
-    // Saves what an operation changed, then looks the item up again.
+    // Looks the item up again, then saves what an operation changed (a long list's text encoded
+    // on a worker first) and looks it up once more.
     void saveAndRefresh();
     void setErrorMessage(const QString& message);
     void setDueDate(const std::optional<QDateTime>& dueDate);

@@ -3,6 +3,7 @@
 #include "integrations/ExportSupport.h"
 #include "models/Meeting.h"
 #include "platform/Ids.h"
+#include "platform/MemoryRelease.h"
 
 #include <QSet>
 
@@ -89,7 +90,7 @@ void ActionItemRowsModel::setItems(const QList<ActionItem>& items, const QMap<QS
     const int before = count();
     if (!items.isSharedWith(m_items) && items != m_items) {
         // The rows that keep their ids at the head and at the tail stay; what lies between changes.
-        const QList<ActionItem> previous = m_items;
+        QList<ActionItem> previous = m_items;
         const qsizetype shortest = std::min(previous.size(), items.size());
         qsizetype head = 0;
         while (head < shortest && previous.at(head).id == items.at(head).id)
@@ -119,6 +120,9 @@ void ActionItemRowsModel::setItems(const QList<ActionItem>& items, const QMap<QS
             updateChanged(previous, 0, head, 0);
             updateChanged(previous, newEnd, items.size(), previous.size() - items.size());
         }
+        // The rows' earlier list may be the last hold on a whole backlog: freed on a worker.
+        if (previous.size() > rowByRowLimit)
+            MemoryRelease::destroyOnWorker(std::move(previous));
     }
     // A renamed speaker can change any row's assignee.
     if (labelsChanged && !m_items.isEmpty())

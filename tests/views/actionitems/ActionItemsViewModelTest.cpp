@@ -14,6 +14,7 @@
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 #include "views/shared/Theme.h"
+#include "support/FullThreadPool.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -787,6 +788,157 @@ TEST(ActionItemRow, DeletingRemembersTheItemAndFailedSavesRollBack)
     const auto stored = fixture.storedRecords<Meeting>().front();
     EXPECT_EQ(stored->actionItems().size(), 1);
     EXPECT_EQ(stored->dismissedActionItemSignatures(), QStringList{"send deck"});
+}
+
+namespace {
+
+// A meeting of a backlog longer than a list whose text is stored with each edit: its second
+// task is done, the others open; one row over each of the first three.
+struct LongListFixture : ActionItemsFixture {
+    std::shared_ptr<Meeting> meeting;
+    QList<ActionItem> items;
+    MacActionItemRowViewModel rows[3];
+
+    LongListFixture()
+    {
+        for (qsizetype at = 0; at < Meeting::actionItemsEncodedLaterAbove + 100; ++at)
+            items.append(item(QStringLiteral("Backlog ticket %1").arg(at), [&](ActionItem& value) {
+                value.isCompleted = at == 1;
+                if (at == 1)
+                    value.completedAt = Dates::now();
+            }));
+        meeting = addMeeting(QStringLiteral("Backlog grooming"), Dates::now(), [&](Meeting& m) { m.setActionItems(items); });
+        for (int at = 0; at < 3; ++at) {
+            rows[at].setMeetingID(uuidText(meeting->id()));
+            rows[at].setItemID(uuidText(items.at(at).id));
+        }
+    }
+    // Each task as a fresh context reads it from the file.
+    QList<ActionItem> stored()
+    {
+        const auto meetings = storedRecords<Meeting>();
+        return meetings.isEmpty() ? QList<ActionItem>() : meetings.front()->actionItems();
+    }
+    bool isSaved() { return !context().hasChanges() && !meeting->actionItemsAwaitingText(); }
+};
+
+}  // namespace
+
+// An edit of a long list shows at once and is saved once its text is made on a worker: with the
+// worker pool held, the row shows the edit and nothing is stored yet; released, the save stores
+// every edit made meanwhile, none overwritten by an earlier text.
+TEST(ActionItemRow, AnEditOfALongListShowsAtOnceAndIsSavedWhenItsTextIsMade)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LongListFixture&)> edit;
+        // Shown at once, and once saved: the first three tasks' completion and texts.
+        QList<bool> completed;
+        QStringList texts;
+        // Another save stores the edit with it, at once.
+        bool savedAtOnce = false;
+        // What the file holds before the worker is let go (none: the tasks as they were).
+        std::optional<QList<bool>> storedCompletedAtOnce = std::nullopt;
+    };
+    const QStringList untouched{"Backlog ticket 0", "Backlog ticket 1", "Backlog ticket 2"};
+    const Case cases[] = {
+        {"complete", [](LongListFixture& f) { f.rows[0].toggleCompletion(); }, {true, true, false}, untouched},
+        {"reopen", [](LongListFixture& f) { f.rows[1].toggleCompletion(); }, {false, false, false}, untouched},
+        {"edit a text while the worker encodes the completion",
+         [](LongListFixture& f) {
+             f.rows[0].toggleCompletion();
+             f.rows[2].beginEditing();
+             f.rows[2].setDraftDescription(QStringLiteral("Close ticket 2 with the vendor"));
+             f.rows[2].commitDescriptionEdit();
+         },
+         {true, true, false},
+         {"Backlog ticket 0", "Backlog ticket 1", "Close ticket 2 with the vendor"},
+         // The correction is learned from first, and that save stores the completion.
+         false,
+         QList<bool>{true, true, false}},
+        {"complete, then reopen while the worker encodes",
+         [](LongListFixture& f) {
+             f.rows[0].toggleCompletion();
+             f.rows[0].toggleCompletion();
+         },
+         {false, true, false},
+         untouched},
+        {"another view saves the meeting while the worker encodes",
+         [](LongListFixture& f) {
+             f.rows[0].toggleCompletion();
+             f.meeting->setNotes(QStringLiteral("Agenda"));
+             f.context().save();
+         },
+         {true, true, false},
+         untouched,
+         true,
+         QList<bool>{true, true, false}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        LongListFixture fixture;
+        const auto shown = [&] {
+            QList<bool> completed;
+            QStringList texts;
+            for (const auto& row : fixture.rows) {
+                completed.append(row.isCompleted());
+                texts.append(row.itemDescription());
+            }
+            return std::pair(completed, texts);
+        };
+        const auto first3 = [](const QList<ActionItem>& items) {
+            QList<bool> completed;
+            QStringList texts;
+            for (qsizetype at = 0; at < 3 && at < items.size(); ++at) {
+                completed.append(items.at(at).isCompleted);
+                texts.append(items.at(at).description);
+            }
+            return std::pair(completed, texts);
+        };
+        {
+            test::HeldThreadPool held;
+            test.edit(fixture);
+            EXPECT_EQ(shown(), std::pair(test.completed, test.texts));
+            EXPECT_EQ(first3(fixture.meeting->actionItems()), std::pair(test.completed, test.texts));
+            EXPECT_EQ(fixture.isSaved(), test.savedAtOnce);
+            EXPECT_EQ(first3(fixture.stored()), std::pair(test.storedCompletedAtOnce.value_or(QList<bool>{false, true, false}), untouched));
+            EXPECT_EQ(fixture.meeting->actionItems().size(), fixture.items.size());
+        }
+        ASSERT_TRUE(waitUntil([&] { return fixture.isSaved(); }, 60'000));
+        EXPECT_EQ(shown(), std::pair(test.completed, test.texts));
+        const QList<ActionItem> stored = fixture.stored();
+        EXPECT_EQ(first3(stored), std::pair(test.completed, test.texts));
+        ASSERT_EQ(stored.size(), fixture.items.size());
+        // The meeting keeps the list it holds as the one its stored text reads back to.
+        EXPECT_EQ(fixture.meeting->actionItems(), stored);
+        for (const auto& row : fixture.rows)
+            EXPECT_EQ(row.errorMessage(), QString());
+    }
+}
+
+// A save of a long list's edit that fails is rolled back and shown, as a short list's is: the row
+// and the meeting show what is stored, and the next edit is saved.
+TEST(ActionItemRow, AFailedSaveOfALongListIsRolledBackAndShown)
+{
+    LongListFixture fixture;
+    auto& row = fixture.rows[0];
+    fixture.refuseSaves(Meeting::schema());
+    row.toggleCompletion();
+    EXPECT_TRUE(row.isCompleted());
+    ASSERT_TRUE(waitUntil([&] { return !row.errorMessage().isEmpty(); }, 60'000));
+    EXPECT_TRUE(row.errorMessage().contains(QStringLiteral("disk full")));
+    EXPECT_FALSE(row.isCompleted());
+    EXPECT_FALSE(fixture.meeting->actionItems().front().isCompleted);
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(fixture.meeting->actionItems().size(), fixture.items.size());
+
+    row.dismissError();
+    fixture.allowSaves(Meeting::schema());
+    row.toggleCompletion();
+    ASSERT_TRUE(waitUntil([&] { return fixture.isSaved(); }, 60'000));
+    EXPECT_TRUE(row.isCompleted());
+    EXPECT_TRUE(fixture.stored().front().isCompleted);
+    EXPECT_EQ(row.errorMessage(), QString());
 }
 
 TEST(ActionItemRow, MeetingContextLine)
