@@ -334,11 +334,15 @@ void MacTodayViewModel::fetchProjects()
     }
 }
 
-QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count)
+QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count,
+                                                                       bool* failed)
 {
     QHash<QUuid, std::shared_ptr<Meeting>> records;
-    if (!m_context)
+    if (!m_context) {
+        if (failed)
+            *failed = true;
         return records;
+    }
     QVariantList wanted;
     for (qsizetype i = from; i < std::min(ids.size(), from + count); ++i)
         wanted.append(ids[i]);
@@ -349,6 +353,8 @@ QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QL
             records.insert(meeting->id(), std::move(meeting));
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+        if (failed)
+            *failed = true;
     }
     return records;
 }
@@ -364,23 +370,24 @@ void MacTodayViewModel::holdRecords()
             missing.append(facts.id);
     }
     // Few but after the day moved or the inbox changed (the others are saved records, held).
-    QHash<QUuid, std::shared_ptr<Meeting>> records;
-    for (qsizetype next = 0; next < missing.size(); next += recordsPerFetch)
-        records.insert(fetchMeetings(missing, next, recordsPerFetch));
-    if (records.isEmpty())
+    if (missing.isEmpty())
         return;
-    QSet<QUuid> gone;
-    for (const QUuid& id : std::as_const(missing)) {
-        if (!records.contains(id))
-            gone.insert(id);
-    }
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    bool failed = false;
+    for (qsizetype next = 0; next < missing.size(); next += recordsPerFetch)
+        records.insert(fetchMeetings(missing, next, recordsPerFetch, &failed));
     // A read that failed leaves its meetings without records (the sections leave them out) and
     // is tried again at the next recompute; a meeting the store no longer has leaves.
     for (today::MeetingFacts& facts : m_allMeetings) {
         if (!facts.meeting && today::holdsRecord(facts, digestStart))
             facts.meeting = records.value(facts.id);
     }
-    if (gone.isEmpty())
+    QSet<QUuid> gone;
+    for (const QUuid& id : std::as_const(missing)) {
+        if (!records.contains(id))
+            gone.insert(id);
+    }
+    if (failed || gone.isEmpty())
         return;
     m_allMeetings.removeIf([&](const today::MeetingFacts& facts) {
         if (!gone.contains(facts.id))

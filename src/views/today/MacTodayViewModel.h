@@ -199,8 +199,10 @@ private:
     // Holds the records of the meetings `today::holdsRecord` names and lets go of the others,
     // reading those not held by their ids; a meeting no longer stored leaves the window.
     void holdRecords();
-    // The records of these meetings, read a few hundred at a time (none of a failed read).
-    QHash<QUuid, std::shared_ptr<Meeting>> fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count);
+    // The records of `count` of these meetings from `from` (none of a failed read, which sets
+    // `*failed`).
+    QHash<QUuid, std::shared_ptr<Meeting>> fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count,
+                                                         bool* failed = nullptr);
     // Follows one save of meetings: those saved join, stay in or leave the window by their
     // values, deleted ones leave; nothing is read from the store again.
     void applySavedMeetings(const SavedRecords& records);
