@@ -502,6 +502,12 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
              fixture.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey),
                                        meetings[6]->id().toString(QUuid::WithoutBraces).toUpper());
          }},
+        // The meeting that was the inbox shows again, though its record was let go meanwhile.
+        {"and the inbox moved on to another",
+         [&] {
+             fixture.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey),
+                                       meetings[7]->id().toString(QUuid::WithoutBraces).toUpper());
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();
