@@ -429,6 +429,9 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
                 joining.meeting = meeting;
                 joining.id = id;
                 m_allMeetings.append(std::move(joining));
+                // Sorted into place once the saves are announced (quiet saves come in slices
+                // of an import).
+                m_needsSort = true;
             } else if (!is && was) {
                 m_inWindow.remove(id);
                 m_staleFacts.remove(id);
@@ -443,9 +446,7 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
         return;
     if (!leaving.isEmpty())
         m_allMeetings.removeIf([&leaving](const today::MeetingFacts& facts) { return leaving.contains(facts.id); });
-    // A saved meeting may have moved: sorted once the saves are announced (quiet saves come in
-    // slices of an import).
-    m_needsSort = true;
+    // A saved meeting that moved is sorted into place once its facts are read again.
     ++m_generation;
 }
 
@@ -468,7 +469,12 @@ bool MacTodayViewModel::refreshStaleFacts()
             continue;
         const std::shared_ptr<Meeting> record = stale.value();
         m_staleFacts.erase(stale);
+        const StartThenCreationKey order = facts.order;
         facts = today::MeetingFacts::of(record, m_inboxID, &facts);
+        // Most saves leave a meeting where it was: sorting tens of thousands of meetings after
+        // each one held the window.
+        if (facts.order.hasStart != order.hasStart || facts.order.startMs != order.startMs || facts.order.createdMs != order.createdMs)
+            m_needsSort = true;
         if (m_staleFacts.isEmpty())
             return true;
         if (++read % 64 == 0 && clock.elapsed() >= staleFactsTurnMs)
