@@ -177,7 +177,7 @@ MeetingList visibleMeetings(const FactList& meetings)
 {
     MeetingList visible;
     for (const MeetingFacts& facts : meetings) {
-        if (!facts.isInbox)
+        if (facts.meeting && !facts.isInbox)
             visible.append(facts.meeting);
     }
     return visible;
