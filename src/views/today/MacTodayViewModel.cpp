@@ -25,6 +25,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -37,7 +38,8 @@ namespace {
 const QString component = QStringLiteral("MacTodayView");
 const QString userNameKey = QStringLiteral("userName");
 
-// The records of a large window are taken in turns of about this long, a few at a time.
+// The records the view holds of a large window are taken in turns of about this long, a few at a
+// time.
 constexpr qint64 recordsTurnMs = 8;
 constexpr qsizetype recordsPerFetch = 200;
 // Saved meetings are read again in turns of about this long.
@@ -206,28 +208,25 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
         co_return;
     }
 
-    // The records, a few hundred at a time by their ids, in turns of a few milliseconds.
+    // The records of the meetings shown by their records, a few hundred at a time by their ids,
+    // in turns of a few milliseconds; the other meetings are kept by their facts alone.
+    const qint64 digestStart = today::digestCardStartMs(Dates::now());
+    QList<QUuid> held;
+    for (const today::MeetingFacts& fact : std::as_const(facts)) {
+        if (today::holdsRecord(fact, digestStart))
+            held.append(fact.id);
+    }
     QHash<QUuid, std::shared_ptr<Meeting>> records;
-    records.reserve(facts.size());
+    records.reserve(held.size());
     qsizetype next = 0;
-    while (next < facts.size()) {
+    while (next < held.size()) {
         QElapsedTimer turn;
         turn.start();
-        while (next < facts.size() && turn.elapsed() < recordsTurnMs) {
-            QVariantList ids;
-            const qsizetype end = std::min(facts.size(), next + recordsPerFetch);
-            for (; next < end; ++next)
-                ids.append(facts[next].id);
-            FetchDescriptor descriptor;
-            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
-            try {
-                for (auto& meeting : m_context->fetch<Meeting>(descriptor))
-                    records.insert(meeting->id(), std::move(meeting));
-            } catch (const StoreError& error) {
-                Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
-            }
+        while (next < held.size() && turn.elapsed() < recordsTurnMs) {
+            records.insert(fetchMeetings(held, next, recordsPerFetch));
+            next += recordsPerFetch;
         }
-        if (next < facts.size()) {
+        if (next < held.size()) {
             auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await std::move(nextTurn);
             if (!self || load != m_load || !m_context)
@@ -235,16 +234,21 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
         }
     }
 
-    // A meeting deleted since the read is left out; the saves made meanwhile follow.
+    // A meeting held by its record and deleted since the read is left out; the saves (and
+    // deletions) made meanwhile follow.
     m_allMeetings.clear();
     m_inWindow.clear();
     m_staleFacts.clear();
     for (today::MeetingFacts& fact : facts) {
-        auto record = records.value(fact.id);
-        if (!record || m_inWindow.contains(record.get()))
+        if (m_inWindow.contains(fact.id))
             continue;
-        fact.meeting = std::move(record);
-        m_inWindow.insert(fact.meeting.get());
+        if (today::holdsRecord(fact, digestStart)) {
+            auto record = records.value(fact.id);
+            if (!record)
+                continue;
+            fact.meeting = std::move(record);
+        }
+        m_inWindow.insert(fact.id);
         m_allMeetings.append(std::move(fact));
     }
     m_needsSort = false;
@@ -266,10 +270,10 @@ void MacTodayViewModel::moveWindow(const QDateTime& now)
     // The window only moves on: meetings leave it, none join.
     const qsizetype before = m_allMeetings.size();
     m_allMeetings.removeIf([this](const today::MeetingFacts& facts) {
-        if (isInWindow(*facts.meeting))
+        if (facts.isInWindow(m_cutoff))
             return false;
-        m_inWindow.remove(facts.meeting.get());
-        m_staleFacts.remove(facts.meeting.get());
+        m_inWindow.remove(facts.id);
+        m_staleFacts.remove(facts.id);
         return true;
     });
     if (m_allMeetings.size() != before)
@@ -299,10 +303,10 @@ void MacTodayViewModel::fetchRecords()
         };
         today::MeetingList meetings = since("updatedAt");
         for (const auto& meeting : meetings)
-            m_inWindow.insert(meeting.get());
+            m_inWindow.insert(meeting->id());
         for (const auto& meeting : since("createdAt")) {
-            if (!m_inWindow.contains(meeting.get())) {
-                m_inWindow.insert(meeting.get());
+            if (!m_inWindow.contains(meeting->id())) {
+                m_inWindow.insert(meeting->id());
                 meetings.append(meeting);
             }
         }
@@ -330,6 +334,70 @@ void MacTodayViewModel::fetchProjects()
     }
 }
 
+QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count,
+                                                                       bool* failed)
+{
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    if (!m_context) {
+        if (failed)
+            *failed = true;
+        return records;
+    }
+    QVariantList wanted;
+    for (qsizetype i = from; i < std::min(ids.size(), from + count); ++i)
+        wanted.append(ids[i]);
+    FetchDescriptor descriptor;
+    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, wanted});
+    try {
+        for (auto& meeting : m_context->fetch<Meeting>(descriptor))
+            records.insert(meeting->id(), std::move(meeting));
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+        if (failed)
+            *failed = true;
+    }
+    return records;
+}
+
+void MacTodayViewModel::holdRecords()
+{
+    const qint64 digestStart = today::digestCardStartMs(m_now);
+    QList<QUuid> missing;
+    for (today::MeetingFacts& facts : m_allMeetings) {
+        if (!today::holdsRecord(facts, digestStart))
+            facts.meeting.reset();
+        else if (!facts.meeting)
+            missing.append(facts.id);
+    }
+    // Few but after the day moved or the inbox changed (the others are saved records, held).
+    if (missing.isEmpty())
+        return;
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    bool failed = false;
+    for (qsizetype next = 0; next < missing.size(); next += recordsPerFetch)
+        records.insert(fetchMeetings(missing, next, recordsPerFetch, &failed));
+    // A read that failed leaves its meetings without records (the sections leave them out) and
+    // is tried again at the next recompute; a meeting the store no longer has leaves.
+    for (today::MeetingFacts& facts : m_allMeetings) {
+        if (!facts.meeting && today::holdsRecord(facts, digestStart))
+            facts.meeting = records.value(facts.id);
+    }
+    QSet<QUuid> gone;
+    for (const QUuid& id : std::as_const(missing)) {
+        if (!records.contains(id))
+            gone.insert(id);
+    }
+    if (failed || gone.isEmpty())
+        return;
+    m_allMeetings.removeIf([&](const today::MeetingFacts& facts) {
+        if (!gone.contains(facts.id))
+            return false;
+        m_inWindow.remove(facts.id);
+        m_staleFacts.remove(facts.id);
+        return true;
+    });
+}
+
 bool MacTodayViewModel::isInWindow(const Meeting& meeting) const
 {
     // What the window's two store conditions select, judged on the meeting's values.
@@ -339,41 +407,46 @@ bool MacTodayViewModel::isInWindow(const Meeting& meeting) const
 void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
 {
     bool touched = false;
-    QSet<const Meeting*> leaving;
+    QSet<QUuid> leaving;
     for (const auto& record : records.deleted) {
-        const auto* meeting = static_cast<const Meeting*>(record.get());
-        if (m_inWindow.remove(meeting)) {
-            leaving.insert(meeting);
-            m_staleFacts.remove(meeting);
+        const QUuid id = static_cast<const Meeting*>(record.get())->id();
+        if (m_inWindow.remove(id)) {
+            leaving.insert(id);
+            m_staleFacts.remove(id);
             touched = true;
         }
     }
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             auto meeting = std::static_pointer_cast<Meeting>(record);
-            const bool was = m_inWindow.contains(meeting.get());
+            const QUuid id = meeting->id();
+            const bool was = m_inWindow.contains(id);
             const bool is = isInWindow(*meeting);
             if (is && !was) {
-                m_inWindow.insert(meeting.get());
+                m_inWindow.insert(id);
                 // Its facts are read with the others saved, at the next recompute.
-                m_allMeetings.append({meeting});
+                today::MeetingFacts joining;
+                joining.meeting = meeting;
+                joining.id = id;
+                m_allMeetings.append(std::move(joining));
+                // Sorted into place once the saves are announced (quiet saves come in slices
+                // of an import).
+                m_needsSort = true;
             } else if (!is && was) {
-                m_inWindow.remove(meeting.get());
-                m_staleFacts.remove(meeting.get());
-                leaving.insert(meeting.get());
+                m_inWindow.remove(id);
+                m_staleFacts.remove(id);
+                leaving.insert(id);
             }
             if (is)
-                m_staleFacts.insert(meeting.get());
+                m_staleFacts.insert(id, meeting);
             touched = touched || is || was;
         }
     }
     if (!touched)
         return;
     if (!leaving.isEmpty())
-        m_allMeetings.removeIf([&leaving](const today::MeetingFacts& facts) { return leaving.contains(facts.meeting.get()); });
-    // A saved meeting may have moved: sorted once the saves are announced (quiet saves come in
-    // slices of an import).
-    m_needsSort = true;
+        m_allMeetings.removeIf([&leaving](const today::MeetingFacts& facts) { return leaving.contains(facts.id); });
+    // A saved meeting that moved is sorted into place once its facts are read again.
     ++m_generation;
 }
 
@@ -383,7 +456,7 @@ bool MacTodayViewModel::refreshStaleFacts()
     // when only which meeting is the inbox had changed.
     if (std::exchange(m_inboxFlagsStale, false)) {
         for (today::MeetingFacts& facts : m_allMeetings)
-            facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*facts.meeting, m_inboxID);
+            facts.judgeInbox(m_inboxID);
     }
     if (m_staleFacts.isEmpty())
         return true;
@@ -391,9 +464,17 @@ bool MacTodayViewModel::refreshStaleFacts()
     clock.start();
     qsizetype read = 0;
     for (today::MeetingFacts& facts : m_allMeetings) {
-        if (!m_staleFacts.remove(facts.meeting.get()))
+        const auto stale = m_staleFacts.constFind(facts.id);
+        if (stale == m_staleFacts.cend())
             continue;
-        facts = today::MeetingFacts::of(facts.meeting, m_inboxID, &facts);
+        const std::shared_ptr<Meeting> record = stale.value();
+        m_staleFacts.erase(stale);
+        const StartThenCreationKey order = facts.order;
+        facts = today::MeetingFacts::of(record, m_inboxID, &facts);
+        // Most saves leave a meeting where it was: sorting tens of thousands of meetings after
+        // each one held the window.
+        if (facts.order.hasStart != order.hasStart || facts.order.startMs != order.startMs || facts.order.createdMs != order.createdMs)
+            m_needsSort = true;
         if (m_staleFacts.isEmpty())
             return true;
         if (++read % 64 == 0 && clock.elapsed() >= staleFactsTurnMs)
@@ -453,7 +534,12 @@ void MacTodayViewModel::recompute()
             today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
         m_computedDay = day;
-        m_visibleMeetings = today::visibleMeetings(m_allMeetings);
+        holdRecords();
+        m_visibleMeetingIDs.clear();
+        for (const today::MeetingFacts& facts : std::as_const(m_allMeetings)) {
+            if (!facts.isInbox)
+                m_visibleMeetingIDs.append(facts.id);
+        }
         m_todayMeetings = today::todayMeetings(m_allMeetings, m_now);
         m_plate = today::plate(m_allMeetings, m_now, today::plateLimit);
         m_activeProjects = today::activeProjects(m_allProjects);
@@ -520,18 +606,17 @@ void MacTodayViewModel::recomputePlateAndProjects()
     // On Your Plate.
     QList<QVariantMap> plate;
     for (const today::OpenItem& open : std::as_const(m_plate.first)) {
-        const Meeting& meeting = *open.meeting;
+        const QString meetingID = uuidText(open.meetingId);
         const auto due = today::dueLabel(open.item.dueDate, m_now);
-        const bool isInbox = ActionItemsInbox::isActionItemsInboxMeeting(meeting);
-        plate.append({{QStringLiteral("rowId"), uuidText(meeting.id()) + u'/' + uuidText(open.item.id)},
+        plate.append({{QStringLiteral("rowId"), meetingID + u'/' + uuidText(open.item.id)},
                       {QStringLiteral("itemID"), uuidText(open.item.id)},
-                      {QStringLiteral("meetingID"), uuidText(meeting.id())},
+                      {QStringLiteral("meetingID"), meetingID},
                       {QStringLiteral("description"), open.item.description},
                       {QStringLiteral("isCompleted"), open.item.isCompleted},
                       {QStringLiteral("dueText"), due ? due->text : QString()},
                       {QStringLiteral("dueTint"), dueTint(open.item.dueDate, m_now)},
-                      {QStringLiteral("assignee"), meeting.withSpeakerName(open.item.assignee).value_or(QString())},
-                      {QStringLiteral("meetingTitle"), isInbox ? QString() : meeting.title()}});
+                      {QStringLiteral("assignee"), open.assignee.value_or(QString())},
+                      {QStringLiteral("meetingTitle"), open.isInbox ? QString() : open.meetingTitle}});
     }
     m_plateRows->setRows(plate);
     emit plateChanged();
@@ -633,23 +718,25 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
 {
     const QUuid meetingId(meetingID);
     const QUuid itemId(itemID);
-    for (const today::MeetingFacts& facts : std::as_const(m_allMeetings)) {
-        const std::shared_ptr<Meeting> meeting = facts.meeting;
-        if (meeting->id() != meetingId)
-            continue;
-        meeting->toggleActionItemCompletion(itemId);
-        if (!m_context)
-            return;
-        try {
-            m_context->save();
-        } catch (const StoreError& error) {
-            // The change stays in the data context and is saved with the next save.
-            Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
-            m_staleFacts.insert(meeting.get());
-            ++m_generation;
-            recompute();
-        }
+    if (!m_context || !m_inWindow.contains(meetingId))
         return;
+    const auto facts = std::find_if(m_allMeetings.cbegin(), m_allMeetings.cend(),
+                                    [&meetingId](const today::MeetingFacts& facts) { return facts.id == meetingId; });
+    if (facts == m_allMeetings.cend())
+        return;
+    // A meeting the sections do not show by its record is read for the edit.
+    const std::shared_ptr<Meeting> meeting = facts->meeting ? facts->meeting : fetchMeetings({meetingId}, 0, 1).value(meetingId);
+    if (!meeting)
+        return;
+    meeting->toggleActionItemCompletion(itemId);
+    try {
+        m_context->save();
+    } catch (const StoreError& error) {
+        // The change stays in the data context and is saved with the next save.
+        Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
+        m_staleFacts.insert(meetingId, meeting);
+        ++m_generation;
+        recompute();
     }
 }
 

@@ -6,10 +6,14 @@
 // already computed. Commands that leave the dashboard go out as app notifications.
 //
 // A large store's window (all of it, after an import or a restored backup) is read on a worker,
-// what the sections need of each meeting worked out there too; the main thread then takes the
-// meetings' records over several turns of a few milliseconds each. Until then `isLoading` holds
-// and the sections show what they showed before the read. One view model serves the page for
-// the window's life: `reopen` shows it afresh without reading the store again.
+// what the sections need of each meeting worked out there too. The view model keeps those facts
+// and holds records only of the meetings it shows by their records (those of the weekly digest
+// card's two weeks, which hold today's, the recent ones and the preparation card's); the main
+// thread takes those over several turns of a few milliseconds each. The plate, the counts and
+// the projects come from the facts; completing an item reads its meeting when it is not held.
+// Until the read is in `isLoading` holds and the sections show what they showed before it. One
+// view model serves the page for the window's life: `reopen` shows it afresh without reading the
+// store again.
 //
 // Time-dependent texts (the greeting, the event bars, the due badges, what counts as today)
 // follow a one-minute clock. Main thread only.
@@ -127,8 +131,9 @@ public:
     QString prepMeetingID() const;
     TodayMeetingSet* visibleMeetingSet() const { return m_visibleMeetingSet; }
 
-    // The data sets as last computed.
-    const today::MeetingList& visibleMeetings() const { return m_visibleMeetings; }
+    // The data sets as last computed (the visible meetings by their ids: their records are not
+    // all held).
+    const QList<QUuid>& visibleMeetingIDs() const { return m_visibleMeetingIDs; }
     const today::MeetingList& todayMeetings() const { return m_todayMeetings; }
     const today::MeetingList& recentMeetings() const { return m_recentMeetings; }
     // The open items on the plate, in plate order.
@@ -191,6 +196,13 @@ private:
     // the meetings it leaves behind.
     void moveWindow(const QDateTime& now);
     void fetchProjects();
+    // Holds the records of the meetings `today::holdsRecord` names and lets go of the others,
+    // reading those not held by their ids; a meeting no longer stored leaves the window.
+    void holdRecords();
+    // The records of `count` of these meetings from `from` (none of a failed read, which sets
+    // `*failed`).
+    QHash<QUuid, std::shared_ptr<Meeting>> fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count,
+                                                         bool* failed = nullptr);
     // Follows one save of meetings: those saved join, stay in or leave the window by their
     // values, deleted ones leave; nothing is read from the store again.
     void applySavedMeetings(const SavedRecords& records);
@@ -221,10 +233,10 @@ private:
     QDateTime m_cutoff;
 
     // The meetings of the window with what the sections read of each, read once per save of
-    // the meeting.
+    // the meeting; their ids; and the records saved since their facts were read.
     today::FactList m_allMeetings;
-    QSet<const Meeting*> m_inWindow;
-    QSet<const Meeting*> m_staleFacts;
+    QSet<QUuid> m_inWindow;
+    QHash<QUuid, std::shared_ptr<Meeting>> m_staleFacts;
     // The inbox identifier the facts were judged against; when the setting names another, only
     // each meeting's inbox flag is judged again (its items stay as they were read).
     std::optional<QUuid> m_inboxID;
@@ -236,7 +248,7 @@ private:
     // The saves announced while a large read ran, applied once its meetings are in.
     QList<SavedRecords> m_savedWhileLoading;
     today::ProjectList m_allProjects;
-    today::MeetingList m_visibleMeetings;
+    QList<QUuid> m_visibleMeetingIDs;
     today::MeetingList m_todayMeetings;
     today::MeetingList m_recentMeetings;
     today::Plate m_plate;

@@ -20,13 +20,21 @@ QDateTime meetingWindowStart(const QDateTime& now)
 namespace {
 
 // The dates of the facts and the inbox test, from a meeting's record or its stored values alike.
-void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& start, const QDateTime& created, const QString& location,
-                       const std::optional<QUuid>& inboxID)
+qint64 msOf(const QDateTime& time)
+{
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// The dates of the facts, the inbox test and what a plate row shows, from a meeting's record or
+// its stored values alike.
+void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& start, const QDateTime& created, const QDateTime& updated,
+                       const QString& location, const std::optional<QUuid>& inboxID)
 {
     facts.order = StartThenCreationKey::of(start, created);
-    const QDateTime date = start.value_or(created);
-    facts.dateMs = date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(facts.id, location, inboxID);
+    facts.dateMs = msOf(start.value_or(created));
+    facts.windowMs = std::max(msOf(created), msOf(updated));
+    facts.hasInboxLocation = location == QLatin1String(ActionItemsInbox::locationMarker);
+    facts.judgeInbox(inboxID);
 }
 
 QList<ActionItem> openItemsOf(QList<ActionItem> items)
@@ -60,15 +68,29 @@ MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std
     else
         facts.actionItems = openItemsOf(meeting->actionItems());
     facts.projectId = meeting->projectId();
-    fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->location(), inboxID);
+    if (!facts.actionItems.isEmpty()) {
+        facts.title = meeting->title();
+        facts.speakerLabels = meeting->speakerLabels();
+    }
+    fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->updatedAt(), meeting->location(), inboxID);
     return facts;
+}
+
+bool MeetingFacts::isInWindow(const QDateTime& cutoff) const
+{
+    return windowMs >= msOf(cutoff);
+}
+
+void MeetingFacts::judgeInbox(const std::optional<QUuid>& inboxID)
+{
+    isInbox = (inboxID && *inboxID == id) || hasInboxLocation;
 }
 
 const QStringList& storedFactFields()
 {
     static const QStringList fields{QStringLiteral("id"),       QStringLiteral("updatedAt"), QStringLiteral("createdAt"),
                                     QStringLiteral("startTime"), QStringLiteral("location"), QStringLiteral("actionItemsJSON"),
-                                    QStringLiteral("projectId")};
+                                    QStringLiteral("projectId"), QStringLiteral("title"), QStringLiteral("speakerLabelsJSON")};
     return fields;
 }
 
@@ -87,7 +109,11 @@ std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QD
     facts.actionItems = openItemsOf(decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
     const QVariant project = values.value(6);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
-    fillDatesAndInbox(facts, presentDate(values.value(3)), created, values.value(4).toString(), inboxID);
+    if (!facts.actionItems.isEmpty()) {
+        facts.title = values.value(7).toString();
+        facts.speakerLabels = Meeting::textMapFromJSON(values.value(8).toString());
+    }
+    fillDatesAndInbox(facts, presentDate(values.value(3)), created, updated, values.value(4).toString(), inboxID);
     return facts;
 }
 
@@ -151,18 +177,28 @@ MeetingList visibleMeetings(const FactList& meetings)
 {
     MeetingList visible;
     for (const MeetingFacts& facts : meetings) {
-        if (!facts.isInbox)
+        if (facts.meeting && !facts.isInbox)
             visible.append(facts.meeting);
     }
     return visible;
 }
 
+qint64 digestCardStartMs(const QDateTime& now)
+{
+    return startOfDay(now).toLocalTime().addDays(-digestCardDays).toMSecsSinceEpoch();
+}
+
+bool holdsRecord(const MeetingFacts& facts, qint64 digestStartMs)
+{
+    return !facts.isInbox && facts.dateMs >= digestStartMs;
+}
+
 MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now)
 {
-    const qint64 fromMs = startOfDay(now).toLocalTime().addDays(-digestCardDays).toMSecsSinceEpoch();
+    const qint64 fromMs = digestCardStartMs(now);
     MeetingList dated;
     for (const MeetingFacts& facts : meetings) {
-        if (!facts.isInbox && facts.dateMs >= fromMs)
+        if (facts.meeting && holdsRecord(facts, fromMs))
             dated.append(facts.meeting);
     }
     return dated;
@@ -175,7 +211,7 @@ MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
     const LocalDay day(now);
     MeetingList list;
     for (const MeetingFacts& facts : meetings) {
-        if (!facts.isInbox && day.contains(facts.dateMs))
+        if (facts.meeting && !facts.isInbox && day.contains(facts.dateMs))
             list.append(facts.meeting);
     }
     return list;
@@ -190,7 +226,7 @@ MeetingList recentMeetings(const FactList& meetings, const QDateTime& now)
     const qint64 weekAgoMs = weekAgo.toMSecsSinceEpoch();
     const LocalDay day(now);
     for (const MeetingFacts& facts : meetings) {
-        if (facts.isInbox || day.contains(facts.dateMs))
+        if (!facts.meeting || facts.isInbox || day.contains(facts.dateMs))
             continue;
         if (facts.dateMs >= weekAgoMs)
             list.append(facts.meeting);
@@ -284,6 +320,14 @@ void forEachOpenItem(const FactList& meetings, Visit visit)
 
 }  // namespace
 
+OpenItem OpenItem::of(const ActionItem& item, const MeetingFacts& facts)
+{
+    OpenItem open{item, facts.id, facts.title, facts.isInbox, std::nullopt};
+    if (item.assignee)
+        open.assignee = Meeting::withSpeakerName(facts.speakerLabels, *item.assignee);
+    return open;
+}
+
 void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
 {
     const LocalDay day(now);
@@ -302,7 +346,7 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
 QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 {
     QList<OpenItem> items;
-    forEachOpenItem(meetings, [&items](const ActionItem& item, const MeetingFacts& facts, qsizetype) { items.append({item, facts.meeting}); });
+    forEachOpenItem(meetings, [&items](const ActionItem& item, const MeetingFacts& facts, qsizetype) { items.append(OpenItem::of(item, facts)); });
     sortOpenItems(items, now);
     return items;
 }
@@ -331,7 +375,7 @@ Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit)
     std::partial_sort(keys.begin(), end, keys.end());
     for (auto key = keys.begin(); key != end; ++key) {
         const Place& place = places[size_t(key->index)];
-        result.first.append({place.meeting->actionItems.at(place.item), place.meeting->meeting});
+        result.first.append(OpenItem::of(place.meeting->actionItems.at(place.item), *place.meeting));
     }
     return result;
 }

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QUuid>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QSet>
 #include <QString>
@@ -62,9 +63,18 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 // thousands of meetings several times, and reading their values from the records in every pass
 // (a lookup and a conversion each) held the window for tens of milliseconds after an import.
 struct MeetingFacts {
-    // Null while the facts were read from the stored values alone (factsFromValues).
+    // Null while the facts were read from the stored values alone (factsFromValues); the
+    // dashboard holds the record only of a meeting it shows with its record (see
+    // `holdsRecord`), so a large window costs its facts, not its records.
     std::shared_ptr<Meeting> meeting;
     QUuid id;
+    // The later of its update and creation times (milliseconds since the epoch; the lowest
+    // number when neither is valid): in the window while at or after its start.
+    qint64 windowMs = 0;
+    // What a plate row shows of its meeting, kept only while it has open items: its title and
+    // the names the user gave its speaker labels.
+    QString title;
+    QMap<QString, QString> speakerLabels;
     // Its open action items, in stored order: the dashboard counts and lists no other, and a
     // store's completed items are most of its items (kept for 50,000 meetings, they were over a
     // hundred megabytes).
@@ -75,8 +85,10 @@ struct MeetingFacts {
     // The date the day tests use (the start time, else the creation time); the lowest number
     // when that time is invalid.
     qint64 dateMs = 0;
-    // The action-items inbox, by the stored identifier or the location marker.
+    // The action-items inbox, by the stored identifier or the location marker; and whether it
+    // has the marker (what the inbox flag is judged by again when the identifier changes).
     bool isInbox = false;
+    bool hasInboxLocation = false;
     // What the action items were decoded from: its length and hash.
     qsizetype itemsTextLength = 0;
     size_t itemsTextHash = 0;
@@ -87,6 +99,10 @@ struct MeetingFacts {
     // the same: most saves (an index flag, a title) leave the items as they were.
     static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID,
                            const MeetingFacts* before = nullptr);
+    // Whether it was updated or created at or after `cutoff`.
+    bool isInWindow(const QDateTime& cutoff) const;
+    // The inbox flag judged again against another stored inbox identifier.
+    void judgeInbox(const std::optional<QUuid>& inboxID);
 };
 using FactList = QList<MeetingFacts>;
 // The stored fields of a meeting that factsFromValues reads, in its order.
@@ -102,7 +118,8 @@ FactList factsOf(const MeetingList& meetings);
 // equal meetings keep their order (the order of the dashboard's query).
 void sortByStartThenCreation(FactList& meetings);
 
-// The meetings without the action-items inbox, in order.
+// The meetings without the action-items inbox, in order. The lists below hold records: a
+// meeting whose record the facts do not hold is left out of them.
 MeetingList visibleMeetings(const FactList& meetings);
 // How many days before the start of today the weekly digest card's meetings reach: its week and
 // the week before it, a day to spare for a change of clocks.
@@ -110,16 +127,29 @@ inline constexpr int digestCardDays = 15;
 // Those of them dated at or after `digestCardDays` local days before the start of the day of
 // `now` (later dates included): all that the weekly digest card reads of them.
 MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now);
+// The first instant of those dates (milliseconds since the epoch).
+qint64 digestCardStartMs(const QDateTime& now);
+// Whether the dashboard needs the meeting's record on the day whose digest card dates start at
+// `digestStartMs`: the meetings of the digest card, which hold every meeting the sections show
+// by their records (today's, the recent ones, the preparation card's). The plate, the counts
+// and the projects are worked out from the facts alone.
+bool holdsRecord(const MeetingFacts& facts, qint64 digestStartMs);
 // Those of them dated today, in order.
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now);
 // The first five of them not dated today but dated at or after seven days before `now` (later
 // dates included), in order.
 MeetingList recentMeetings(const FactList& meetings, const QDateTime& now);
 
-// One open action item with the meeting that holds it.
+// One open action item with what a plate row shows of the meeting that holds it.
 struct OpenItem {
     ActionItem item;
-    std::shared_ptr<Meeting> meeting;
+    QUuid meetingId;
+    QString meetingTitle;
+    bool isInbox = false;
+    // Its owner through the meeting's speaker names (Meeting::withSpeakerName).
+    std::optional<QString> assignee;
+
+    static OpenItem of(const ActionItem& item, const MeetingFacts& facts);
 };
 
 // 0 overdue (before the start of today), 1 due today, 2 later, 3 without a due date.

@@ -172,7 +172,7 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("meetingCount")).toInt(), 1);
     EXPECT_EQ(column(*view->recentRows(), "title"), QStringList{QStringLiteral("Yesterday's review")});
     // The weekly card's two weeks: not the meeting dated 200 days ago, though it is in the window.
-    EXPECT_EQ(view->visibleMeetings().size(), 3);
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 3);
     EXPECT_EQ(view->visibleMeetingSet()->count(), 2);
 
     // Completing an item from the plate saves the meeting and the item leaves the plate.
@@ -502,6 +502,12 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
              fixture.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey),
                                        meetings[6]->id().toString(QUuid::WithoutBraces).toUpper());
          }},
+        // The meeting that was the inbox shows again, though its record was let go meanwhile.
+        {"and the inbox moved on to another",
+         [&] {
+             fixture.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey),
+                                       meetings[7]->id().toString(QUuid::WithoutBraces).toUpper());
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();
@@ -584,7 +590,7 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
                            QStringLiteral("task created recently 2"), QStringLiteral("task created recently 3"),
                            QStringLiteral("task created recently 4"), QStringLiteral("task created recently 5")}));
     EXPECT_EQ(view->overdueCount(), 1000 + 39 + 1);
-    EXPECT_EQ(view->visibleMeetings().size(), 1000 + 39 + 1);
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 1000 + 39 + 1);
     // Those of the last fifteen days for the weekly card: 48 of the first kind, every one of the
     // second, the one saved meanwhile.
     EXPECT_EQ(view->visibleMeetingSet()->count(), 48 + 39 + 1);
@@ -619,6 +625,104 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
     EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
 }
 
+// Over a store saved at once the view keeps the facts of every meeting in its window and the
+// records only of those it shows by them: a meeting dated weeks back counts and leads the plate
+// (with its title and speaker names) without its record held, is completed from the plate (its
+// record read for the edit) and leaves with its deletion; a meeting saved into the window joins
+// likewise; a save made while the window is read is not lost, whether the worker read the
+// meeting before or after it.
+TEST(TodayViewModel, MeetingsNotShownByTheirRecordsCountWithoutTheirRecordsHeld)
+{
+    TodayFixture fixture(true, 12);
+    const QDateTime now = Dates::now();
+    const auto make = [&](const QString& title, int daysBack, const QDateTime& saved, QList<ActionItem> items) {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, todayAt(9, 0, -daysBack), std::nullopt, MeetingStatus::completed, {}, {},
+                                       {});
+        meeting->setCreatedAt(saved);
+        meeting->setUpdatedAt(saved);
+        meeting->setActionItems(items);
+        fixture.context().insert(meeting);
+        return meeting->id();
+    };
+    // Enough meetings saved now and dated a month back for the worker's read; their items have
+    // no due date, so the dated ones below lead the plate.
+    for (int i = 0; i < 1000; ++i)
+        make(QStringLiteral("bulk %1").arg(i), 30 + i % 30, now, {item(QStringLiteral("bulk task %1").arg(i))});
+    ActionItem oldest = item(QStringLiteral("oldest task"), todayAt(0, 0, -50));
+    oldest.assignee = QStringLiteral("Speaker A");
+    const QUuid lead = make(QStringLiteral("Old review"), 40, now, {oldest});
+    const QUuid outside = make(QStringLiteral("Outside"), 200, todayAt(9, 0, -200), {item(QStringLiteral("outside task"), todayAt(0, 0, -60))});
+    const QUuid edited = make(QStringLiteral("Edited while loading"), 35, now, {item(QStringLiteral("before the edit"), todayAt(0, 0, -45))});
+    const QUuid leaving = make(QStringLiteral("Leaves while loading"), 36, now, {item(QStringLiteral("leaving task"), todayAt(0, 0, -44))});
+    fixture.context().save();
+    const auto byId = [&](const QUuid& id) {
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, QVariantList{id}});
+        return fixture.context().fetch<Meeting>(descriptor).value(0);
+    };
+    std::weak_ptr<Meeting> leadRecord;
+    {
+        auto record = byId(lead);
+        ASSERT_TRUE(record);
+        record->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+        fixture.context().save();
+        leadRecord = record;
+    }
+
+    auto view = std::make_unique<MacTodayViewModel>(&fixture.context(), fixture.defaults, *fixture.service, AppNotificationCenter::shared());
+    ASSERT_TRUE(view->isLoading());
+    {
+        auto record = byId(edited);
+        record->setActionItems({item(QStringLiteral("after the edit"), todayAt(0, 0, -46))});
+        fixture.context().save();
+    }
+    {
+        auto record = byId(leaving);
+        record->setCreatedAt(todayAt(9, 0, -300));
+        record->setUpdatedAt(todayAt(9, 0, -200));
+        fixture.context().save();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(view->openItemCount(), 1000 + 2);
+    EXPECT_EQ(view->overdueCount(), 2);
+    EXPECT_EQ(column(*view->plateRows(), "description").mid(0, 2), (QStringList{QStringLiteral("oldest task"), QStringLiteral("after the edit")}));
+    EXPECT_EQ(column(*view->plateRows(), "meetingTitle").value(0), QStringLiteral("Old review"));
+    EXPECT_EQ(column(*view->plateRows(), "assignee").value(0), QStringLiteral("Priya Shah"));
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 1000 + 2);
+    EXPECT_TRUE(view->visibleMeetingSet()->meetings().isEmpty());
+    EXPECT_TRUE(leadRecord.expired());
+
+    // Completed from the plate: its record is read, changed and saved, and the plate follows.
+    const QVariantMap first = view->plateRows()->rows().value(0);
+    view->toggleActionItem(first.value(QStringLiteral("meetingID")).toString(), first.value(QStringLiteral("itemID")).toString());
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_TRUE(waitUntil([&] { return column(*view->plateRows(), "description").value(0) == QStringLiteral("after the edit"); }));
+    EXPECT_EQ(view->openItemCount(), 1000 + 1);
+    ASSERT_TRUE(byId(lead));
+    EXPECT_TRUE(byId(lead)->actionItems().value(0).isCompleted);
+
+    // Saved into the window, a meeting joins the plate; deleted, it leaves it, and so does one
+    // whose record the view never held.
+    {
+        auto record = byId(outside);
+        record->setUpdatedAt(Dates::now());
+        fixture.context().save();
+    }
+    EXPECT_TRUE(waitUntil([&] { return column(*view->plateRows(), "description").value(0) == QStringLiteral("outside task"); }));
+    EXPECT_EQ(view->openItemCount(), 1000 + 2);
+    for (const QUuid& id : {outside, edited}) {
+        fixture.context().remove(byId(id));
+        fixture.context().save();
+    }
+    EXPECT_TRUE(waitUntil([&] { return view->overdueCount() == 0; }));
+    EXPECT_EQ(view->openItemCount(), 1000);
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 1000 + 1);
+
+    const auto fresh = makeView(fixture);
+    EXPECT_EQ(view->plateRows()->rows(), fresh->plateRows()->rows());
+    EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
+}
+
 // The window keeps one view model for the page: shown again, the page is as a new one (nothing
 // picked, no sheet, today's events loaded again) and its window reaches back from the new day,
 // without the meetings it has left.
@@ -632,7 +736,7 @@ TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
         meeting.setActionItems({item(QStringLiteral("old task"))});
     });
     const auto view = makeView(fixture);
-    EXPECT_EQ(view->visibleMeetings().size(), 2);
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 2);
     view->selectMeeting(uuidText(recent->id()));
     view->composeDraft();
 
@@ -649,7 +753,7 @@ TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
         EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
         EXPECT_TRUE(view->selectedMeetingID().isEmpty());
         EXPECT_FALSE(view->showComposeSheet());
-        EXPECT_EQ(view->visibleMeetings().size(), step.meetingsAfter);
+        EXPECT_EQ(view->visibleMeetingIDs().size(), step.meetingsAfter);
         EXPECT_EQ(view->openItemCount(), step.meetingsAfter == 2 ? 1 : 0);
         view->selectMeeting(uuidText(recent->id()));
     }
