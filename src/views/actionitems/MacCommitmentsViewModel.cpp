@@ -7,6 +7,7 @@
 #include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -107,7 +108,13 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     // A speaker named or renamed in a meeting: its commitments show the new name. Judged by the
     // meetings each save wrote, not by reading every meeting's names again.
     connect(m_context.data(), &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName != Meeting::schema().name || m_isLoading || !applySavedMeetings(m_speakerNames, records))
+        if (typeName != Meeting::schema().name)
+            return;
+        if (m_isLoading && m_meetingsSavedWhileReading) {
+            m_meetingsSavedWhileReading->append(records);
+            return;
+        }
+        if (m_isLoading || !applySavedMeetings(m_speakerNames, records))
             return;
         recount();
         emit chipsChanged();
@@ -124,11 +131,18 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
         // Thousands of commitments: the read on the next turn of the event loop, and their
         // counts and rows on the turn after it, so that neither holds the window with the other.
+        // The speaker names of thousands of meetings are read on a worker: read here, they
+        // held the window some 100 ms of walking the meetings' rows.
         m_isLoading = true;
         QTimer::singleShot(0, this, [this] {
             if (!m_isLoading)
                 return;  // read already, for a change saved meanwhile
-            fetch();
+            fetchCommitments();
+            if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+                readSpeakerNamesThenPresent();
+                return;
+            }
+            m_speakerNames = readSpeakerNames();
             QTimer::singleShot(0, this, [this] {
                 if (m_isLoading)
                     present();
@@ -154,6 +168,12 @@ void MacCommitmentsViewModel::reload()
 
 void MacCommitmentsViewModel::fetch()
 {
+    fetchCommitments();
+    m_speakerNames = readSpeakerNames();
+}
+
+void MacCommitmentsViewModel::fetchCommitments()
+{
     m_all.clear();
     if (m_context) {
         try {
@@ -162,7 +182,25 @@ void MacCommitmentsViewModel::fetch()
             Log::write(QStringLiteral("⚠️"), QStringLiteral("MacCommitmentsView"), error.description());
         }
     }
-    m_speakerNames = readSpeakerNames();
+}
+
+void MacCommitmentsViewModel::readSpeakerNamesThenPresent()
+{
+    m_meetingsSavedWhileReading.emplace();
+    BackgroundRead::items<QVariantList>(*m_context, Meeting::schema(), SpeakerNames::storedFields(), {},
+                                        [](const QVariantList& values) { return values; })
+        .then(WorkerPool::shared(),
+              [](QFuture<QList<QVariantList>> read) { return SpeakerNames::fromStoredValues(read.takeResult()); })
+        .then(this, [this](SpeakerNames names) {
+            std::optional<QList<SavedRecords>> saved = std::exchange(m_meetingsSavedWhileReading, std::nullopt);
+            // Read and shown already, for a change of the commitments saved meanwhile.
+            if (!m_isLoading || !saved)
+                return;
+            for (const SavedRecords& records : std::as_const(*saved))
+                applySavedMeetings(names, records);
+            m_speakerNames = std::move(names);
+            present();
+        });
 }
 
 SpeakerNames MacCommitmentsViewModel::readSpeakerNames() const

@@ -23,6 +23,7 @@
 namespace tanvo {
 
 class DataContext;
+struct SavedRecords;
 class UserDefaults;
 
 struct CommitmentRowEntry {
@@ -161,8 +162,12 @@ private:
     void reload();
     // Reads every commitment and the meetings' speaker names; shows nothing yet.
     void fetch();
+    void fetchCommitments();
     // The names the user gave the meetings' speakers, read anew.
     SpeakerNames readSpeakerNames() const;
+    // The names read on a worker (thousands of meetings), then what was read is shown, with the
+    // names of the meetings saved meanwhile.
+    void readSpeakerNamesThenPresent();
     // Counts what was read and lists it.
     void present();
     // The header's figures and the chips' counts over every commitment, worked out once for each
@@ -185,6 +190,8 @@ private:
     std::optional<QUuid> m_selectedID;
     bool m_showingNewCommitment = false;
     bool m_isLoading = false;
+    // While the names are read on a worker: the saves of meetings made since the read began.
+    std::optional<QList<SavedRecords>> m_meetingsSavedWhileReading;
     // Counted by `recount` over every commitment.
     CommitmentRules::Tally m_tally;
 };

@@ -4,6 +4,7 @@
 // and failed saves rolled back; and the manual sheet, which reports a commitment only once it
 // is stored. Stored state is read back from a fresh context.
 #include "ActionItemsFixture.h"
+#include "support/FullThreadPool.h"
 
 #include "platform/Ids.h"
 #include "store/BackgroundRead.h"
@@ -159,6 +160,52 @@ TEST(CommitmentsPage, ALargeStoreIsReadOnTheNextTurn)
         EXPECT_EQ(page.rows()->rowCount(), stored);
         EXPECT_EQ(listed.size(), later ? 1 : 0);
     }
+}
+
+// Over thousands of meetings the names the user gave their speakers are read on a worker; the
+// page loads until they are in, then counts and filters by them, and a speaker named in a
+// meeting saved while they were read keeps the name it was given.
+TEST(CommitmentsPage, SpeakerNamesOfManyMeetingsAreReadOnAWorker)
+{
+    ActionItemsFixture fixture(15);
+    fixture.defaults->setValue(QStringLiteral("userName"), QStringLiteral("Priya Shah"));
+    std::shared_ptr<Meeting> named;
+    std::shared_ptr<Meeting> renamedLater;
+    for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        if (i == 10)
+            (named = meeting)->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+        if (i == 20)
+            renamedLater = meeting;
+        fixture.context().insert(meeting);
+    }
+    for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
+        auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i), QStringLiteral("Speaker A"),
+                                           QStringLiteral("Tom"));
+        commitment->setMeetingId(i == 0 ? named->id() : i == 1 ? renamedLater->id() : QUuid::createUuid());
+        fixture.context().insert(commitment);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    // The worker pool held: the names cannot be in before the save below.
+    std::optional<HeldThreadPool> held(std::in_place);
+    MacCommitmentsViewModel page;
+    page.setFilter(CommitmentFilter::fromMe);
+    EXPECT_TRUE(page.isLoading());
+    // The commitments are read on the next turn, the names on a worker after it; a meeting
+    // saved in between gives its speaker the user's name too.
+    ASSERT_TRUE(waitUntil([&] { return page.allCommitments().size() > 0; }));
+    EXPECT_TRUE(page.isLoading());
+    renamedLater->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+    fixture.context().save();
+    EXPECT_TRUE(page.isLoading());
+    held.reset();
+    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return listedTexts(page).size() == 2; })) << listedTexts(page).join(u',').toStdString();
+    const QStringList listed = listedTexts(page);
+    EXPECT_EQ(QSet<QString>(listed.cbegin(), listed.cend()), QSet<QString>({QStringLiteral("Promise 0"), QStringLiteral("Promise 1")}));
 }
 
 TEST(CommitmentDetail, ShowingWritesNothingAndNotesSaveOnceTheyChange)
