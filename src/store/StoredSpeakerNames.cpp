@@ -1,6 +1,8 @@
 #include "store/StoredSpeakerNames.h"
 
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
@@ -14,6 +16,13 @@ SpeakerNames storedSpeakerNames(DataContext& context)
         Log::write(QStringLiteral("⚠️"), QStringLiteral("SpeakerNames"), error.description());
         return {};
     }
+}
+
+QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context)
+{
+    return BackgroundRead::items<QVariantList>(context, Meeting::schema(), SpeakerNames::storedFields(), {},
+                                               [](const QVariantList& values) { return values; })
+        .then(WorkerPool::shared(), [](QFuture<QList<QVariantList>> read) { return SpeakerNames::fromStoredValues(read.takeResult()); });
 }
 
 bool applySavedMeetings(SpeakerNames& names, const SavedRecords& records)

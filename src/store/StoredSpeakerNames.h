@@ -2,6 +2,8 @@
 
 #include "models/SpeakerNames.h"
 
+#include <QFuture>
+
 namespace tanvo {
 
 class DataContext;
@@ -11,6 +13,11 @@ struct SavedRecords;
 // read from two fields of each meeting without making the records. A store that cannot be read
 // gives no names (and a log line): the people then show as stored.
 SpeakerNames storedSpeakerNames(DataContext& context);
+
+// The same names read and decoded on a worker, from the store as saved when the read begins
+// (BackgroundRead): for thousands of meetings, whose rows walked on the window's thread held it
+// some 100 ms. An unreadable store gives no names.
+QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context);
 
 // Brings `names` up to date with one save of meetings (`DataContext::recordsSaved`): the names
 // of the meetings it inserted or changed as their records hold them, the deleted ones'

@@ -7,7 +7,6 @@
 #include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
-#include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -187,10 +186,7 @@ void MacCommitmentsViewModel::fetchCommitments()
 void MacCommitmentsViewModel::readSpeakerNamesThenPresent()
 {
     m_meetingsSavedWhileReading.emplace();
-    BackgroundRead::items<QVariantList>(*m_context, Meeting::schema(), SpeakerNames::storedFields(), {},
-                                        [](const QVariantList& values) { return values; })
-        .then(WorkerPool::shared(),
-              [](QFuture<QList<QVariantList>> read) { return SpeakerNames::fromStoredValues(read.takeResult()); })
+    storedSpeakerNamesInBackground(*m_context)
         .then(this, [this](SpeakerNames names) {
             std::optional<QList<SavedRecords>> saved = std::exchange(m_meetingsSavedWhileReading, std::nullopt);
             // Read and shown already, for a change of the commitments saved meanwhile.

@@ -43,7 +43,13 @@ MacUpcomingPrepCardModel::MacUpcomingPrepCardModel(DataContext* context, Calenda
         // A speaker named or renamed: judged by the meetings each save wrote, as reading every
         // meeting's names on each save held the window (a recording's start saves its meeting).
         connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-            if (typeName == Meeting::schema().name && m_event && applySavedMeetings(m_speakerNames, records))
+            if (typeName != Meeting::schema().name)
+                return;
+            if (m_meetingsSavedWhileReading)
+                m_meetingsSavedWhileReading->append(records);
+            // The names kept for a large store follow every save, the card's own only while it shows an event.
+            const bool storedChanged = m_storedSpeakerNames && applySavedMeetings(*m_storedSpeakerNames, records);
+            if (m_event && (m_storedSpeakerNames ? storedChanged : applySavedMeetings(m_speakerNames, records)))
                 fetchCommitments();
         });
     }
@@ -104,9 +110,8 @@ void MacUpcomingPrepCardModel::fetchCommitments()
     m_commitments.clear();
     m_speakerNames = {};
     const QSet<QString> people = m_event ? today::promisePeople(today::attendeeNames(*m_event)) : QSet<QString>();
-    if (m_context && !people.isEmpty()) {
+    if (m_context && !people.isEmpty() && takeSpeakerNames()) {
         try {
-            m_speakerNames = readSpeakerNames();
             // A few fields of every commitment pick the ones the card shows; only those are read
             // as records.
             QVariantList ids;
@@ -135,6 +140,29 @@ void MacUpcomingPrepCardModel::fetchCommitments()
         }
     }
     emit promisesChanged();
+}
+
+bool MacUpcomingPrepCardModel::takeSpeakerNames()
+{
+    if (m_storedSpeakerNames) {
+        m_speakerNames = *m_storedSpeakerNames;
+        return true;
+    }
+    if (!BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        m_speakerNames = readSpeakerNames();
+        return true;
+    }
+    if (m_meetingsSavedWhileReading)
+        return false;
+    m_meetingsSavedWhileReading.emplace();
+    storedSpeakerNamesInBackground(*m_context).then(this, [this](SpeakerNames names) {
+        for (const SavedRecords& records : std::as_const(*m_meetingsSavedWhileReading))
+            applySavedMeetings(names, records);
+        m_meetingsSavedWhileReading.reset();
+        m_storedSpeakerNames = std::move(names);
+        fetchCommitments();
+    });
+    return false;
 }
 
 SpeakerNames MacUpcomingPrepCardModel::readSpeakerNames() const

@@ -24,6 +24,8 @@
 
 namespace tanvo {
 
+struct SavedRecords;
+
 class AppNotificationCenter;
 class CalendarService;
 class Commitment;
@@ -96,6 +98,10 @@ signals:
 private:
     void fetchCommitments();
     SpeakerNames readSpeakerNames() const;
+    // Puts the meetings' speaker names in `m_speakerNames`: read anew from a small store; over
+    // thousands of meetings read once on a worker and kept up with the saves since. False while
+    // that read goes on (the promises are fetched again once it is in).
+    bool takeSpeakerNames();
     std::shared_ptr<Meeting> resolvedMeeting() const;
 
     QPointer<DataContext> m_context;
@@ -106,6 +112,10 @@ private:
     QList<std::shared_ptr<Commitment>> m_commitments;
     // The names the user gave the meetings' speakers: the promisers and receivers they stand for.
     SpeakerNames m_speakerNames;
+    // Over thousands of meetings: their names, once read on a worker.
+    std::optional<SpeakerNames> m_storedSpeakerNames;
+    // While they are read: the saves of meetings made since the read began.
+    std::optional<QList<SavedRecords>> m_meetingsSavedWhileReading;
     QList<std::shared_ptr<Meeting>> m_relatedMeetings;
     QString m_loadedEventID;
     // Counts the reads of related meetings: only the last one started is shown.

@@ -835,9 +835,28 @@ TEST(TodayPrepCard, OverALargeStoreItShowsWhatEveryRecordGives)
         EXPECT_TRUE(card.relatedMeetings().isEmpty());
         EXPECT_TRUE(waitUntil([&] { return !card.relatedMeetings().isEmpty(); }));
         EXPECT_EQ(ids(card.relatedMeetings()), ids(expected));
-        QStringList promises;
-        for (const QVariant& row : card.promiseRows())
-            promises.append(row.toMap().value(QStringLiteral("rowId")).toString());
-        EXPECT_EQ(promises, expectedPromises);
+        // The meetings' speaker names are read by a worker too: the promises follow them.
+        const auto promises = [&] {
+            QStringList list;
+            for (const QVariant& row : card.promiseRows())
+                list.append(row.toMap().value(QStringLiteral("rowId")).toString());
+            return list;
+        };
+        EXPECT_TRUE(waitUntil([&] { return promises() == expectedPromises; })) << promises().join(u',').toStdString();
     }
+
+    // A speaker the user named after an attendee in one of the meetings: the promise made under
+    // the speaker's label is the attendee's, from the names read on the worker.
+    auto named = everyMeeting.value(3);
+    named->setSpeakerLabel(QStringLiteral("Ada Lovelace"), QStringLiteral("Speaker C"));
+    auto labelled = Commitment::make(QUuid::createUuid(), QStringLiteral("Labelled promise"), QStringLiteral("Speaker C"), QString());
+    labelled->setMeetingId(named->id());
+    labelled->setUtteredAt(todayAt(11, 30));
+    fixture.context().insert(labelled);
+    fixture.context().save();
+    MacUpcomingPrepCardModel card(&fixture.context(), *fixture.service, AppNotificationCenter::shared());
+    card.setEventValue(today->prepEvent());
+    const auto firstPromise = [&] { return card.promiseRows().value(0).toMap(); };
+    EXPECT_TRUE(waitUntil([&] { return firstPromise().value(QStringLiteral("rowId")).toString() == uuidText(labelled->id()); }));
+    EXPECT_EQ(firstPromise().value(QStringLiteral("fromPerson")).toString(), QStringLiteral("Ada Lovelace"));
 }
