@@ -429,6 +429,7 @@ private:
 
     QByteArray takeReadyUtf8(int field) override;
     void completePendingValues() override;
+    std::optional<QDateTime> pendingValuesEditedAt() const override;
 
     // Whether `text` is the very text the decoded list was read from or stored with. Needs the
     // mutex held.

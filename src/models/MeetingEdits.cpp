@@ -166,6 +166,12 @@ void Meeting::completePendingValues()
         storeEncodedActionItems(encodedActionItems(*awaiting));
 }
 
+std::optional<QDateTime> Meeting::pendingValuesEditedAt() const
+{
+    // An edit of the list touches the meeting.
+    return actionItemsAwaitingText() ? std::optional<QDateTime>(updatedAt()) : std::nullopt;
+}
+
 void Meeting::toggleActionItemCompletion(const QUuid& itemId)
 {
     const bool stored = editFirstActionItem(itemId, [](ActionItem& item) {

@@ -163,6 +163,9 @@ public:
     // Called by a save before it writes the record: a record that keeps a value to be worked
     // out later (a long list's text) stores it now, so that the save writes every change.
     virtual void completePendingValues() {}
+    // When the values `completePendingValues` would store were last edited; none when there
+    // are none. An autosave waits a little for work that stores them off the main thread.
+    virtual std::optional<QDateTime> pendingValuesEditedAt() const { return std::nullopt; }
 
 protected:
     // Typed reads and writes for subclasses.

@@ -1,6 +1,5 @@
 #include "store/DataContext.h"
 
-#include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Json.h"
@@ -22,15 +21,12 @@ constexpr int autosaveDelayMs = 250;
 // How long after an edit an autosave waits for a long list's text still being made.
 constexpr qint64 autosaveWaitForTextMs = 5'000;
 
-// A meeting edited within the last `autosaveWaitForTextMs` (by the wall clock, either way) whose
-// action items' text is still to be made.
+// A record whose values still to be stored were edited within the last
+// `autosaveWaitForTextMs` (by the wall clock, either way).
 bool awaitsRecentText(const Record& record)
 {
-    if (record.recordType().name != Meeting::schema().name)
-        return false;
-    const auto& meeting = static_cast<const Meeting&>(record);
-    return meeting.actionItemsAwaitingText().has_value()
-           && qAbs(meeting.updatedAt().msecsTo(QDateTime::currentDateTimeUtc())) < autosaveWaitForTextMs;
+    const std::optional<QDateTime> editedAt = record.pendingValuesEditedAt();
+    return editedAt && qAbs(editedAt->msecsTo(QDateTime::currentDateTimeUtc())) < autosaveWaitForTextMs;
 }
 
 // Orders two values of one field: absent first, then by value.
