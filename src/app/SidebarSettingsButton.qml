@@ -8,7 +8,7 @@ AbstractButton {
     id: button
     objectName: "settingsButton"
     hoverEnabled: true
-    ToolTip.visible: button.hovered
+    ToolTip.visible: button.hovered && Window.window !== null
     ToolTip.text: "Settings (" + KeyHints.text("Ctrl+,") + ")"
     onClicked: AppShell.openSettingsWindow()
 

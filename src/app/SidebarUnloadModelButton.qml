@@ -9,7 +9,7 @@ AbstractButton {
     objectName: "unloadModelButton"
     hoverEnabled: true
     enabled: status.canUnload
-    ToolTip.visible: button.hovered
+    ToolTip.visible: button.hovered && Window.window !== null
     ToolTip.text: status.unloadTooltip
     onClicked: status.unload()
     scale: button.hovered && status.canUnload ? 1.08 : 1.0

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -77,6 +78,25 @@ struct QmlFixture {
         return item;
     }
 };
+
+// Calls `check` with the first capture of every match of `pattern` in the QML files of the
+// sources, and the file's path; gives the number of matches.
+int forEachCaptureInTheViews(const QRegularExpression& pattern, const std::function<void(const QString&, const QString&)>& check)
+{
+    const QString sources = qEnvironmentVariable("TANVO_SOURCE_DIR") + QStringLiteral("/src");
+    QDirIterator files(sources, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    int matches = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = pattern.globalMatch(text); match.hasNext();) {
+            check(match.next().captured(1), file.fileName());
+            ++matches;
+        }
+    }
+    return matches;
+}
 
 QQuickItem* findItem(QQuickItem* root, const QString& name)
 {
@@ -454,20 +474,11 @@ TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)
 // name a view spells out in its QML must be in the table.
 TEST(SymbolGlyphs, EverySymbolNamedInTheViewsHasAGlyph)
 {
-    const QString sources = qEnvironmentVariable("TANVO_SOURCE_DIR") + QStringLiteral("/src");
-    const QRegularExpression literal(QStringLiteral(R"re((?:\bname|\bsymbol|systemImage): "([a-z0-9.]+)")re"));
-    QDirIterator files(sources, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    int checked = 0;
-    while (files.hasNext()) {
-        QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto match = literal.globalMatch(text); match.hasNext();) {
-            const QString name = match.next().captured(1);
-            ++checked;
-            EXPECT_TRUE(SymbolGlyphs::isKnown(name)) << name.toStdString() << " in " << file.fileName().toStdString();
-        }
-    }
+    const int checked = forEachCaptureInTheViews(
+        QRegularExpression(QStringLiteral(R"re((?:\bname|\bsymbol|systemImage): "([a-z0-9.]+)")re")),
+        [](const QString& name, const QString& file) {
+            EXPECT_TRUE(SymbolGlyphs::isKnown(name)) << name.toStdString() << " in " << file.toStdString();
+        });
     EXPECT_GT(checked, 100);
 }
 
@@ -843,6 +854,51 @@ TEST(SharedControls, SegmentedPickerWritesOnlyANewSelection)
     EXPECT_EQ(picker->property("selection").toString(), QStringLiteral("all"));
     EXPECT_EQ(picker->property("horizontalPadding").toInt(), 12);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A list takes a row it lets go of out of the window before it destroys it, while the pointer
+// may still be on one of the row's buttons: until the pointer's hover is looked at again the
+// button counts as hovered, and a tip waiting out its delay then found no window to open in
+// ("cannot find any window to open popup in"; seen on a loaded machine). The plain-text tip
+// closes as its item leaves the window; in the window it opens after its delay.
+TEST(SharedControls, APlainToolTipWhoseItemLeavesTheWindowStaysClosed)
+{
+    QmlFixture fixture;
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+    // `pointerOn` stands for a hover that nothing has ended yet.
+    const QByteArray source = "Item { id: owner; width: 120; height: 30; property bool pointerOn: false\n"
+                              "  property alias tip: tip\n"
+                              "  PlainToolTip { id: tip; visible: owner.pointerOn; delay: 300; text: \"Save the note\" } }";
+    std::unique_ptr<QQuickItem> shown(fixture.load(source));
+    ASSERT_TRUE(shown);
+    auto* shownTip = shown->property("tip").value<QObject*>();
+    shown->setProperty("pointerOn", true);
+    EXPECT_FALSE(shownTip->property("opened").toBool()) << "the tip waits out its delay";
+    ASSERT_TRUE(test::waitUntil([&] { return shownTip->property("opened").toBool(); }));
+
+    std::unique_ptr<QQuickItem> taken(fixture.load(source));
+    ASSERT_TRUE(taken);
+    auto* takenTip = taken->property("tip").value<QObject*>();
+    taken->setProperty("pointerOn", true);
+    taken->setParentItem(nullptr);
+    // Past the delay (nothing to wait on: the tip must not open).
+    QTest::qWait(800);
+    EXPECT_FALSE(takenTip->property("visible").toBool());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// The attached (shared) tool tip has the same fault: every binding that shows it in the views
+// also asks that its item is in a window, so that a row of any list taken out while the pointer
+// is on one of its buttons closes the tip at once.
+TEST(SharedControls, EveryAttachedToolTipOfTheViewsClosesOutsideTheWindow)
+{
+    const int checked = forEachCaptureInTheViews(
+        QRegularExpression(QStringLiteral(R"re(ToolTip\.visible:\s*([^\n]*))re")), [](const QString& expression, const QString& file) {
+            EXPECT_TRUE(expression.trimmed().endsWith(QStringLiteral("&& Window.window !== null")))
+                << expression.toStdString() << " in " << file.toStdString();
+        });
+    EXPECT_GT(checked, 40);
 }
 
 TEST(SharedControls, SearchFieldShowsItsClearButtonForAnyText)

@@ -44,7 +44,7 @@ ColumnLayout {
                 flat: true
                 enabled: !card.isStreaming
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Re-run with fresh context"
                 onClicked: card.rerunRequested()
                 contentItem: Icon { name: "arrow.clockwise"; size: Theme.fontCaption; color: Theme.secondaryLabel }

@@ -61,7 +61,7 @@ ColumnLayout {
             objectName: "keepAll"
             flat: true
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: "Confirm every detected action item"
             onClicked: actions.confirmAll()
             contentItem: RowLayout {

@@ -100,7 +100,7 @@ Item {
                 flat: true
                 enabled: ask.canSend(tab.shell.askText)
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: ask.sendHelp
                 onClicked: tab.sendQuestion()
                 contentItem: Icon {

@@ -41,7 +41,7 @@ ColumnLayout {
             flat: true
             enabled: suggestions.refreshEnabled
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: "Refresh suggestions"
             onClicked: suggestions.refresh()
             contentItem: Item {

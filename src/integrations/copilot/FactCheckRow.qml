@@ -90,7 +90,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 flat: true
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Dismiss"
                 onClicked: row.dismissRequested()
                 contentItem: Icon { name: "xmark"; size: Theme.fontCaption; color: Theme.secondaryLabel }

@@ -30,7 +30,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             flat: true
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: row.checkTooltip
             onClicked: row.confirmRequested()
             contentItem: Icon {
@@ -68,7 +68,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             flat: true
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: "Dismiss"
             onClicked: row.dismissRequested()
             contentItem: Icon { name: "xmark"; size: Theme.fontCaption2; color: Theme.secondaryLabel }

@@ -147,7 +147,7 @@ Item {
                 objectName: "markButton"
                 enabled: windowModel.markEnabled
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: windowModel.markHelp
                 onClicked: windowModel.addMark()
                 contentItem: RowLayout {

@@ -177,7 +177,7 @@ Item {
                 implicitWidth: 24
                 implicitHeight: 24
                 padding: 0
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Dismiss"
                 background: Rectangle {
                     radius: 12

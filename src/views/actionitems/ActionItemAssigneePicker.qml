@@ -39,7 +39,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: picker.viewModel.currentAssignee.length > 0
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: "Remove assignee"
             ToolTip.delay: 600
             onClicked: picker.viewModel.unassign()

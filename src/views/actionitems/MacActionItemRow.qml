@@ -55,7 +55,7 @@ Item {
             x: 12
             y: 11
             hoverEnabled: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: rowModel.completionToolTip
             ToolTip.delay: 600
             onClicked: rowModel.toggleCompletion()
@@ -268,7 +268,7 @@ Item {
         implicitWidth: 22
         implicitHeight: 22
         hoverEnabled: true
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: barButton.toolTip
         ToolTip.delay: 600
         contentItem: Icon {

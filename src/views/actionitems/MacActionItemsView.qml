@@ -106,7 +106,7 @@ MacThemedPane {
                     implicitWidth: 32
                     implicitHeight: 32
                     hoverEnabled: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     ToolTip.text: "Add a custom action item"
                     ToolTip.delay: 600
                     onClicked: pageModel.showComposer = true
@@ -129,7 +129,7 @@ MacThemedPane {
                     implicitWidth: 32
                     implicitHeight: 32
                     hoverEnabled: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     ToolTip.text: "Scan meetings for action items"
                     ToolTip.delay: 600
                     onClicked: {

@@ -99,7 +99,7 @@ MacThemedPane {
                             implicitWidth: 24
                             implicitHeight: 24
                             hoverEnabled: true
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered && Window.window !== null
                             ToolTip.text: "Record a manual commitment"
                             ToolTip.delay: 600
                             onClicked: pageModel.showingNewCommitment = true

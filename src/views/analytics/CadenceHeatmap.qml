@@ -79,7 +79,7 @@ Column {
                                                                             heatmap.accent.a * cell.modelData.opacity)
                                                                   : heatmap.emptyColor
                                 HoverHandler { id: hover }
-                                ToolTip.visible: hover.hovered
+                                ToolTip.visible: hover.hovered && Window.window !== null
                                 ToolTip.text: cell.modelData.help
                             }
                         }

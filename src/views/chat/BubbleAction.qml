@@ -12,7 +12,7 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     padding: 5
-    ToolTip.visible: action.hovered && action.tooltip.length > 0
+    ToolTip.visible: action.hovered && action.tooltip.length > 0 && Window.window !== null
     ToolTip.text: action.tooltip
     ToolTip.delay: 600
 

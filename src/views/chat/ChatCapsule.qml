@@ -29,7 +29,7 @@ AbstractButton {
     topPadding: 3
     bottomPadding: 3
 
-    ToolTip.visible: capsule.tooltip.length > 0 && capsule.hovered
+    ToolTip.visible: capsule.tooltip.length > 0 && capsule.hovered && Window.window !== null
     ToolTip.text: capsule.tooltip
     ToolTip.delay: 600
 

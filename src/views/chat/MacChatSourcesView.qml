@@ -73,7 +73,7 @@ Column {
                 rightPadding: 8
                 topPadding: 5
                 bottomPadding: 5
-                ToolTip.visible: chip.hovered
+                ToolTip.visible: chip.hovered && Window.window !== null
                 ToolTip.text: chip.tooltip
                 ToolTip.delay: 600
                 onClicked: sourcesModel.toggleSource(chip.index)

@@ -74,7 +74,7 @@ Row {
         visible: chip.isActive
         focusPolicy: Qt.NoFocus
         hoverEnabled: true
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Clear filter"
         ToolTip.delay: 600
         onClicked: chip.viewModel.clearScope()

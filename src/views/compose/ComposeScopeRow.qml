@@ -71,7 +71,7 @@ Rectangle {
             font.weight: Font.DemiBold
             color: row.isMenu ? Theme.secondaryLabel : Theme.tertiaryLabel
             HoverHandler { id: lockHover }
-            ToolTip.visible: !row.isMenu && lockHover.hovered
+            ToolTip.visible: !row.isMenu && lockHover.hovered && Window.window !== null
             ToolTip.text: "Scope is fixed by where Compose was opened from."
         }
     }

@@ -279,7 +279,7 @@ MacThemedPane {
                             rightPadding: 12
                             topPadding: 7
                             bottomPadding: 7
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered && Window.window !== null
                             ToolTip.text: modelData.helpText
                             onClicked: composeModel.dateRangeMode = modelData.raw
                             contentItem: Row {

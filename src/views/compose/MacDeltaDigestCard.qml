@@ -91,7 +91,7 @@ Rectangle {
                 enabled: cardModel.canGenerate
                 opacity: cardModel.hasChanges ? 1.0 : 0.5
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: cardModel.generateHelpText
                 leftPadding: 10
                 rightPadding: 10

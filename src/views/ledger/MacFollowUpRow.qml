@@ -178,7 +178,7 @@ AbstractButton {
                 anchors.right: parent.right
                 visible: card.isHovering
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Dismiss this suggestion"
                 onClicked: card.dismissRequested()
                 contentItem: Icon {

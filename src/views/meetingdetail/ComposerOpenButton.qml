@@ -18,7 +18,7 @@ AbstractButton {
     rightPadding: 12
     topPadding: 10
     bottomPadding: 10
-    ToolTip.visible: button.hovered
+    ToolTip.visible: button.hovered && Window.window !== null
     ToolTip.text: button.toolTip
     contentItem: RowLayout {
         spacing: 8

@@ -72,7 +72,7 @@ ColumnLayout {
                 AbstractButton {
                     objectName: "cancelDecisionButton"
                     hoverEnabled: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     ToolTip.text: "Cancel"
                     onClicked: content.tab.resetDecisionComposer()
                     contentItem: Icon { name: "xmark.circle.fill"; size: Theme.fontBody; color: Theme.secondaryLabel }

@@ -33,6 +33,6 @@ Rectangle {
         }
     }
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
+    ToolTip.visible: hover.hovered && Window.window !== null
     ToolTip.text: badge.toolTip
 }

@@ -57,7 +57,7 @@ RowLayout {
         label: toolbar.viewModel.isFavorite ? "Unfavorite" : "Favorite"
         systemImage: toolbar.viewModel.isFavorite ? "star.fill" : "star"
         tint: toolbar.viewModel.isFavorite ? Theme.systemYellow : Theme.label
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: toolbar.viewModel.isFavorite ? "Remove from favorites" : "Add to favorites"
         onClicked: toolbar.viewModel.toggleFavorite()
     }
@@ -68,7 +68,7 @@ RowLayout {
         label: "Re-record"
         systemImage: "record.circle.fill"
         tint: Theme.systemRed
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Re-record this meeting (replaces existing audio and transcript)"
         onClicked: toolbar.viewModel.requestReRecord()
     }
@@ -79,7 +79,7 @@ RowLayout {
         label: "Record"
         systemImage: "record.circle"
         tint: Theme.systemRed
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Start Recording (Ctrl+R)"
         onClicked: toolbar.viewModel.startRecording()
     }
@@ -88,7 +88,7 @@ RowLayout {
         objectName: "chatButton"
         label: "Chat"
         systemImage: "bubble.left.and.bubble.right"
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Chat about this meeting"
         onClicked: toolbar.viewModel.showChat = true
     }
@@ -97,7 +97,7 @@ RowLayout {
         objectName: "copilotButton"
         label: "Co-pilot"
         systemImage: "macwindow.on.rectangle"
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Open the Co-pilot floating window (Ctrl+Alt+C)"
         onClicked: toolbar.viewModel.openCopilotWindow()
     }
@@ -126,7 +126,7 @@ RowLayout {
         visible: toolbar.viewModel.hasStoredTranscript && !toolbar.viewModel.isReanalyzing
         label: toolbar.viewModel.isProcessed ? "Reanalyze" : "Analyze"
         systemImage: toolbar.viewModel.isProcessed ? "arrow.trianglehead.2.clockwise" : "sparkles"
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: toolbar.viewModel.isProcessed ? "Re-run AI analysis for summary, action items, and insights" : "Run AI analysis"
         onClicked: toolbar.viewModel.startReanalysis()
     }
@@ -137,7 +137,7 @@ RowLayout {
         label: "Export"
         systemImage: "square.and.arrow.up"
         // Shown by its symbol alone, it names itself on hover.
-        ToolTip.visible: toolbar.compact && hovered
+        ToolTip.visible: toolbar.compact && hovered && Window.window !== null
         ToolTip.text: "Export"
         // The menu is made the first time it is wanted: a toolbar is built with every detail
         // view opened, and few meetings are exported.

@@ -96,7 +96,7 @@ ColumnLayout {
             rightPadding: 10
             topPadding: 5
             bottomPadding: 5
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: "Edit imported recording date and time"
             onClicked: header.viewModel.openMeetingDateEditor()
             contentItem: Row {

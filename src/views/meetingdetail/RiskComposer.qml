@@ -68,7 +68,7 @@ ColumnLayout {
                 AbstractButton {
                     objectName: "cancelRiskButton"
                     hoverEnabled: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     ToolTip.text: "Cancel"
                     onClicked: composer.tab.resetRiskComposer()
                     contentItem: Icon { name: "xmark.circle.fill"; size: Theme.fontBody; color: Theme.secondaryLabel }

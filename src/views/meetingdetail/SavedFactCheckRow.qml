@@ -105,7 +105,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 padding: 6
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Remove this fact-check"
                 onClicked: row.dismissRequested()
                 contentItem: Icon { name: "xmark"; size: Theme.fontCaption; font.weight: Font.DemiBold; color: Theme.secondaryLabel }

@@ -17,7 +17,7 @@ AbstractButton {
     rightPadding: 10
     topPadding: 5
     bottomPadding: 5
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && Window.window !== null
     ToolTip.text: !button.hasTranscript ? "Record or import a transcript first."
                 : button.hasContent ? "Re-run AI for this section" : "Run AI for this section"
 

@@ -12,7 +12,7 @@ AbstractButton {
     hoverEnabled: true
     implicitWidth: 22
     implicitHeight: 22
-    ToolTip.visible: button.hovered
+    ToolTip.visible: button.hovered && Window.window !== null
     ToolTip.text: "Refresh calendar events"
 
     background: Rectangle {

@@ -217,7 +217,7 @@ MacThemedPane {
                         label: "Record"
                         tint: Theme.rose
                         isPrimary: true
-                        ToolTip.visible: hovered
+                        ToolTip.visible: hovered && Window.window !== null
                         ToolTip.text: "Start Recording (Ctrl+R)"
                         onClicked: listModel.quickRecord()
                     }
@@ -227,7 +227,7 @@ MacThemedPane {
                         label: "New"
                         tint: Theme.sky
                         isPrimary: false
-                        ToolTip.visible: hovered
+                        ToolTip.visible: hovered && Window.window !== null
                         ToolTip.text: "New Meeting"
                         onClicked: listModel.showTemplatePicker = true
                     }

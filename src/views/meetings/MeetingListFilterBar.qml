@@ -140,7 +140,7 @@ ColumnLayout {
                 objectName: "clearFiltersButton"
                 visible: bar.viewModel.hasActiveFilters
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: "Clear filters"
                 onClicked: bar.viewModel.clearFilters()
                 contentItem: Icon {

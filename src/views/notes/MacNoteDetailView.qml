@@ -257,7 +257,7 @@ MacThemedPane {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: editorModel.hasLinks
                     hoverEnabled: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     ToolTip.text: "Clear project and client links"
                     onClicked: editorModel.clearLinks()
                     contentItem: Icon {

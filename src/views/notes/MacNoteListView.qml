@@ -121,7 +121,7 @@ MacThemedPane {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: listModel.hasFilter
                         hoverEnabled: true
-                        ToolTip.visible: hovered
+                        ToolTip.visible: hovered && Window.window !== null
                         ToolTip.text: "Clear note filters"
                         onClicked: listModel.clearFilters()
                         contentItem: Icon {
@@ -258,7 +258,7 @@ MacThemedPane {
                     label: "New Note"
                     tint: Theme.indigo
                     isPrimary: true
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && Window.window !== null
                     // The app command New Note takes the key; the button names it.
                     ToolTip.text: "New Note (" + KeyHints.text("Ctrl+Shift+N") + ")"
                     onClicked: listModel.createNote()

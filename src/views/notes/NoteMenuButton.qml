@@ -27,7 +27,7 @@ AbstractButton {
     rightPadding: 6
     topPadding: 3
     bottomPadding: 3
-    ToolTip.visible: button.hovered && button.helpText.length > 0
+    ToolTip.visible: button.hovered && button.helpText.length > 0 && Window.window !== null
     ToolTip.text: button.helpText
     onClicked: {
         button.madeMenu = button.madeMenu ?? menuComponent.createObject(button)

@@ -104,7 +104,7 @@ Column {
             radius: height / 2
             color: Theme.alpha(Theme.white, footer.terms.hasAgreed ? 1.0 : 0.35)
             onClicked: if (isActionEnabled) footer.terms.acceptTerms()
-            ToolTip.visible: acceptHover.hovered
+            ToolTip.visible: acceptHover.hovered && Window.window !== null
             ToolTip.text: helpText
             ToolTip.delay: 500
             Text {

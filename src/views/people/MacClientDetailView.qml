@@ -40,7 +40,7 @@ Rectangle {
             visible: view.composeSheet !== null
             label: qsTr("Compose")
             systemImage: "wand.and.stars.inverse"
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: qsTr("Draft a status report, RFP response, or executive brief from every meeting tagged to this client.")
             onClicked: view.composeRequested(detail.clientID, detail.displayName)
         }
@@ -49,7 +49,7 @@ Rectangle {
             label: detail.isFavorite ? qsTr("Unfavorite") : qsTr("Favorite")
             systemImage: detail.isFavorite ? "star.fill" : "star"
             tint: detail.isFavorite ? Theme.systemYellow : Theme.label
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: detail.isFavorite ? qsTr("Remove from favorites") : qsTr("Add to favorites")
             onClicked: detail.toggleFavorite()
         }
@@ -58,7 +58,7 @@ Rectangle {
             label: qsTr("Delete")
             systemImage: "trash"
             tint: Theme.systemRed
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: qsTr("Delete client (meetings are kept)")
             onClicked: deleteConfirm.open()
         }

@@ -46,7 +46,7 @@ MacThemedPane {
             label: "Add"
             tint: Theme.emerald
             isPrimary: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: qsTr("New Client")
             onClicked: addSheet.open()
         }

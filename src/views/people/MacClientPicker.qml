@@ -26,7 +26,7 @@ AbstractButton {
     // The label's own width in whole pixels (as a layout places it); given less (a narrow
     // toolbar), the name is shortened at its end.
     implicitWidth: Math.max(80, Math.ceil(clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16))
-    ToolTip.visible: hovered && !(picker.pickerMenu && picker.pickerMenu.visible)
+    ToolTip.visible: hovered && !(picker.pickerMenu && picker.pickerMenu.visible) && Window.window !== null
     ToolTip.text: qsTr("Tag this meeting with a client")
     // The menu and its client entries are made when it first opens: a detail view is built for
     // each meeting shown (and every save of meetings renews the lists), while few menus are opened.

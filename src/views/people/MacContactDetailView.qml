@@ -138,7 +138,7 @@ Rectangle {
                             objectName: "contactFavoriteButton"
                             anchors.verticalCenter: parent.verticalCenter
                             hoverEnabled: true
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered && Window.window !== null
                             ToolTip.text: detail.isFavorite ? qsTr("Unfavorite") : qsTr("Favorite")
                             onClicked: detail.toggleFavorite()
                             contentItem: Icon {
@@ -464,7 +464,7 @@ Rectangle {
                                     size: Theme.fontCaption
                                     color: Theme.secondaryLabel
                                     HoverHandler { id: waveHover }
-                                    ToolTip.visible: waveHover.hovered
+                                    ToolTip.visible: waveHover.hovered && Window.window !== null
                                     ToolTip.text: qsTr("Has transcript")
                                 }
                             }

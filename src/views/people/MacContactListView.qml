@@ -51,7 +51,7 @@ MacThemedPane {
             label: "Add"
             tint: Theme.pink
             isPrimary: true
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: qsTr("New Contact")
             onClicked: addSheet.open()
         }

@@ -94,7 +94,7 @@ AbstractButton {
                     objectName: "unassignButton"
                     visible: picker.isAssigned
                     hoverEnabled: true
-                    ToolTip.visible: unassign.hovered
+                    ToolTip.visible: unassign.hovered && Window.window !== null
                     ToolTip.text: "Remove assignee"
                     onClicked: {
                         pickerModel.unassign()

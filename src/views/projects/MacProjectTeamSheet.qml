@@ -167,7 +167,7 @@ ProjectSheetScaffold {
                     objectName: "leadButton"
                     visible: contactRow.isMember
                     hoverEnabled: true
-                    ToolTip.visible: leadButton.hovered
+                    ToolTip.visible: leadButton.hovered && Window.window !== null
                     ToolTip.text: contactRow.isLead ? "Remove lead designation" : "Make project lead"
                     onClicked: team.toggleLead(contactRow.contactID)
                     contentItem: Icon {
@@ -179,7 +179,7 @@ ProjectSheetScaffold {
                     id: memberButton
                     objectName: "memberButton"
                     hoverEnabled: true
-                    ToolTip.visible: memberButton.hovered
+                    ToolTip.visible: memberButton.hovered && Window.window !== null
                     ToolTip.text: contactRow.isMember ? "Remove from team" : "Add to team"
                     onClicked: team.toggleMembership(contactRow.contactID)
                     contentItem: Icon {

@@ -38,7 +38,7 @@ Item {
             Layout.topMargin: 6
             padding: 6
             hoverEnabled: true
-            ToolTip.visible: openButton.hovered
+            ToolTip.visible: openButton.hovered && Window.window !== null
             ToolTip.text: "Open source meeting"
             onClicked: row.openMeeting()
             contentItem: Icon {

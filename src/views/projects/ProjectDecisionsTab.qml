@@ -71,7 +71,7 @@ Column {
                         enabled: entry.fromMeeting
                         hoverEnabled: true
                         padding: 10
-                        ToolTip.visible: entry.fromMeeting && card.hovered
+                        ToolTip.visible: entry.fromMeeting && card.hovered && Window.window !== null
                         ToolTip.text: "Open source meeting"
                         onClicked: tab.viewModel.openMeeting(entry.meetingID)
                         contentItem: RowLayout {

@@ -119,7 +119,7 @@ Column {
                     Layout.alignment: Qt.AlignTop
                     visible: documentCard.isIndexed
                     hoverEnabled: true
-                    ToolTip.visible: chatButton.hovered
+                    ToolTip.visible: chatButton.hovered && Window.window !== null
                     ToolTip.text: "Chat with this document — ask anything grounded in its indexed pages."
                     onClicked: tab.viewModel.chatWithDocument(documentCard.documentID)
                     contentItem: Icon { name: "bubble.left.and.bubble.right.fill"; color: tab.tint }
@@ -130,7 +130,7 @@ Column {
                     Layout.alignment: Qt.AlignTop
                     visible: documentCard.openURL.length > 0
                     hoverEnabled: true
-                    ToolTip.visible: openButton.hovered && documentCard.openToolTip.length > 0
+                    ToolTip.visible: openButton.hovered && documentCard.openToolTip.length > 0 && Window.window !== null
                     ToolTip.text: documentCard.openToolTip
                     onClicked: tab.viewModel.openDocument(documentCard.documentID)
                     contentItem: Icon { name: "arrow.up.right.square"; color: Theme.secondaryLabel }

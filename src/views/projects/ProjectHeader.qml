@@ -165,7 +165,7 @@ Column {
                 objectName: "pinButton"
                 anchors.verticalCenter: parent.verticalCenter
                 hoverEnabled: true
-                ToolTip.visible: pinButton.hovered
+                ToolTip.visible: pinButton.hovered && Window.window !== null
                 ToolTip.text: header.viewModel.pinToolTip
                 onClicked: header.viewModel.togglePin()
                 contentItem: Icon {

@@ -60,7 +60,7 @@ Column {
                     Layout.preferredWidth: 28
                     Layout.preferredHeight: 28
                     hoverEnabled: true
-                    ToolTip.visible: toggle.hovered
+                    ToolTip.visible: toggle.hovered && Window.window !== null
                     ToolTip.text: milestoneCard.toggleToolTip
                     onClicked: tab.viewModel.toggleMilestoneCompletion(milestoneCard.milestoneID)
                     contentItem: Icon {

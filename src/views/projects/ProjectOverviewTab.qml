@@ -299,7 +299,7 @@ Column {
                     width: parent.width
                     padding: 6
                     hoverEnabled: true
-                    ToolTip.visible: recentRow.hovered
+                    ToolTip.visible: recentRow.hovered && Window.window !== null
                     ToolTip.text: "Open meeting"
                     ToolTip.delay: 600
                     onClicked: overview.viewModel.openMeeting(recentRow.modelData.meetingID)

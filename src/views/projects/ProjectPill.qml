@@ -20,7 +20,7 @@ AbstractButton {
     rightPadding: 10
     topPadding: 5
     bottomPadding: 5
-    ToolTip.visible: pill.toolTip.length > 0 && pill.hovered
+    ToolTip.visible: pill.toolTip.length > 0 && pill.hovered && Window.window !== null
     ToolTip.text: pill.toolTip
     ToolTip.delay: 600
     contentItem: Row {

@@ -73,7 +73,7 @@ Rectangle {
                 name: "xmark.circle.fill"
                 size: Theme.fontTitle3
                 color: Theme.tertiaryLabel
-                ToolTip.visible: closeHover.hovered
+                ToolTip.visible: closeHover.hovered && Window.window !== null
                 ToolTip.text: "Close (Esc)"
                 HoverHandler { id: closeHover }
                 TapHandler { onTapped: viewModel.close() }

@@ -67,7 +67,7 @@ Rectangle {
                         enabled: viewModel.menuBarExtraEnabled
                         checked: viewModel.keepRunningInBackground
                         onToggled: viewModel.keepRunningInBackground = checked
-                        ToolTip.visible: hovered
+                        ToolTip.visible: hovered && Window.window !== null
                         ToolTip.text: viewModel.keepRunningHelp
                         hoverEnabled: true
                     }

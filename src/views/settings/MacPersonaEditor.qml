@@ -150,7 +150,7 @@ Rectangle {
                                         width: 22
                                         height: 22
                                         hoverEnabled: true
-                                        ToolTip.visible: hovered
+                                        ToolTip.visible: hovered && Window.window !== null
                                         ToolTip.text: swatch.modelData.name
                                         onClicked: editor.editorModel.colorHex = swatch.modelData.hex
                                         background: Rectangle {

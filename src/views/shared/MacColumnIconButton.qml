@@ -13,7 +13,7 @@ AbstractButton {
     implicitWidth: 26
     implicitHeight: 26
     hoverEnabled: true
-    ToolTip.visible: control.help.length > 0 && control.hovered
+    ToolTip.visible: control.help.length > 0 && control.hovered && Window.window !== null
     ToolTip.text: control.help
 
     background: Rectangle {

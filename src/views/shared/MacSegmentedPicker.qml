@@ -66,7 +66,7 @@ Rectangle {
                 rightPadding: picker.horizontalPadding
                 topPadding: picker.verticalPadding
                 bottomPadding: picker.verticalPadding
-                ToolTip.visible: segment.hovered
+                ToolTip.visible: segment.hovered && Window.window !== null
                 ToolTip.text: segment.modelData.label
                 onHoveredChanged: {
                     if (segment.hovered)

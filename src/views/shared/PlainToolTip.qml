@@ -6,6 +6,10 @@ import QtQuick.Controls.Basic
 //     PlainToolTip { visible: button.hovered; text: modelData.excerpt }
 ToolTip {
     id: tip
+    // A tip whose item leaves the window while the pointer is on it (a list's row taken away
+    // before it is destroyed) has no window to open in once its delay is over: it closes then.
+    readonly property bool itemInWindow: parent !== null && parent.Window.window !== null
+    onItemInWindowChanged: if (!itemInWindow) close()
     contentItem: Text {
         text: tip.text
         textFormat: Text.PlainText

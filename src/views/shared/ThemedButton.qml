@@ -29,7 +29,7 @@ AbstractButton {
     topPadding: control.style === "plain" || control.style === "borderless" ? 0 : (control.small ? 3 : 5)
     bottomPadding: control.topPadding
 
-    ToolTip.visible: control.toolTip.length > 0 && control.hovered
+    ToolTip.visible: control.toolTip.length > 0 && control.hovered && Window.window !== null
     ToolTip.text: control.toolTip
     ToolTip.delay: 600
 

@@ -134,7 +134,7 @@ Rectangle {
                     visible: !weekModel.loading
                     hoverEnabled: true
                     onClicked: weekModel.refresh()
-                    ToolTip.visible: refresh.hovered
+                    ToolTip.visible: refresh.hovered && Window.window !== null
                     ToolTip.text: "Refresh upcoming events"
                     ToolTip.delay: 600
                     background: Rectangle {
@@ -266,7 +266,7 @@ Rectangle {
                                 bottomPadding: 3
                                 hoverEnabled: true
                                 onClicked: weekModel.openEntry(eventRow.entryId)
-                                ToolTip.visible: eventRow.hovered
+                                ToolTip.visible: eventRow.hovered && Window.window !== null
                                 ToolTip.text: eventRow.statusText
                                 ToolTip.delay: 600
                                 background: Rectangle {

@@ -127,7 +127,7 @@ Rectangle {
                         radius: height / 2
                         color: Theme.alpha(Theme.amber, 0.15)
                         HoverHandler { id: newActivityHover }
-                        ToolTip.visible: newActivityHover.hovered
+                        ToolTip.visible: newActivityHover.hovered && Window.window !== null
                         ToolTip.text: "New meetings have been added since this digest was generated."
                         ToolTip.delay: 600
                         Text {
@@ -174,7 +174,7 @@ Rectangle {
                 topPadding: 5
                 bottomPadding: 5
                 onClicked: digestModel.generateDigest()
-                ToolTip.visible: generateHover.hovered
+                ToolTip.visible: generateHover.hovered && Window.window !== null
                 ToolTip.text: digestModel.generateToolTip
                 ToolTip.delay: 600
                 HoverHandler { id: generateHover }
@@ -266,7 +266,7 @@ Rectangle {
                             radius: height / 2
                             color: Theme.alpha(tile.modelData.badgeColor, 0.12)
                             HoverHandler { id: trendHover }
-                            ToolTip.visible: trendHover.hovered
+                            ToolTip.visible: trendHover.hovered && Window.window !== null
                             ToolTip.text: tile.modelData.badgeToolTip
                             ToolTip.delay: 600
                             Row {

@@ -36,7 +36,7 @@ AbstractButton {
             implicitWidth: glyph.implicitWidth
             implicitHeight: glyph.implicitHeight
             hoverEnabled: true
-            ToolTip.visible: toggle.hovered
+            ToolTip.visible: toggle.hovered && Window.window !== null
             ToolTip.text: card.isCompleted ? "Mark incomplete" : "Mark complete"
             ToolTip.delay: 600
             onClicked: card.toggleRequested()

@@ -111,7 +111,7 @@ AbstractButton {
                         radius: 3
                         color: card.healthColor
                         HoverHandler { id: dotHover }
-                        ToolTip.visible: dotHover.hovered
+                        ToolTip.visible: dotHover.hovered && Window.window !== null
                         ToolTip.text: card.healthText
                         ToolTip.delay: 600
                     }
