@@ -23,17 +23,58 @@ QBrush ChartFill::verticalFade(const QColor& color, double topOpacity, double bo
     return QBrush(gradient);
 }
 
-void ChartFill::setPoints(QObject* series, const QList<double>& xs, const QList<double>& ys, int columns)
+namespace {
+
+QList<QPointF> zipped(const QList<double>& xs, const QList<double>& ys)
 {
-    auto* line = qobject_cast<QXYSeries*>(series);
-    if (!line)
-        return;
     QList<QPointF> points;
     const qsizetype count = std::min(xs.size(), ys.size());
     points.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         points.append(QPointF(xs[i], ys[i]));
-    line->replace(pointsForColumns(points, columns));
+    return points;
+}
+
+}  // namespace
+
+void ChartFill::setPoints(QObject* series, const QList<double>& xs, const QList<double>& ys, int columns)
+{
+    if (auto* line = qobject_cast<QXYSeries*>(series))
+        line->replace(pointsForColumns(zipped(xs, ys), columns));
+}
+
+void ChartFill::setArea(QObject* upper, QObject* outline, QObject* edge, const QList<double>& xs, const QList<double>& ys,
+                        int columns, double baseline, const QPointF& halfPixel)
+{
+    auto* upperLine = qobject_cast<QXYSeries*>(upper);
+    auto* border = qobject_cast<QXYSeries*>(outline);
+    if (!upperLine || !border)
+        return;
+    const QList<QPointF> points = pointsForColumns(zipped(xs, ys), columns);
+    upperLine->replace(points);
+    border->replace(points);
+    setAreaEdge(edge, upper, baseline, halfPixel);
+}
+
+void ChartFill::setAreaEdge(QObject* edge, QObject* upper, double baseline, const QPointF& halfPixel)
+{
+    auto* line = qobject_cast<QXYSeries*>(edge);
+    auto* upperLine = qobject_cast<QXYSeries*>(upper);
+    if (!line || !upperLine)
+        return;
+    if (upperLine->count() == 0) {
+        line->clear();
+        return;
+    }
+    line->replace(areaEdge(upperLine->at(0), upperLine->at(upperLine->count() - 1), baseline, halfPixel));
+}
+
+QList<QPointF> ChartFill::areaEdge(const QPointF& first, const QPointF& last, double baseline, const QPointF& halfPixel)
+{
+    const double left = first.x() + halfPixel.x();
+    const double right = last.x() - halfPixel.x();
+    const double bottom = baseline + halfPixel.y();
+    return {QPointF(left, first.y()), QPointF(left, bottom), QPointF(right, bottom), QPointF(right, last.y())};
 }
 
 QList<QPointF> ChartFill::pointsForColumns(const QList<QPointF>& points, int columns)

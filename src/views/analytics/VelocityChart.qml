@@ -20,11 +20,24 @@ Item {
     readonly property var axisMarks: velocity.figures.axisMarks ?? []
     // How many days the series hold now (for the page's tests and the screen reader alike).
     property int plottedDays: 0
+    // Whether the meetings' area has more days than its columns of pixels: its border is then
+    // drawn by two line series instead of the area, which strokes it as one path and took some
+    // 50 ms to draw years of days. Only a short period keeps the area's own border: a line series
+    // draws a little past the plot's bottom edge, where the area's border is cut off.
+    property bool hasDenseArea: false
     readonly property real labelRoom: labelMetrics.width + 12
     readonly property int labelStride: Math.max(1, Math.ceil(velocity.axisMarks.length * velocity.labelRoom
                                                              / Math.max(1, chart.plotArea.width)))
+    // The marks that keep their label: every `labelStride`th, counted back from the last one.
+    readonly property var labelledMarks: {
+        const marks = velocity.axisMarks
+        const kept = []
+        for (let i = marks.length - 1; i >= 0; i -= velocity.labelStride)
+            kept.unshift(marks[i])
+        return kept
+    }
     implicitHeight: velocity.isEmpty ? placeholder.implicitHeight : 200
-    // The marks' colours, worked out once for the hundreds of marks of a long period.
+    // The colours of the marks.
     readonly property color gridLineColor: Theme.alpha(Theme.secondaryLabel, 0.12)
     readonly property color tickColor: Theme.alpha(Theme.secondaryLabel, 0.4)
 
@@ -34,6 +47,8 @@ Item {
         const figures = velocity.figures
         const dates = figures.dates ?? []
         areaLine.clear()
+        areaOutline.clear()
+        areaEdge.clear()
         createdLine.clear()
         closedLine.clear()
         velocity.plottedDays = 0
@@ -65,12 +80,21 @@ Item {
         // Years of days are drawn with the points each column of pixels shows.
         const columns = Math.ceil(chart.width)
         if (velocity.kind === "meetings") {
-            ChartFill.setPoints(areaLine, dates, figures.meetings, columns)
+            velocity.hasDenseArea = dates.length > 2 * columns
+            if (velocity.hasDenseArea)
+                ChartFill.setArea(areaLine, areaOutline, areaEdge, dates, figures.meetings, columns, axisY.min, velocity.halfPixel())
+            else
+                ChartFill.setPoints(areaLine, dates, figures.meetings, columns)
         } else {
             ChartFill.setPoints(createdLine, dates, figures.created, columns)
             ChartFill.setPoints(closedLine, dates, figures.completed, columns)
         }
         velocity.plottedDays = dates.length
+    }
+    // Half a pixel of the plot in the axes' units.
+    function halfPixel() {
+        return Qt.point((axisX.max - axisX.min) / Math.max(1, chart.plotArea.width) / 2,
+                        (axisY.max - axisY.min) / Math.max(1, chart.plotArea.height) / 2)
     }
     onFiguresChanged: rebuild()
     onKindChanged: rebuild()
@@ -101,6 +125,7 @@ Item {
         margins.bottom: labelMetrics.height + 10
         margins.left: 0
         margins.right: 8
+        onPlotAreaChanged: if (velocity.hasDenseArea) ChartFill.setAreaEdge(areaEdge, areaLine, axisY.min, velocity.halfPixel())
         backgroundColor: "transparent"
         plotAreaColor: "transparent"
         antialiasing: true
@@ -108,14 +133,36 @@ Item {
 
         AreaSeries {
             id: area
+            objectName: "meetingArea"
             name: "Meetings"
             visible: velocity.kind === "meetings"
             axisX: axisX
             axisY: axisY
-            borderColor: Theme.indigo
+            // For a dense area, its border is drawn by `areaOutline` and `areaEdge`.
+            borderColor: velocity.hasDenseArea ? "transparent" : Theme.indigo
             borderWidth: 2
             brush: ChartFill.verticalFade(Theme.indigo, 0.55, 0.05)
-            upperSeries: LineSeries { id: areaLine }
+            upperSeries: LineSeries { id: areaLine; objectName: "meetingAreaLine" }
+        }
+        LineSeries {
+            id: areaOutline
+            objectName: "meetingAreaOutline"
+            name: "Meetings outline"
+            visible: velocity.kind === "meetings" && velocity.hasDenseArea
+            axisX: axisX
+            axisY: axisY
+            color: Theme.indigo
+            width: 2
+        }
+        LineSeries {
+            id: areaEdge
+            objectName: "meetingAreaEdge"
+            name: "Meetings edge"
+            visible: velocity.kind === "meetings" && velocity.hasDenseArea
+            axisX: axisX
+            axisY: axisY
+            color: Theme.indigo
+            width: 1
         }
         LineSeries {
             id: createdLine
@@ -167,43 +214,30 @@ Item {
         objectName: "velocityDateAxis"
         visible: chart.visible
         anchors.fill: chart
+        AxisMarks {
+            objectName: "velocityAxisMarks"
+            anchors.fill: parent
+            plotArea: chart.plotArea
+            positions: velocity.axisMarks.map(mark => mark.position)
+            lineColor: velocity.gridLineColor
+            tickColor: velocity.tickColor
+            tickLength: 4
+        }
         Repeater {
-            model: velocity.axisMarks
-            delegate: Item {
-                id: mark
+            model: velocity.labelledMarks
+            delegate: Text {
+                id: label
                 required property var modelData
-                required property int index
-                objectName: "velocityAxisMark"
-                readonly property string label: mark.modelData.label
-                readonly property bool showsLabel: (velocity.axisMarks.length - 1 - mark.index) % velocity.labelStride === 0
-                x: chart.plotArea.x + mark.modelData.position * chart.plotArea.width
-                y: chart.plotArea.y
-                width: 1
-                height: chart.plotArea.height
-                Rectangle {
-                    objectName: "velocityGridLine"
-                    width: 1
-                    height: parent.height
-                    color: velocity.gridLineColor
-                }
-                Rectangle {
-                    width: 1
-                    height: 4
-                    y: parent.height
-                    color: velocity.tickColor
-                }
-                Text {
-                    objectName: "velocityAxisLabel"
-                    visible: mark.showsLabel
-                    y: parent.height + 5
-                    // Centred on the mark, kept inside the chart at both ends.
-                    x: Math.max(-mark.x, Math.min(dateAxis.width - mark.x - width, -width / 2))
-                    text: mark.label
-                    textFormat: Text.PlainText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontCaption2
-                    color: Theme.secondaryLabel
-                }
+                objectName: "velocityAxisLabel"
+                readonly property real markX: chart.plotArea.x + label.modelData.position * chart.plotArea.width
+                y: chart.plotArea.y + chart.plotArea.height + 5
+                // Centred on the mark, kept inside the chart at both ends.
+                x: Math.max(0, Math.min(dateAxis.width - label.width, label.markX - label.width / 2))
+                text: label.modelData.label
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption2
+                color: Theme.secondaryLabel
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/Keychain.h"
 #include "store/ActionItemsInbox.h"
 #include "views/analytics/AnalyticsFigures.h"
+#include "views/analytics/AxisMarks.h"
 #include "views/analytics/ChartFill.h"
 #include "views/analytics/MacAnalyticsViewModel.h"
 #include "views/analytics/MacTrendsSectionViewModel.h"
@@ -31,6 +32,10 @@
 #include <QMap>
 #include <QSet>
 #include <QSignalSpy>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
 
 #include <gtest/gtest.h>
 
@@ -1021,9 +1026,9 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
 }
 
 // The velocity charts over three years of meetings: the date marks stand where their dates fall
-// (a month's first mark two days into its 30-day domain, not at its start), the labels thin out
-// so they never run into each other, and a change of period redraws both charts with the new
-// period's days.
+// (a month's first mark two days into its 30-day domain, not at its start) and are drawn there,
+// the labels thin out so they never run into each other, and a change of period redraws both
+// charts with the new period's days.
 TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
 {
     test::StoreFixture store;
@@ -1053,24 +1058,45 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
         actions = test::findItem(view, QStringLiteral("actionVelocity"));
         return meetings && actions && meetings->property("plottedDays").toInt() == days()
             && actions->property("plottedDays").toInt() == days()
-            && test::findItems(meetings, QStringLiteral("velocityAxisMark")).size() == 5;
+            && meetings->property("labelledMarks").toList().size() == 5;
     }));
     QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
+    auto* axisMarks = qobject_cast<AxisMarks*>(test::findItem(meetings, QStringLiteral("velocityAxisMarks")));
+    ASSERT_NE(axisMarks, nullptr);
 
     // Month: marks on today and 7, 14, 21 and 28 days before, in a domain of 30 days.
     ASSERT_EQ(days(), 31);
     EXPECT_EQ(meetings->property("plottedDays").toInt(), 31);
     const QRectF plot = chart->property("plotArea").toRectF();
     ASSERT_GT(plot.width(), 100);
-    const QList<QQuickItem*> marks = test::findItems(meetings, QStringLiteral("velocityAxisMark"));
-    ASSERT_EQ(marks.size(), 5);
+    const QList<QRectF> marks = axisMarks->markRects();
+    ASSERT_EQ(marks.size(), 10) << "a grid line and a tick for each of five marks";
+    const QList<QQuickItem*> monthLabels = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel"));
+    ASSERT_EQ(monthLabels.size(), 5);
+    // Drawn: under the plot each tick's column shows the tick's colour, the columns beside it the card's.
+    const QImage drawn = fixture.window.grabWindow();
+    const auto pixelAt = [&](QPointF point) {
+        const QPoint at = axisMarks->mapToScene(point).toPoint();
+        return drawn.pixelColor(at);
+    };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const int daysBack = 28 - 7 * i;
         const double expected = plot.x() + plot.width() * double(30 - daysBack) / 30.0;
-        EXPECT_NEAR(marks[i]->x(), expected, 1.0);
-        EXPECT_EQ(marks[i]->property("label").toString(),
+        const QPointF chartOrigin = axisMarks->mapToItem(chart, QPointF(0, 0));
+        EXPECT_NEAR(chartOrigin.x() + marks[i].x(), expected, 1.0) << "grid line";
+        EXPECT_NEAR(marks[i].height(), plot.height(), 1.0);
+        EXPECT_NEAR(chartOrigin.x() + marks[5 + i].x(), expected, 1.0) << "tick";
+        const QRectF tick = marks[5 + i];
+        const QPointF inTick(tick.x() + 0.5, tick.y() + tick.height() / 2);
+        EXPECT_NE(pixelAt(inTick), pixelAt(inTick + QPointF(4, 0)));
+        EXPECT_EQ(pixelAt(inTick + QPointF(4, 0)), pixelAt(inTick + QPointF(-4, 0)));
+        EXPECT_EQ(monthLabels[i]->property("text").toString(),
                   DateFormat::withSkeleton(today.addDays(-daysBack), QStringLiteral("MMMd")));
+        // Centred under its mark unless kept inside the chart at either end.
+        const QRectF label = monthLabels[i]->mapRectToItem(chart, QRectF(0, 0, monthLabels[i]->width(), monthLabels[i]->height()));
+        if (label.left() > 0.5 && label.right() < chart->width() - 0.5)
+            EXPECT_NEAR(label.center().x(), expected + 0.5, 1.0);
     }
     EXPECT_EQ(test::textsOf(test::visibleItems(actions, QStringLiteral("velocityLegendEntry"))),
               QStringList({QStringLiteral("Created"), QStringLiteral("Closed")}));
@@ -1095,16 +1121,18 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
     // the last mark keeps its label.
     // Its marks, then the labels that make room for each other.
     EXPECT_TRUE(waitUntil([&] {
-        const qsizetype marks = test::findItems(meetings, QStringLiteral("velocityAxisMark")).size();
+        const qsizetype marks = axisMarks->positions().size();
         const qsizetype shown = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel")).size();
         return marks >= 36 && shown >= 6 && shown < marks;
     }));
-    const QList<QQuickItem*> allMarks = test::findItems(meetings, QStringLiteral("velocityAxisMark"));
+    EXPECT_EQ(axisMarks->markRects().size(), 2 * axisMarks->positions().size());
+    const QVariantList allMarks = meetings->property("axisMarks").toList();
     EXPECT_GE(allMarks.size(), 36);
     QList<QQuickItem*> labels = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel"));
     ASSERT_GE(labels.size(), 6);
     EXPECT_LT(labels.size(), allMarks.size());
-    EXPECT_TRUE(test::findItem(allMarks.last(), QStringLiteral("velocityAxisLabel"))->isVisible());
+    EXPECT_EQ(labels.last()->property("text").toString(), allMarks.last().toMap().value("label").toString())
+        << "the last mark keeps its label";
     for (qsizetype i = 1; i < labels.size(); ++i) {
         const QRectF left = labels[i - 1]->mapRectToItem(meetings, QRectF(0, 0, labels[i - 1]->width(), labels[i - 1]->height()));
         const QRectF right = labels[i]->mapRectToItem(meetings, QRectF(0, 0, labels[i]->width(), labels[i]->height()));
@@ -1112,6 +1140,82 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
                                               << labels[i]->property("text").toString().toStdString();
     }
     EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-velocity-all-time")));
+    EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
+    MacTrendIntelligenceService::installShared(nullptr);
+}
+
+// All time over three years in a narrow window: the meetings chart has more days than columns
+// of pixels, and its area's border is drawn by two line series instead of the area itself (which
+// strokes it as one slow path): one along the area's points, one pixel wide half a pixel inside
+// the plot's sides and bottom; back to a month, the area draws its own border again.
+TEST(AnalyticsView, DenseMeetingAreaDrawsItsBorderWithLineSeries)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
+    const QDateTime today = QDateTime::currentDateTime();
+    for (int day = 0; day < 1100; day += 3)
+        store.insert(storedMeeting(QStringLiteral("Sync %1").arg(day), today.addDays(-day).addSecs(-3600), 30));
+    store.context().save();
+    test::QmlFixture fixture(760, 1900);
+    QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
+    ASSERT_NE(view, nullptr);
+    fixture.show();
+    auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
+    ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
+    const auto days = [&] { return model->sections().value("velocity").toMap().value("dates").toList().size(); };
+    QQuickItem* meetings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        meetings = test::findItem(view, QStringLiteral("meetingVelocity"));
+        return meetings && meetings->property("plottedDays").toInt() == days();
+    }));
+    QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
+    // By their names: the series belong to the chart's own scene, not to the items.
+    const auto series = [&](const char* name) {
+        QAbstractSeries* found = nullptr;
+        QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries*, found), Q_ARG(QString, QString::fromLatin1(name)));
+        return found;
+    };
+    auto* area = qobject_cast<QAreaSeries*>(series("Meetings"));
+    auto* outline = qobject_cast<QXYSeries*>(series("Meetings outline"));
+    auto* edge = qobject_cast<QXYSeries*>(series("Meetings edge"));
+    ASSERT_TRUE(area && outline && edge);
+    EXPECT_FALSE(meetings->property("hasDenseArea").toBool());
+    EXPECT_EQ(area->pen().color().alpha(), 255) << "a month's area draws its own border";
+    EXPECT_EQ(outline->count(), 0);
+
+    model->setSelectedTimeRange(QStringLiteral("All Time"));
+    ASSERT_TRUE(waitUntil([&] { return days() > 1000 && meetings->property("plottedDays").toInt() == days(); }));
+    ASSERT_TRUE(meetings->property("hasDenseArea").toBool()) << days() << " days in " << chart->width() << " pixels";
+    EXPECT_EQ(area->pen().color().alpha(), 0);
+    const QList<QPointF> points = area->upperSeries()->points();
+    ASSERT_GT(points.size(), 2);
+    EXPECT_EQ(outline->points(), points);
+    // The edge: down from the first point, along the baseline and up to the last, half a pixel in.
+    const auto* axisX = qobject_cast<QValueAxis*>(area->attachedAxes().value(0));
+    const auto* axisY = qobject_cast<QValueAxis*>(area->attachedAxes().value(1));
+    ASSERT_TRUE(axisX && axisY);
+    if (axisX->orientation() != Qt::Horizontal)
+        std::swap(axisX, axisY);
+    const QRectF plot = chart->property("plotArea").toRectF();
+    const double pixelX = (axisX->max() - axisX->min()) / plot.width();
+    const double pixelY = (axisY->max() - axisY->min()) / plot.height();
+    const QList<QPointF> drawn = edge->points();
+    ASSERT_EQ(drawn.size(), 4);
+    EXPECT_NEAR((drawn[0].x() - points.first().x()) / pixelX, 0.5, 0.01);
+    EXPECT_EQ(drawn[0].y(), points.first().y());
+    EXPECT_NEAR(drawn[1].y() / pixelY, 0.5, 0.01);
+    EXPECT_EQ(drawn[2].y(), drawn[1].y());
+    EXPECT_NEAR((points.last().x() - drawn[3].x()) / pixelX, 0.5, 0.01);
+    EXPECT_EQ(drawn[3].y(), points.last().y());
+    EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-velocity-dense")));
+
+    model->setSelectedTimeRange(QStringLiteral("Month"));
+    ASSERT_TRUE(waitUntil([&] { return days() == 31 && meetings->property("plottedDays").toInt() == 31; }));
+    EXPECT_FALSE(meetings->property("hasDenseArea").toBool());
+    EXPECT_EQ(area->pen().color().alpha(), 255);
+    EXPECT_EQ(outline->count(), 0);
+    EXPECT_EQ(edge->count(), 0);
     EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
     MacTrendIntelligenceService::installShared(nullptr);
 }
