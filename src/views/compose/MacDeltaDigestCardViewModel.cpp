@@ -508,17 +508,46 @@ void MacDeltaDigestCardViewModel::previousMeetingsFound()
 {
     if (!m_matching.future().isValid() || m_matching.future().isCanceled() || m_matching.future().resultCount() == 0)
         return;
-    const PreviousMatch match = m_matching.result();
-    bool taken = false;
-    try {
-        taken = applyMatch(match);
-    } catch (const StoreError& error) {
-        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    PreviousMatch match = m_matching.result();
+    // A replaced request, or the latest one already taken in (by a snapshot built at once).
+    if (match.request != m_matchRequest || match.request == m_appliedMatch)
+        return;
+    // The previous meetings (hundreds after a calendar import) are read as records a part on
+    // each turn of the event loop; the snapshot follows once they are in.
+    m_previousIds = previousIdsOf(match);
+    m_previousFetched.clear();
+    m_pendingMatch = std::move(match);
+    fetchPreviousMeetingsPart(m_pendingMatch.request);
+}
+
+void MacDeltaDigestCardViewModel::fetchPreviousMeetingsPart(quint64 request)
+{
+    // Replaced by a later request, or taken in at once by a snapshot built meanwhile.
+    if (request != m_matchRequest || request == m_appliedMatch || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_previousIds, m_previousFetched)) {
+        QMetaObject::invokeMethod(this, [this, request] { fetchPreviousMeetingsPart(request); }, Qt::QueuedConnection);
+        return;
     }
-    // The snapshot on the turn after: reading the previous meetings and building the snapshot
-    // each take a good part of what one delivery may.
-    if (taken)
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+    m_appliedMatch = request;
+    m_previousIdOf = std::exchange(m_pendingMatch.previousIdOf, {});
+    m_previousMeetings = std::exchange(m_previousFetched, {});
+    sortMeetings(m_previousMeetings);
+    // The snapshot on the turn after: building it takes a good part of what one delivery may.
+    QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+QVariantList MacDeltaDigestCardViewModel::previousIdsOf(const PreviousMatch& match)
+{
+    QVariantList ids;
+    QSet<QUuid> asked;
+    for (const QUuid& id : std::as_const(match.previousIdOf)) {
+        if (!asked.contains(id)) {
+            asked.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
 }
 
 bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
@@ -529,18 +558,12 @@ bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
     m_appliedMatch = match.request;
     m_previousIdOf = match.previousIdOf;
     m_previousMeetings.clear();
+    m_previousIds.clear();
+    m_previousFetched.clear();
     if (m_previousIdOf.isEmpty() || !m_context)
         return true;
-    QVariantList ids;
-    QSet<QUuid> asked;
-    for (const QUuid& id : std::as_const(m_previousIdOf)) {
-        if (!asked.contains(id)) {
-            asked.insert(id);
-            ids.append(id);
-        }
-    }
     FetchDescriptor descriptor;
-    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, previousIdsOf(match)});
     m_previousMeetings = m_context->fetch<Meeting>(descriptor);
     sortMeetings(m_previousMeetings);
     return true;

@@ -187,6 +187,9 @@ private:
     // whether it was taken.
     struct PreviousMatch;
     bool applyMatch(const PreviousMatch& match);
+    // Reads the next part of the previous meetings `request` found.
+    void fetchPreviousMeetingsPart(quint64 request);
+    static QVariantList previousIdsOf(const PreviousMatch& match);
     void readStoredMeetings();
     void installStoredMeetings();
     void storedMeetingsRead();
@@ -226,6 +229,10 @@ private:
         QHash<QUuid, QUuid> previousIdOf;
     };
     QFutureWatcher<PreviousMatch> m_matching;
+    // The match whose previous meetings are being read, the ids still to be read and those read.
+    PreviousMatch m_pendingMatch;
+    QVariantList m_previousIds;
+    QList<std::shared_ptr<Meeting>> m_previousFetched;
     quint64 m_matchRequest = 0;
     quint64 m_appliedMatch = 0;
     qsizetype m_weekReadCount = 0;

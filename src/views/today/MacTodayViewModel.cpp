@@ -226,12 +226,11 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
             records.insert(fetchMeetings(held, next, recordsPerFetch));
             next += recordsPerFetch;
         }
-        if (next < held.size()) {
-            auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await std::move(nextTurn);
-            if (!self || load != m_load || !m_context)
-                co_return;
-        }
+        // The window is made of them and shown on a turn of its own, after the last part too.
+        auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(nextTurn);
+        if (!self || load != m_load || !m_context)
+            co_return;
     }
 
     // A meeting held by its record and deleted since the read is left out; the saves (and
