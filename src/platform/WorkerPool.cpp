@@ -13,7 +13,10 @@ QThreadPool* shared()
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool;
         made->setObjectName(QStringLiteral("Tanvo workers"));
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        // One core is left to the window's thread: with a worker on every core, the start-up's
+        // reads of a large store took turns with it on the processors, and a delivery of 35 ms
+        // of work kept the window from answering for 150.
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         return made;
     }();
     return pool;

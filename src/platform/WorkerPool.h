@@ -10,7 +10,8 @@ namespace tanvo::WorkerPool {
 // waits for the pieces on the main thread: while the start-up's scans of the store filled the
 // global pool, each frame waited for one of them to end (most of a second at 50,000 meetings).
 // The global pool is left to Qt, so a frame's pieces find a thread at once.
-// As many threads as the machine has cores; created on first use, never destroyed.
+// One thread fewer than the machine has cores (at least one), so that the main thread is not
+// made to take turns with busy workers; created on first use, never destroyed.
 QThreadPool* shared();
 
 // Waits up to `timeoutMs` (-1: without end) for the work of `shared()` and then of the global

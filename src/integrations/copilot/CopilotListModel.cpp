@@ -56,36 +56,47 @@ void CopilotListModel::setRows(const QList<QVariantMap>& rows)
     QSet<QString> wanted;
     for (const QVariantMap& row : rows)
         wanted.insert(row.value(idRole).toString());
-    for (qsizetype at = m_rows.size() - 1; at >= 0; --at) {
-        if (!wanted.contains(m_rows[at].value(idRole).toString())) {
-            beginRemoveRows({}, int(at), int(at));
-            m_rows.removeAt(at);
-            endRemoveRows();
-        }
+    // Runs of rows that go leave together, and runs of new rows come in together: a list view
+    // lays itself out again at every insertion, and a busy day's hundreds of rows inserted one
+    // by one held the window for tens of milliseconds.
+    for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
+        if (wanted.contains(m_rows[last].value(idRole).toString()))
+            continue;
+        qsizetype first = last;
+        while (first > 0 && !wanted.contains(m_rows[first - 1].value(idRole).toString()))
+            --first;
+        beginRemoveRows({}, int(first), int(last));
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first;
     }
-    for (qsizetype at = 0; at < rows.size(); ++at) {
+    QSet<QString> present;
+    for (const QVariantMap& row : std::as_const(m_rows))
+        present.insert(row.value(idRole).toString());
+    for (qsizetype at = 0; at < rows.size();) {
         const QVariant id = rows[at].value(idRole);
-        if (at < m_rows.size() && m_rows[at].value(idRole) == id) {
-            if (m_rows[at] != rows[at]) {
-                m_rows[at] = rows[at];
-                emit dataChanged(index(int(at)), index(int(at)));
-            }
+        const bool inPlace = at < m_rows.size() && m_rows[at].value(idRole) == id;
+        const qsizetype found = inPlace || !present.contains(id.toString()) ? -1 : indexOf(id, at + 1);
+        if (!inPlace && found < 0) {
+            qsizetype end = at + 1;
+            while (end < rows.size() && !present.contains(rows[end].value(idRole).toString()))
+                ++end;
+            beginInsertRows({}, int(at), int(end - 1));
+            m_rows = m_rows.mid(0, at) + rows.mid(at, end - at) + m_rows.mid(at);
+            endInsertRows();
+            at = end;
             continue;
         }
-        const qsizetype found = indexOf(id, at + 1);
-        if (found >= 0) {
+        if (!inPlace) {
             beginMoveRows({}, int(found), int(found), {}, int(at));
             m_rows.move(found, at);
             endMoveRows();
-            if (m_rows[at] != rows[at]) {
-                m_rows[at] = rows[at];
-                emit dataChanged(index(int(at)), index(int(at)));
-            }
-        } else {
-            beginInsertRows({}, int(at), int(at));
-            m_rows.insert(at, rows[at]);
-            endInsertRows();
         }
+        if (m_rows[at] != rows[at]) {
+            m_rows[at] = rows[at];
+            emit dataChanged(index(int(at)), index(int(at)));
+        }
+        ++at;
     }
     if (m_rows.size() != before)
         emit countChanged();

@@ -508,17 +508,46 @@ void MacDeltaDigestCardViewModel::previousMeetingsFound()
 {
     if (!m_matching.future().isValid() || m_matching.future().isCanceled() || m_matching.future().resultCount() == 0)
         return;
-    const PreviousMatch match = m_matching.result();
-    bool taken = false;
-    try {
-        taken = applyMatch(match);
-    } catch (const StoreError& error) {
-        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    PreviousMatch match = m_matching.result();
+    // A replaced request, or the latest one already taken in (by a snapshot built at once).
+    if (match.request != m_matchRequest || match.request == m_appliedMatch)
+        return;
+    // The previous meetings (hundreds after a calendar import) are read as records a part on
+    // each turn of the event loop; the snapshot follows once they are in.
+    m_previousIds = previousIdsOf(match);
+    m_previousFetched.clear();
+    m_pendingMatch = std::move(match);
+    fetchPreviousMeetingsPart(m_pendingMatch.request);
+}
+
+void MacDeltaDigestCardViewModel::fetchPreviousMeetingsPart(quint64 request)
+{
+    // Replaced by a later request, or taken in at once by a snapshot built meanwhile.
+    if (request != m_matchRequest || request == m_appliedMatch || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_previousIds, m_previousFetched)) {
+        QMetaObject::invokeMethod(this, [this, request] { fetchPreviousMeetingsPart(request); }, Qt::QueuedConnection);
+        return;
     }
-    // The snapshot on the turn after: reading the previous meetings and building the snapshot
-    // each take a good part of what one delivery may.
-    if (taken)
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+    m_appliedMatch = request;
+    m_previousIdOf = std::exchange(m_pendingMatch.previousIdOf, {});
+    m_previousMeetings = std::exchange(m_previousFetched, {});
+    sortMeetings(m_previousMeetings);
+    // The snapshot on the turn after: building it takes a good part of what one delivery may.
+    QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+QVariantList MacDeltaDigestCardViewModel::previousIdsOf(const PreviousMatch& match)
+{
+    QVariantList ids;
+    QSet<QUuid> asked;
+    for (const QUuid& id : std::as_const(match.previousIdOf)) {
+        if (!asked.contains(id)) {
+            asked.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
 }
 
 bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
@@ -529,18 +558,12 @@ bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
     m_appliedMatch = match.request;
     m_previousIdOf = match.previousIdOf;
     m_previousMeetings.clear();
+    m_previousIds.clear();
+    m_previousFetched.clear();
     if (m_previousIdOf.isEmpty() || !m_context)
         return true;
-    QVariantList ids;
-    QSet<QUuid> asked;
-    for (const QUuid& id : std::as_const(m_previousIdOf)) {
-        if (!asked.contains(id)) {
-            asked.insert(id);
-            ids.append(id);
-        }
-    }
     FetchDescriptor descriptor;
-    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, previousIdsOf(match)});
     m_previousMeetings = m_context->fetch<Meeting>(descriptor);
     sortMeetings(m_previousMeetings);
     return true;
@@ -632,10 +655,10 @@ void MacDeltaDigestCardViewModel::followRecords()
         if (isFindingPreviousMeetings() || isReadingWeekRecords())
             return;
     }
-    const QString key = refreshKey();
+    QByteArray key = refreshFingerprint();
     if ((m_snapshot || isBuildingSnapshot()) && key == m_lastKey)
         return;
-    m_lastKey = key;
+    m_lastKey = std::move(key);
     // Begun on the turn after: reading the key took a good part of this one.
     const quint64 build = ++m_buildGeneration;
     m_build.reset();
@@ -719,40 +742,89 @@ QList<std::shared_ptr<Project>> MacDeltaDigestCardViewModel::projectList() const
     return m_scope.isGlobal() ? m_projects : QList<std::shared_ptr<Project>>();
 }
 
-QString MacDeltaDigestCardViewModel::refreshKey() const
+template <typename Sink>
+void MacDeltaDigestCardViewModel::walkRefreshKey(Sink& sink) const
 {
     const auto& projectId = m_scope.projectId();
     // The inbox's identity is a setting: read once, not once for each of thousands of meetings.
     const std::optional<QUuid> inboxID = projectId ? std::nullopt : ActionItemsInbox::storedActionItemsInboxMeetingID();
-    QStringList meetings;
-    meetings.reserve(m_meetings.size() + m_previousMeetings.size());
+    sink.section(scopeKey());
     for (const auto& meeting : m_meetings) {
         const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
         if (inScope)
-            meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
+            sink.entry(meeting->id(), {}, meeting->updatedAt(), u'|');
     }
     // A previous meeting's items and people feed the series lines, whatever its scope.
     for (const auto& meeting : m_previousMeetings)
-        meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
-    QStringList commitments;
+        sink.entry(meeting->id(), {}, meeting->updatedAt(), u'|');
+    sink.section({});
     for (const auto& commitment : m_commitments) {
         if (!projectId || commitment->projectId() == *projectId)
-            commitments.append(uuidText(commitment->id()) + u':' + commitment->statusRaw() + u':'
-                               + secondsText(commitment->updatedAt()));
+            sink.entry(commitment->id(), commitment->statusRaw(), commitment->updatedAt(), u'|');
     }
-    QStringList projects;
-    const auto projectEntry = [](const Project& project) {
-        return uuidText(project.id()) + u':' + QString::number(project.risks().size()) + u':' + secondsText(project.updatedAt());
+    sink.section({});
+    const auto project = [&sink](const Project& project) {
+        sink.entry(project.id(), QString::number(project.risks().size()), project.updatedAt(), u';');
     };
     if (projectId) {
-        if (const auto project = scopedProject())
-            projects.append(projectEntry(*project));
+        if (const auto scoped = scopedProject())
+            project(*scoped);
     } else {
-        for (const auto& project : m_projects)
-            projects.append(projectEntry(*project));
+        for (const auto& each : m_projects)
+            project(*each);
     }
-    return scopeKey() + QStringLiteral("::") + meetings.join(u'|') + QStringLiteral("::") + commitments.join(u'|')
-           + QStringLiteral("::") + projects.join(u';');
+}
+
+QString MacDeltaDigestCardViewModel::refreshKey() const
+{
+    // Sections joined by "::", entries "ID[:extra]:seconds" within them.
+    struct Text {
+        QString key;
+        bool first = true;
+        void section(const QString& scope)
+        {
+            key += scope + QStringLiteral("::");
+            first = true;
+        }
+        void entry(const QUuid& id, const QString& extra, const QDateTime& updated, QChar separator)
+        {
+            if (!std::exchange(first, false))
+                key += separator;
+            key += uuidText(id) + u':';
+            if (!extra.isNull())
+                key += extra + u':';
+            key += secondsText(updated);
+        }
+    } text;
+    walkRefreshKey(text);
+    return text.key;
+}
+
+QByteArray MacDeltaDigestCardViewModel::refreshFingerprint() const
+{
+    // What the key holds, as bytes: making the text of 50,000 meetings' identities and times
+    // held the window for some 45 ms at each change of the records.
+    struct Bytes {
+        QByteArray key;
+        void section(const QString& scope)
+        {
+            key.append('\0');
+            key.append(reinterpret_cast<const char*>(scope.utf16()), scope.size() * 2);
+            key.append('\0');
+        }
+        void entry(const QUuid& id, const QString& extra, const QDateTime& updated, QChar)
+        {
+            key.append(id.toRfc4122());
+            const qint64 ms = updated.toMSecsSinceEpoch();
+            key.append(reinterpret_cast<const char*>(&ms), sizeof ms);
+            const qint32 length = qint32(extra.size());
+            key.append(reinterpret_cast<const char*>(&length), sizeof length);
+            key.append(reinterpret_cast<const char*>(extra.utf16()), extra.size() * 2);
+        }
+    } bytes;
+    bytes.key.reserve((m_meetings.size() + m_previousMeetings.size() + m_commitments.size()) * 28 + 64);
+    walkRefreshKey(bytes);
+    return bytes.key;
 }
 
 void MacDeltaDigestCardViewModel::rebuildSnapshot()

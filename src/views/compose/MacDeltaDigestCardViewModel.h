@@ -187,6 +187,9 @@ private:
     // whether it was taken.
     struct PreviousMatch;
     bool applyMatch(const PreviousMatch& match);
+    // Reads the next part of the previous meetings `request` found.
+    void fetchPreviousMeetingsPart(quint64 request);
+    static QVariantList previousIdsOf(const PreviousMatch& match);
     void readStoredMeetings();
     void installStoredMeetings();
     void storedMeetingsRead();
@@ -200,6 +203,12 @@ private:
     // Each week meeting's previous instance as the index of every stored meeting gave it, by the
     // week meeting's identity.
     QHash<QUuid, std::shared_ptr<Meeting>> previousInstances() const;
+    // The refresh key's parts, handed to `sink` (section(scope or null), entry(id, extra,
+    // updated, separator)) in order.
+    template <typename Sink>
+    void walkRefreshKey(Sink& sink) const;
+    // The refresh key as bytes, cheap to make over thousands of records.
+    QByteArray refreshFingerprint() const;
     void setErrorMessage(const QString& text);
     QList<std::shared_ptr<Project>> projectList() const;
 
@@ -226,6 +235,10 @@ private:
         QHash<QUuid, QUuid> previousIdOf;
     };
     QFutureWatcher<PreviousMatch> m_matching;
+    // The match whose previous meetings are being read, the ids still to be read and those read.
+    PreviousMatch m_pendingMatch;
+    QVariantList m_previousIds;
+    QList<std::shared_ptr<Meeting>> m_previousFetched;
     quint64 m_matchRequest = 0;
     quint64 m_appliedMatch = 0;
     qsizetype m_weekReadCount = 0;
@@ -241,7 +254,8 @@ private:
     // Made or resolved this week, newest utterance first.
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
-    QString m_lastKey;
+    // The fingerprint of the records the snapshot was last made from.
+    QByteArray m_lastKey;
     QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
     struct SnapshotBuild;

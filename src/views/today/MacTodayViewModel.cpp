@@ -226,19 +226,22 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
             records.insert(fetchMeetings(held, next, recordsPerFetch));
             next += recordsPerFetch;
         }
-        if (next < held.size()) {
-            auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await std::move(nextTurn);
-            if (!self || load != m_load || !m_context)
-                co_return;
-        }
+        // The window is made of them and shown on a turn of its own, after the last part too.
+        auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(nextTurn);
+        if (!self || load != m_load || !m_context)
+            co_return;
     }
 
     // A meeting held by its record and deleted since the read is left out; the saves (and
     // deletions) made meanwhile follow.
+    // The facts are kept where they lie, in place: moved one by one into a list of their own,
+    // the 50,000 of a store saved at once took some 25 ms.
     m_allMeetings.clear();
     m_inWindow.clear();
     m_staleFacts.clear();
+    m_inWindow.reserve(facts.size());
+    qsizetype kept = 0;
     for (today::MeetingFacts& fact : facts) {
         if (m_inWindow.contains(fact.id))
             continue;
@@ -249,12 +252,22 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
             fact.meeting = std::move(record);
         }
         m_inWindow.insert(fact.id);
-        m_allMeetings.append(std::move(fact));
+        if (&fact != &facts[kept])
+            facts[kept] = std::move(fact);
+        ++kept;
     }
+    facts.erase(facts.begin() + kept, facts.end());
+    m_allMeetings = std::move(facts);
     m_needsSort = false;
     records.clear();
-    setLoading(false);
     ++m_generation;
+    // The sections are worked out over the window on the turn after, with the saves made
+    // meanwhile (those of this turn too).
+    auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(nextTurn);
+    if (!self || load != m_load)
+        co_return;
+    setLoading(false);
     for (const SavedRecords& saved : std::exchange(m_savedWhileLoading, {}))
         applySavedMeetings(saved);
     fetchProjects();

@@ -10,6 +10,7 @@
 #include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 
+#include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -173,6 +174,62 @@ TEST(CopilotTabs, MarksEditAndDeleteKeepTheOtherRows)
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(columnOf(*marks.marks(), "note"), (QStringList{QStringLiteral("Bud"), QString()}));
     EXPECT_EQ(fixture.copilot->marks().first().note, QStringLiteral("Bud"));
+}
+
+// A new list of rows reaches the view as the rows that changed: each run of rows that went or
+// came as one signal (a list view lays itself out at each), moves and edits in place.
+TEST(CopilotListRows, ANewListArrivesAsRunsOfChangedRows)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+        QStringList after;
+        int insertions;
+        int removals;
+        int moves;
+    };
+    const auto ids = [](const char* text) { return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts); };
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << QStringLiteral("m%1").arg(i);
+    const QList<Case> cases{
+        {"a busy day's rows into an empty list", {}, many, 1, 0, 0},
+        {"all of them leaving", many, {}, 0, 1, 0},
+        {"runs at the start, middle and end", ids("c d g"), ids("a b c e f d g h i"), 3, 0, 0},
+        {"runs leaving around the rows that stay", ids("a b c d e f g"), ids("c f"), 0, 3, 0},
+        {"a row moved to the front and a new one beside it", ids("a b c"), ids("c x a b"), 1, 0, 1},
+        {"the same rows again", ids("a b c"), ids("a b c"), 0, 0, 0},
+        {"a repeated id keeps both rows", ids("a"), ids("a a b"), 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopilotListModel model({"rowId", "text"});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const auto rowsOf = [](const QStringList& list, const QString& text) {
+            QList<QVariantMap> rows;
+            for (const QString& id : list)
+                rows.append({{QStringLiteral("rowId"), id}, {QStringLiteral("text"), text + id}});
+            return rows;
+        };
+        model.setRows(rowsOf(c.before, QStringLiteral("old ")));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy counted(&model, &CopilotListModel::countChanged);
+        // The rows that stay change their text too: each one's edit is seen in place.
+        model.setRows(rowsOf(c.after, QStringLiteral("new ")));
+        EXPECT_EQ(columnOf(model, "rowId"), c.after);
+        QStringList texts;
+        for (const QString& id : c.after)
+            texts << QStringLiteral("new ") + id;
+        EXPECT_EQ(columnOf(model, "text"), texts);
+        EXPECT_EQ(inserted.count(), c.insertions);
+        EXPECT_EQ(removed.count(), c.removals);
+        EXPECT_EQ(moved.count(), c.moves);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_EQ(counted.count(), c.before.size() == c.after.size() ? 0 : 1);
+    }
 }
 
 TEST(CopilotTabs, SuggestionsStatusFollowsRecordingAndRefresh)

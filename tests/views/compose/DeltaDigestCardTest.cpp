@@ -475,3 +475,29 @@ TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
     EXPECT_TRUE(card->refreshKey().contains(uuidText(last->id())));
     EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
 }
+
+// A snapshot built at once while the previous instances of a save are still being found or read
+// takes them in then; what the search and the reads bring later changes nothing of it.
+TEST(DeltaDigestCard, ASnapshotBuiltAtOnceTakesInThePreviousMeetingsStillBeingRead)
+{
+    CardFixture fixture;
+    fillWorkspace(fixture, nullptr);
+    auto card = fixture.card();
+    fixture.follow();
+
+    auto today = Meeting::create(QUuid::createUuid(), QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-300), std::nullopt,
+                                 MeetingStatus::completed, {QStringLiteral("Ann")}, QString(), {});
+    fixture.context().insert(today);
+    fixture.context().save();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(waitUntil([&] { return !card->isReadingWeekRecords(); }, 10000));
+    card->rebuildSnapshot();
+    EXPECT_FALSE(card->isFindingPreviousMeetings());
+    const DeltaSnapshot everything = snapshotOfEverything(fixture, DeltaScope::global(), nullptr);
+    EXPECT_EQ(*card->snapshot(), everything);
+
+    QSignalSpy rebuilt(card.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
+    fixture.follow();
+    EXPECT_EQ(*card->snapshot(), everything);
+    EXPECT_EQ(rebuilt.count(), 0);
+}

@@ -15,6 +15,7 @@
 #include "views/today/MacUpcomingPrepCardModel.h"
 #include "views/today/UpcomingPrep.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -623,6 +624,47 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
     EXPECT_EQ(column(*view->plateRows(), "description").first(), QStringLiteral("renamed task created recently 1"));
     EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
     EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+}
+
+// A meeting saved at any turn of the read of a large window, the last ones included (the window
+// is made on a turn of its own, its sections on the one after), shows once the read is in.
+TEST(TodayViewModel, MeetingsSavedAtEveryTurnOfTheReadAreKept)
+{
+    TodayFixture fixture(true, 12);
+    const QDateTime now = Dates::now();
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("stored %1").arg(i), todayAt(8, 0, -1 - i % 300),
+                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(now.addSecs(-i));
+        meeting->setUpdatedAt(now.addSecs(-i));
+        meeting->setActionItems({item(QStringLiteral("task %1").arg(i))});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+
+    auto view = std::make_unique<MacTodayViewModel>(&fixture.context(), fixture.defaults, *fixture.service, AppNotificationCenter::shared());
+    ASSERT_TRUE(view->isLoading());
+    QStringList saved;
+    QElapsedTimer limit;
+    limit.start();
+    while (view->isLoading() && limit.elapsed() < 20000) {
+        const QString title = QStringLiteral("saved at turn %1").arg(saved.size());
+        fixture.add(title, todayAt(10, int(saved.size() % 60)), [](Meeting&) {});
+        saved.append(title);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(view->isLoading());
+    // A save on the turn the read came in too.
+    fixture.add(QStringLiteral("saved after"), todayAt(11), [](Meeting&) {});
+    saved.append(QStringLiteral("saved after"));
+    QCoreApplication::processEvents();
+
+    const QStringList shown = column(*view->todayMeetingRows(), "title");
+    for (const QString& title : std::as_const(saved))
+        EXPECT_TRUE(shown.contains(title)) << qPrintable(title);
+    EXPECT_EQ(view->visibleMeetingIDs().size(), 1200 + saved.size());
+    const auto fresh = makeView(fixture);
+    EXPECT_EQ(column(*view->todayMeetingRows(), "title"), column(*fresh->todayMeetingRows(), "title"));
 }
 
 // Over a store saved at once the view keeps the facts of every meeting in its window and the
