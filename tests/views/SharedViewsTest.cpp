@@ -867,23 +867,31 @@ TEST(SharedControls, APlainToolTipWhoseItemLeavesTheWindowStaysClosed)
     fixture.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
     // `pointerOn` stands for a hover that nothing has ended yet.
-    const QByteArray source = "Item { id: owner; width: 120; height: 30; property bool pointerOn: false\n"
-                              "  property alias tip: tip\n"
-                              "  PlainToolTip { id: tip; visible: owner.pointerOn; delay: 300; text: \"Save the note\" } }";
-    std::unique_ptr<QQuickItem> shown(fixture.load(source));
+    const auto source = [](int delay) {
+        return "Item { id: owner; width: 120; height: 30; property bool pointerOn: false\n"
+               "  property alias tip: tip\n"
+               "  PlainToolTip { id: tip; visible: owner.pointerOn; delay: "
+               + QByteArray::number(delay) + "; text: \"Save the note\" } }";
+    };
+    std::unique_ptr<QQuickItem> shown(fixture.load(source(300)));
     ASSERT_TRUE(shown);
     auto* shownTip = shown->property("tip").value<QObject*>();
     shown->setProperty("pointerOn", true);
     EXPECT_FALSE(shownTip->property("opened").toBool()) << "the tip waits out its delay";
-    ASSERT_TRUE(test::waitUntil([&] { return shownTip->property("opened").toBool(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTip->property("opened").toBool(); }, 30000));
 
-    std::unique_ptr<QQuickItem> taken(fixture.load(source));
+    std::unique_ptr<QQuickItem> taken(fixture.load(source(300)));
     ASSERT_TRUE(taken);
     auto* takenTip = taken->property("tip").value<QObject*>();
+    // A tip of a longer delay, begun after it in the window: once it opens, the taken tip's delay
+    // is over too.
+    std::unique_ptr<QQuickItem> witness(fixture.load(source(600)));
+    ASSERT_TRUE(witness);
+    auto* witnessTip = witness->property("tip").value<QObject*>();
     taken->setProperty("pointerOn", true);
     taken->setParentItem(nullptr);
-    // Past the delay (nothing to wait on: the tip must not open).
-    QTest::qWait(800);
+    witness->setProperty("pointerOn", true);
+    ASSERT_TRUE(test::waitUntil([&] { return witnessTip->property("opened").toBool(); }, 30000));
     EXPECT_FALSE(takenTip->property("visible").toBool());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
