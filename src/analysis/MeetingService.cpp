@@ -87,15 +87,17 @@ QCoro::Task<void> commitmentJob(QPointer<CommitmentExtractionService> service, s
     }
 }
 
-void saveIgnoringErrors(DataContext* context)
+// Saves an analysis stored into its meeting. The lists of a long meeting are megabytes: they are
+// written on the store's writer thread, so that neither the write nor the disk holds the window.
+void saveAnalysisIgnoringErrors(DataContext* context)
 {
     if (!context)
         return;
-    try {
-        context->save();
-    } catch (const std::exception&) {
+    context->saveInBackground([](const QString& failure) {
         // The changed records stay in memory; the next save retries them.
-    }
+        if (!failure.isEmpty())
+            Log::writeLine(QStringLiteral("⚠️ MeetingService: Saving the analysis failed: ") + failure);
+    });
 }
 
 }  // namespace
@@ -324,9 +326,8 @@ void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeet
 
     log(QStringLiteral("AFTER setExtractedData"));
     log(QStringLiteral("Transcript still exists: ") + flag(!meeting.transcript().isEmpty()));
-    saveIgnoringErrors(m_modelContext);
+    saveAnalysisIgnoringErrors(m_modelContext);
     log(QStringLiteral("AFTER save - Transcript length: ") + count(Text::graphemeCount(meeting.transcript())));
-    saveIgnoringErrors(m_modelContext);
 }
 
 bool MeetingService::isPlaceholderTitle(const QString& title)

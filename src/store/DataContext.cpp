@@ -10,6 +10,7 @@
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 
 #include <algorithm>
@@ -127,6 +128,19 @@ void forEachCountedRow(SqliteStatement& statement, bool pending, const QHash<qin
 
 }  // namespace
 
+// The records a save on the writer thread writes, each with the context's count of edits when
+// its statements were made.
+struct DataContext::SaveInFlight {
+    struct Written {
+        std::shared_ptr<Record> record;
+        quint64 edit = 0;
+    };
+    QList<Written> records;
+    QFuture<StoreWriteResult> future;
+    QFutureWatcher<StoreWriteResult>* watcher = nullptr;
+    std::function<void(const QString&)> done;
+};
+
 DataContext::DataContext(ModelContainer& container, QObject* parent)
     : QObject(parent), m_container(container)
 {
@@ -135,6 +149,9 @@ DataContext::DataContext(ModelContainer& container, QObject* parent)
     m_autosaveTimer->setInterval(autosaveDelayMs);
     connect(m_autosaveTimer, &QTimer::timeout, this, [this] {
         if (!hasChanges())
+            return;
+        // A save on the writer thread is not waited for here: its end schedules the next.
+        if (m_inFlight)
             return;
         // A long list's text being made on a worker is saved by the work that makes it, without
         // holding the main thread: the autosave waits for it while the edit is recent, then
@@ -158,6 +175,8 @@ DataContext::DataContext(ModelContainer& container, QObject* parent)
     connect(m_retryTimer, &QTimer::timeout, this, [this] {
         if (!m_autosaveEnabled || !hasChanges())
             return;
+        if (m_inFlight)
+            return m_retryTimer->start();
         try {
             save();
             Log::write(u"💾", u"DataContext", QStringLiteral("Saved the changes kept since the last failed save"));
@@ -181,6 +200,11 @@ void DataContext::setSaveError(const QString& error)
 
 DataContext::~DataContext()
 {
+    // A write still running on the writer thread ends before the records it reads go.
+    if (m_inFlight) {
+        m_inFlight->watcher->disconnect(this);
+        m_inFlight->future.waitForFinished();
+    }
     for (auto& byType : m_identity) {
         for (auto& weak : byType) {
             if (const auto record = weak.lock()) {
@@ -303,6 +327,7 @@ void DataContext::recordDidChange(Record& record, int field)
     if (!pending.record)
         pending.record = record.shared_from_this();
     pending.fields.insert(field);
+    pending.lastEdit = ++m_edits;
     scheduleAutosave();
 }
 
@@ -329,6 +354,7 @@ void DataContext::relationshipDidChange(Record& record, int relationship)
     if (!pending.record)
         pending.record = record.shared_from_this();
     pending.relationships.insert(relationship);
+    pending.lastEdit = ++m_edits;
     scheduleAutosave();
 }
 
@@ -780,69 +806,120 @@ qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor&
     return fetch(type, descriptor).size();
 }
 
+namespace {
+
+// A field's value as bound into `statement`: a text whose UTF-8 the record has ready is bound as
+// that, the rest as `toSql` gives them.
+void appendValue(Record& record, int field, StoreStatement& statement)
+{
+    const FieldSpec& spec = record.recordType().fields[field];
+    QByteArray utf8 = spec.type == FieldType::Text ? record.takeReadyUtf8(field) : QByteArray();
+    if (!utf8.isNull()) {
+        statement.utf8.insert(int(statement.values.size()) + 1, std::move(utf8));
+        statement.values.append(QVariant());
+    } else {
+        statement.values.append(toSql(spec, record.value(field)));
+    }
+}
+
+// The statements that store an externally kept field of a stored row: the old bytes out, the
+// new ones (when present) in.
+void appendExternalWrite(const Record& record, qint64 rowId, int field, QList<StoreStatement>& statements)
+{
+    const FieldSpec& spec = record.recordType().fields[field];
+    const QVariant value = record.value(field);
+    statements.append({QStringLiteral("DELETE FROM \"_external\" WHERE type = ? AND row = ? AND field = ?"),
+                       {record.recordType().name, rowId, spec.name},
+                       {}});
+    if (value.isValid()) {
+        statements.append({QStringLiteral("INSERT INTO \"_external\" (type, row, field, data) VALUES (?, ?, ?, ?)"),
+                           {record.recordType().name, rowId, spec.name, value.toByteArray()},
+                           {}});
+    }
+}
+
+}  // namespace
+
+void DataContext::completePendingValues()
+{
+    // Each may add a changed field.
+    QList<std::shared_ptr<Record>> records(m_inserted.cbegin(), m_inserted.cend());
+    for (const Pending& pending : std::as_const(m_changed))
+        records.append(pending.record);
+    for (const auto& record : records)
+        record->completePendingValues();
+}
+
+QList<StoreStatement> DataContext::linkStatements(const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only,
+                                                  const RowOf& rowOf) const
+{
+    QList<StoreStatement> statements;
+    const RecordType& type = record->recordType();
+    for (int i = 0; i < type.relationships.size(); ++i) {
+        if (type.relationships[i].isToMany || (only && !only->contains(i)))
+            continue;
+        statements.append({QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_rowid\" = ?")
+                               .arg(ModelContainer::tableName(type), ModelContainer::relationshipColumnName(type.relationships[i].name)),
+                           {rowOf(record->relatedRecord(i)), rowId},
+                           {}});
+    }
+    return statements;
+}
+
+QList<StoreStatement> DataContext::changeStatements(const RowOf& rowOf) const
+{
+    QList<StoreStatement> statements;
+    for (const Pending& pending : m_changed) {
+        Record& record = *pending.record;
+        const RecordType& type = record.recordType();
+        QStringList assignments;
+        StoreStatement update;
+        for (int field : pending.fields) {
+            const FieldSpec& spec = type.fields[field];
+            assignments.append(ModelContainer::columnName(spec.name) + QStringLiteral(" = ?"));
+            if (isExternal(spec)) {
+                update.values.append(record.isValuePresent(field) ? QVariant(qint64(1)) : QVariant());
+                appendExternalWrite(record, record.rowId(), field, statements);
+            } else {
+                appendValue(record, field, update);
+            }
+        }
+        if (!assignments.isEmpty()) {
+            update.sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = ?").arg(ModelContainer::tableName(type), assignments.join(u", "));
+            update.values.append(record.rowId());
+            statements.append(std::move(update));
+        }
+        if (!pending.relationships.isEmpty())
+            statements.append(linkStatements(pending.record, record.rowId(), &pending.relationships, rowOf));
+    }
+    return statements;
+}
+
 void DataContext::save(Announcement announcement)
 {
+    // One write at a time: one still running on the writer thread ends first.
+    finishSaveInBackground();
     m_autosaveTimer->stop();
     if (!hasChanges()) {
         setSaveError(QString());
         return;
     }
-    // Values still to be worked out are stored first (each may add a changed field).
-    {
-        QList<std::shared_ptr<Record>> records(m_inserted.cbegin(), m_inserted.cend());
-        for (const Pending& pending : std::as_const(m_changed))
-            records.append(pending.record);
-        for (const auto& record : records)
-            record->completePendingValues();
-    }
+    completePendingValues();
     SqliteDatabase& database = m_container.database();
     QSet<QString> changedTypes;
     QHash<QString, SavedRecords> saved;
     QHash<Record*, qint64> assignedRows;
 
-    const auto writeExternal = [&](const Record& record, qint64 rowId, int field) {
-        const FieldSpec& spec = record.recordType().fields[field];
-        const QVariant value = record.value(field);
-        auto remove = database.prepare(QStringLiteral("DELETE FROM \"_external\" WHERE type = ? AND row = ? AND field = ?"));
-        remove.bindText(1, record.recordType().name);
-        remove.bindInt(2, rowId);
-        remove.bindText(3, spec.name);
-        remove.run();
-        if (value.isValid()) {
-            auto write = database.prepare(QStringLiteral("INSERT INTO \"_external\" (type, row, field, data) VALUES (?, ?, ?, ?)"));
-            write.bindText(1, record.recordType().name);
-            write.bindInt(2, rowId);
-            write.bindText(3, spec.name);
-            write.bindBlob(4, value.toByteArray());
-            write.run();
-        }
-    };
-    // A field's value as bound: a text whose UTF-8 the record has ready is bound as that, the
-    // rest as `toSql` gives them. `ready` takes those texts by parameter number.
-    const auto appendValue = [](Record& record, int field, QVariantList& values, QHash<int, QByteArray>& ready) {
-        const FieldSpec& spec = record.recordType().fields[field];
-        QByteArray utf8 = spec.type == FieldType::Text ? record.takeReadyUtf8(field) : QByteArray();
-        if (!utf8.isNull()) {
-            ready.insert(int(values.size()) + 1, std::move(utf8));
-            values.append(QVariant());
-        } else {
-            values.append(toSql(spec, record.value(field)));
-        }
-    };
-    const auto bindValues = [](SqliteStatement& statement, const QVariantList& values, const QHash<int, QByteArray>& ready) {
-        for (int i = 0; i < values.size(); ++i) {
-            if (const auto utf8 = ready.constFind(i + 1); utf8 != ready.constEnd())
-                statement.bindUtf8Text(i + 1, *utf8);
-            else
-                statement.bind(i + 1, values[i]);
-        }
-    };
-    const auto rowOf = [&](const std::shared_ptr<Record>& record) -> QVariant {
+    const RowOf rowOf = [&](const std::shared_ptr<Record>& record) -> QVariant {
         if (!record)
             return {};
         if (record->rowId() != 0)
             return record->rowId();
         return assignedRows.contains(record.get()) ? QVariant(assignedRows.value(record.get())) : QVariant();
+    };
+    const auto runAll = [&](const QList<StoreStatement>& statements) {
+        for (const StoreStatement& statement : statements)
+            statement.run(database);
     };
 
     try {
@@ -851,73 +928,37 @@ void DataContext::save(Announcement announcement)
         for (const auto& record : m_inserted) {
             const RecordType& type = record->recordType();
             QStringList columns, marks;
-            QVariantList values;
-            QHash<int, QByteArray> ready;
+            StoreStatement insert;
             for (int i = 0; i < type.fields.size(); ++i) {
                 const FieldSpec& field = type.fields[i];
                 columns.append(ModelContainer::columnName(field.name));
                 marks.append(QStringLiteral("?"));
                 if (isExternal(field))
-                    values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
+                    insert.values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
                 else
-                    appendValue(*record, i, values, ready);
+                    appendValue(*record, i, insert);
             }
-            auto statement = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", ")));
-            bindValues(statement, values, ready);
-            statement.run();
+            insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", "));
+            insert.run(database);
             const qint64 rowId = database.lastInsertRowId();
             assignedRows.insert(record.get(), rowId);
+            QList<StoreStatement> externals;
             for (int i = 0; i < type.fields.size(); ++i) {
                 if (isExternal(type.fields[i]) && record->isValuePresent(i))
-                    writeExternal(*record, rowId, i);
+                    appendExternalWrite(*record, rowId, i, externals);
             }
+            runAll(externals);
             changedTypes.insert(type.name);
             saved[type.name].inserted.append(record);
         }
-        const auto writeLinks = [&](const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only) {
-            const RecordType& type = record->recordType();
-            for (int i = 0; i < type.relationships.size(); ++i) {
-                if (type.relationships[i].isToMany || (only && !only->contains(i)))
-                    continue;
-                auto statement = database.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_rowid\" = ?")
-                                                      .arg(ModelContainer::tableName(type),
-                                                           ModelContainer::relationshipColumnName(type.relationships[i].name)));
-                statement.bind(1, rowOf(record->relatedRecord(i)));
-                statement.bindInt(2, rowId);
-                statement.run();
-            }
-        };
         for (const auto& record : m_inserted)
-            writeLinks(record, assignedRows.value(record.get()), nullptr);
+            runAll(linkStatements(record, assignedRows.value(record.get()), nullptr, rowOf));
 
-        for (const Pending& pending : m_changed) {
-            Record& record = *pending.record;
-            const RecordType& type = record.recordType();
-            QStringList assignments;
-            QVariantList values;
-            QHash<int, QByteArray> ready;
-            for (int field : pending.fields) {
-                const FieldSpec& spec = type.fields[field];
-                assignments.append(ModelContainer::columnName(spec.name) + QStringLiteral(" = ?"));
-                if (isExternal(spec)) {
-                    values.append(record.isValuePresent(field) ? QVariant(qint64(1)) : QVariant());
-                    writeExternal(record, record.rowId(), field);
-                } else {
-                    appendValue(record, field, values, ready);
-                }
-            }
-            if (!assignments.isEmpty()) {
-                auto statement = database.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = ?")
-                                                      .arg(ModelContainer::tableName(type), assignments.join(u", ")));
-                bindValues(statement, values, ready);
-                statement.bindInt(int(values.size()) + 1, record.rowId());
-                statement.run();
-            }
-            if (!pending.relationships.isEmpty())
-                writeLinks(pending.record, record.rowId(), &pending.relationships);
-            changedTypes.insert(type.name);
-            saved[type.name].changed.append(pending.record);
+        runAll(changeStatements(rowOf));
+        for (const Pending& pending : std::as_const(m_changed)) {
+            changedTypes.insert(pending.record->recordType().name);
+            saved[pending.record->recordType().name].changed.append(pending.record);
         }
 
         for (const auto& record : m_deleted) {
@@ -971,6 +1012,11 @@ void DataContext::save(Announcement announcement)
     m_deleted.clear();
     for (const auto& record : deleted)
         forget(*record);
+    announceSave(changedTypes, saved, announcement);
+}
+
+void DataContext::announceSave(const QSet<QString>& changedTypes, const QHash<QString, SavedRecords>& saved, Announcement announcement)
+{
     for (const QString& typeName : changedTypes)
         emit recordsSaved(typeName, saved.value(typeName));
     if (announcement == Announcement::later) {
@@ -982,6 +1028,86 @@ void DataContext::save(Announcement announcement)
         announce(changedTypes);
     }
     emit didSave();
+}
+
+void DataContext::saveInBackground(std::function<void(const QString& failure)> done)
+{
+    finishSaveInBackground();
+    if (!m_inserted.empty() || !m_deleted.isEmpty() || m_changed.isEmpty()) {
+        QString failure;
+        try {
+            save();
+        } catch (const StoreError& error) {
+            failure = error.description();
+        }
+        if (done)
+            done(failure);
+        return;
+    }
+    m_autosaveTimer->stop();
+    auto flight = std::make_unique<SaveInFlight>();
+    QList<StoreStatement> statements;
+    try {
+        completePendingValues();
+        statements = changeStatements([](const std::shared_ptr<Record>& record) {
+            return record && record->rowId() != 0 ? QVariant(record->rowId()) : QVariant();
+        });
+    } catch (const SqliteError& error) {
+        // A value that could not be read to be written: nothing was written.
+        setSaveError(error.reason());
+        if (done)
+            done(QString::fromUtf8(error.what()));
+        return;
+    }
+    for (const Pending& pending : std::as_const(m_changed))
+        flight->records.append({pending.record, pending.lastEdit});
+    flight->done = std::move(done);
+    flight->future = m_container.writeInBackground(std::move(statements));
+    flight->watcher = new QFutureWatcher<StoreWriteResult>(this);
+    connect(flight->watcher, &QFutureWatcherBase::finished, this, [this] { finishSaveInBackground(); });
+    flight->watcher->setFuture(flight->future);
+    m_inFlight = std::move(flight);
+}
+
+bool DataContext::isSavingInBackground() const
+{
+    return m_inFlight != nullptr;
+}
+
+void DataContext::finishSaveInBackground()
+{
+    if (!m_inFlight)
+        return;
+    const std::unique_ptr<SaveInFlight> flight = std::move(m_inFlight);
+    flight->watcher->disconnect(this);
+    flight->watcher->deleteLater();
+    flight->future.waitForFinished();
+    const StoreWriteResult result = flight->future.result();
+    if (!result.committed) {
+        // The changes stay pending, as after a failed save.
+        setSaveError(result.reason);
+        if (flight->done)
+            flight->done(result.message);
+        return;
+    }
+    setSaveError(QString());
+    // Committed. A record edited while it was written keeps its changes for the next save; one
+    // deleted meanwhile is the delete's to save.
+    QSet<QString> changedTypes;
+    QHash<QString, SavedRecords> saved;
+    for (const auto& [record, edit] : flight->records) {
+        if (const auto pending = m_changed.find(record.get()); pending != m_changed.end() && pending->lastEdit == edit)
+            m_changed.erase(pending);
+        if (m_deleted.contains(record.get()) || record->context() != this)
+            continue;
+        changedTypes.insert(record->recordType().name);
+        saved[record->recordType().name].changed.append(record);
+    }
+    announceSave(changedTypes, saved, Announcement::now);
+    if (flight->done)
+        flight->done(QString());
+    if (hasChanges())
+        scheduleAutosave();
 }
 
 void DataContext::announceSavedChanges()
@@ -1019,6 +1145,8 @@ void DataContext::reloadStoredValues(const std::shared_ptr<Record>& record)
 
 void DataContext::rollback()
 {
+    // What the writer thread committed is saved, not rolled back.
+    finishSaveInBackground();
     m_autosaveTimer->stop();
     setSaveError(QString());
     const auto inserted = m_inserted;

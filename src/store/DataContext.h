@@ -17,6 +17,7 @@ class QTimer;
 namespace tanvo {
 
 class ModelContainer;
+struct StoreStatement;
 
 // What one save wrote of one record type.
 struct SavedRecords {
@@ -82,6 +83,18 @@ public:
     // per slice; `recordsSaved` still follows every save.
     enum class Announcement { now, later };
     void save(Announcement announcement = Announcement::now);
+    // Saves as `save` does without holding this thread for the write: the statements are made
+    // here and run in one transaction on the store's writer thread (`writeInBackground`). Once
+    // it ended, on this thread, the context takes the result in as `save` would (the records
+    // saved, `recordsSaved`, `recordsChanged` and `didSave` emitted) and then calls `done` with
+    // the failure's text, empty once committed; after a failure the changes stay pending, as
+    // after a failed `save`. A record edited while it is written stays changed for the next
+    // save. Only edits of stored records are written this way: with records inserted or
+    // deleted it saves at once, as `save` does, and calls `done` before it returns. Any other
+    // save, a rollback, or the context's end first waits for the write still running.
+    void saveInBackground(std::function<void(const QString& failure)> done);
+    // Whether a save is running on the writer thread.
+    bool isSavingInBackground() const;
     // Emits `recordsChanged` for every type that quiet saves wrote and no save has announced
     // since.
     void announceSavedChanges();
@@ -124,7 +137,21 @@ private:
         std::shared_ptr<Record> record;
         QSet<int> fields;          // changed stored fields
         QSet<int> relationships;   // changed to-one relationships
+        quint64 lastEdit = 0;      // the context's count of edits at the latest one
     };
+    // A save running on the writer thread.
+    struct SaveInFlight;
+    using RowOf = std::function<QVariant(const std::shared_ptr<Record>&)>;
+
+    void completePendingValues();
+    // The statements that store the changed records' fields and links; `rowOf` names the row of
+    // a related record.
+    QList<StoreStatement> changeStatements(const RowOf& rowOf) const;
+    QList<StoreStatement> linkStatements(const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only,
+                                         const RowOf& rowOf) const;
+    void announceSave(const QSet<QString>& changedTypes, const QHash<QString, SavedRecords>& saved, Announcement announcement);
+    // Waits for the save running on the writer thread, if any, and takes its result in.
+    void finishSaveInBackground();
 
     std::shared_ptr<Record> materialise(const RecordType& type, qint64 rowId, class SqliteStatement& row);
     std::shared_ptr<Record> fetchByRowId(const RecordType& type, qint64 rowId);
@@ -157,6 +184,8 @@ private:
     bool m_materialising = false;
     // Types written by quiet saves and not yet announced.
     QSet<QString> m_unannounced;
+    quint64 m_edits = 0;
+    std::unique_ptr<SaveInFlight> m_inFlight;
 };
 
 }  // namespace tanvo

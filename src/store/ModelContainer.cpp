@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 namespace {
@@ -99,12 +102,64 @@ ModelContainer::ModelContainer(const QString& path, StoreSchema schema)
 ModelContainer::~ModelContainer()
 {
     m_mainContext.reset();
+    waitForBackgroundWrites();
+    m_writerDatabase.reset();
     // Fold the write-ahead log back into the file, so the next open reads one file.
     checkpoint();
 }
 
+void StoreStatement::run(SqliteDatabase& database) const
+{
+    auto statement = database.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) {
+        if (const auto text = utf8.constFind(i + 1); text != utf8.constEnd())
+            statement.bindUtf8Text(i + 1, *text);
+        else
+            statement.bind(i + 1, values[i]);
+    }
+    statement.run();
+}
+
+QFuture<StoreWriteResult> ModelContainer::writeInBackground(QList<StoreStatement> statements)
+{
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
+        m_writer->setExpiryTimeout(30'000);
+    }
+    const bool full = m_commitSync == CommitSync::full;
+    return QtConcurrent::run(m_writer.get(), [this, full, statements = std::move(statements)] {
+        StoreWriteResult result;
+        try {
+            if (!m_writerDatabase) {
+                auto database = std::make_unique<SqliteDatabase>(m_path);
+                database->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+                database->checkpointOnWorker();
+                m_writerDatabase = std::move(database);
+            }
+            m_writerDatabase->execute(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+            SqliteDatabase::Transaction transaction(*m_writerDatabase);
+            for (const StoreStatement& statement : statements)
+                statement.run(*m_writerDatabase);
+            transaction.commit();
+            result.committed = true;
+        } catch (const SqliteError& error) {
+            result.reason = error.reason();
+            result.message = QString::fromUtf8(error.what());
+        }
+        return result;
+    });
+}
+
+void ModelContainer::waitForBackgroundWrites()
+{
+    if (m_writer)
+        m_writer->waitForDone();
+}
+
 void ModelContainer::setCommitSync(CommitSync sync)
 {
+    m_commitSync = sync;
     try {
         m_database->execute(sync == CommitSync::full ? QStringLiteral("PRAGMA synchronous=FULL")
                                                      : QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -135,6 +190,10 @@ bool ModelContainer::checkpoint()
 {
     if (!m_database)
         return false;
+    // What the writer thread wrote is in the log too.
+    waitForBackgroundWrites();
+    if (m_writerDatabase)
+        m_writerDatabase->waitForWorkerCheckpoint();
     return m_database->checkpoint();
 }
 

@@ -1,15 +1,42 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
+
+class QThreadPool;
+template <typename T>
+class QFuture;
 
 namespace tanvo {
 
 class DataContext;
 class SqliteDatabase;
 struct RecordType;
+
+// One statement of a write made before it runs: its SQL, its values in parameter order (as
+// `SqliteStatement::bind` takes them), and the texts given as their UTF-8, by parameter number
+// (their place in `values` holds nothing).
+struct StoreStatement {
+    QString sql;
+    QVariantList values;
+    QHash<int, QByteArray> utf8;
+
+    // Runs it on `database`; throws SqliteError.
+    void run(SqliteDatabase& database) const;
+};
+
+// How a write on the store's writer thread ended.
+struct StoreWriteResult {
+    bool committed = false;
+    // When not committed: SQLite's words ("database or disk is full") and the whole message.
+    QString reason;
+    QString message;
+};
 
 // The schema of a store: its record types, in order, and a version.
 struct StoreSchema {
@@ -66,6 +93,14 @@ public:
         bool m_deferred;
     };
 
+    // Runs `statements` in order in one transaction on the store's writer thread, over a
+    // connection of its own, and commits as the commits of this container do (`setCommitSync`):
+    // the thread that asks is not held by the write nor by the disk. Writes run one at a time, in
+    // the order asked. The main connection reads what they committed once they finished.
+    QFuture<StoreWriteResult> writeInBackground(QList<StoreStatement> statements);
+    // Waits until no write asked of the writer thread runs or waits.
+    void waitForBackgroundWrites();
+
     // For DataContext.
     SqliteDatabase& database() { return *m_database; }
     static QString tableName(const RecordType& type);
@@ -78,6 +113,11 @@ private:
     QString m_path;
     StoreSchema m_schema;
     std::unique_ptr<SqliteDatabase> m_database;
+    CommitSync m_commitSync = CommitSync::full;
+    // The writer thread and its connection, made at its first write and used on that thread
+    // alone (one write at a time).
+    std::unique_ptr<QThreadPool> m_writer;
+    std::unique_ptr<SqliteDatabase> m_writerDatabase;
     std::unique_ptr<DataContext> m_mainContext;
 };
 

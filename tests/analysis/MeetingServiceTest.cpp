@@ -12,6 +12,8 @@
 #include "models/ModelSettings.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,16 @@ class MeetingServiceTest : public ::testing::Test {
 protected:
     ModelFixture fixture;
     MeetingService service{*fixture.mlx, *fixture.defaults};
+
+    // Whether the analysis stored came to be saved: it is written on the store's writer thread.
+    bool isSaved()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (fixture.context().hasChanges() && clock.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !fixture.context().hasChanges();
+    }
 
     void SetUp() override
     {
@@ -74,7 +86,7 @@ TEST_F(MeetingServiceTest, FiveThousandCharactersGoInOneRequest)
     EXPECT_EQ(meeting->summary(), QStringLiteral("We planned the budget."));
     ASSERT_EQ(meeting->actionItems().size(), 1);
     EXPECT_TRUE(meeting->isProcessed());
-    EXPECT_FALSE(fixture.context().hasChanges());  // saved
+    EXPECT_TRUE(isSaved());
 }
 
 TEST_F(MeetingServiceTest, FiveThousandAndOneCharactersGoThroughTheChunkedWorkflow)
@@ -410,7 +422,7 @@ TEST_F(MeetingServiceTest, OnlyAnActionItemsSectionReplacesTheTasks)
             tasks.append(item.description);
         EXPECT_EQ(tasks, row.tasks);
         EXPECT_FALSE(meeting->summary().isEmpty());
-        EXPECT_FALSE(fixture.context().hasChanges());
+        EXPECT_TRUE(isSaved());
     }
 }
 
@@ -456,7 +468,7 @@ TEST_F(MeetingServiceTest, OnlyAnActionItemsSectionOfAChunkOrTheFinalPassReplace
             tasks.append(item.description);
         EXPECT_EQ(tasks, row.tasks);
         EXPECT_EQ(meeting->summary(), QStringLiteral("We planned at length."));
-        EXPECT_FALSE(fixture.context().hasChanges());
+        EXPECT_TRUE(isSaved());
     }
 }
 

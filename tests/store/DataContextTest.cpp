@@ -1,6 +1,7 @@
 // The object store over real SQLite files: round trips of every field type, identity, fetches
 // that see pending changes, external bytes, relationships with their delete rules, rollback,
-// change signals, and a writer killed in the middle of saving.
+// change signals, a writer killed in the middle of saving, and saves written on the store's
+// writer thread.
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
@@ -8,6 +9,8 @@
 #include "platform/SqliteDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -571,4 +574,168 @@ TEST(DataContextDurability, WriterKilledMidSaveLeavesLastCommittedState)
     auto external = raw.prepare(QStringLiteral("SELECT COUNT(*) FROM \"_external\""));
     external.step();
     EXPECT_EQ(external.columnInt(0), notes);
+}
+
+// --- Saves on the writer thread -------------------------------------------------------------------
+
+namespace {
+
+// What a store file holds of the notes, read over a connection of its own: title and count by
+// title order.
+QStringList storedNotes(const QString& path)
+{
+    SqliteDatabase reader(path, SqliteDatabase::Mode::ReadOnly);
+    auto rows = reader.prepare(QStringLiteral("SELECT title, count FROM \"Note\" ORDER BY title"));
+    QStringList notes;
+    while (rows.step())
+        notes.append(rows.columnText(0).left(20) + u'/' + QString::number(rows.columnInt(1)));
+    return notes;
+}
+
+// The end of one background save as its caller sees it.
+struct SaveEnd {
+    bool called = false;
+    QString failure;
+    std::function<void(const QString&)> callback()
+    {
+        return [this](const QString& text) {
+            called = true;
+            failure = text;
+        };
+    }
+    bool wait()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!called && clock.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return called;
+    }
+};
+
+}  // namespace
+
+// The write runs off the thread that asked; the context takes the result in on its own thread,
+// announces it as a save does, and keeps what was edited meanwhile for the next save.
+TEST(DataContextBackgroundSave, WritesOffTheAskingThreadAndKeepsEditsMadeMeanwhile)
+{
+    const QString path = freshStorePath();
+    ModelContainer container(path, testSchema());
+    DataContext& context = container.mainContext();
+    auto note = makeNote(QStringLiteral("before"), 1);
+    auto other = makeNote(QStringLiteral("other"), 2);
+    context.insert(note);
+    context.insert(other);
+    context.save();
+
+    QSignalSpy changed(&context, &DataContext::recordsChanged);
+    QList<SavedRecords> saves;
+    QObject::connect(&context, &DataContext::recordsSaved, &context, [&](const QString&, const SavedRecords& records) { saves.append(records); });
+    note->setTitle(QStringLiteral("first") + QString(2 << 20, u'.'));
+    other->setCount(3);
+    SaveEnd end;
+    context.saveInBackground(end.callback());
+    EXPECT_FALSE(end.called) << "the context takes the write's end in on a later turn";
+    EXPECT_TRUE(context.isSavingInBackground());
+    // Edited while it is written: the edit is the next save's.
+    note->setCount(9);
+    ASSERT_TRUE(end.wait());
+    EXPECT_EQ(end.failure, QString());
+    EXPECT_FALSE(context.isSavingInBackground());
+    EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("first") + QString(15, u'.') + QStringLiteral("/1"), QStringLiteral("other/3")}));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0].at(0).toString(), QStringLiteral("Note"));
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].changed.size(), 2);
+    EXPECT_TRUE(context.hasChanges()) << "the count edited meanwhile";
+
+    context.save();
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(storedNotes(path).value(0).section(u'/', 1), QStringLiteral("9"));
+}
+
+// Whatever comes after the write while it runs (another save, a rollback, the store's end) comes
+// after it in the file too: a later edit is never overwritten by the earlier write, a rollback
+// keeps what was written, and nothing asked is lost when the store closes.
+TEST(DataContextBackgroundSave, WhatFollowsTheWriteWaitsForIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ModelContainer&, Note&)> then;
+        const char* storedCount;
+        const char* heldCount;
+    };
+    const QList<Case> cases{
+        {"a save of a later edit",
+         [](ModelContainer& container, Note& note) {
+             note.setCount(3);
+             container.mainContext().save();
+         },
+         "3", "3"},
+        {"a rollback", [](ModelContainer& container, Note&) { container.mainContext().rollback(); }, "2", "2"},
+        {"a second write", [](ModelContainer& container, Note& note) {
+             note.setCount(4);
+             container.mainContext().saveInBackground({});
+         },
+         "4", "4"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = freshStorePath();
+        {
+            ModelContainer container(path, testSchema());
+            auto note = makeNote(QStringLiteral("note"), 1);
+            container.mainContext().insert(note);
+            container.mainContext().save();
+            // Megabytes, so that the write is still running when what follows comes.
+            note->setValue(Body, QString(8 << 20, u'b'));
+            note->setCount(2);
+            SaveEnd end;
+            container.mainContext().saveInBackground(end.callback());
+            row.then(container, *note);
+            EXPECT_TRUE(end.called) << "ended before what followed";
+            EXPECT_EQ(QString::number(note->count()), QLatin1String(row.heldCount));
+            // The store closes with a write still running.
+        }
+        EXPECT_EQ(storedNotes(path), QStringList{QStringLiteral("note/") + QLatin1String(row.storedCount)});
+        ModelContainer reopened(path, testSchema());
+        EXPECT_EQ(reopened.mainContext().fetch<Note>().value(0)->value(Body).toString().size(), 8 << 20);
+    }
+}
+
+TEST(DataContextBackgroundSave, AFailedWriteKeepsItsChangesAndInsertsAreSavedAtOnce)
+{
+    const QString path = freshStorePath();
+    ModelContainer container(path, testSchema());
+    DataContext& context = container.mainContext();
+    auto note = makeNote(QStringLiteral("kept"), 1);
+    context.insert(note);
+    context.save();
+
+    container.database().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"Note\" BEGIN SELECT RAISE(ABORT, 'no room left'); END"));
+    QSignalSpy changed(&context, &DataContext::recordsChanged);
+    note->setTitle(QStringLiteral("refused"));
+    SaveEnd refused;
+    context.saveInBackground(refused.callback());
+    ASSERT_TRUE(refused.wait());
+    EXPECT_TRUE(refused.failure.contains(QStringLiteral("no room left"))) << refused.failure.toStdString();
+    EXPECT_EQ(context.saveError(), QStringLiteral("no room left"));
+    EXPECT_TRUE(context.hasChanges());
+    EXPECT_EQ(note->title(), QStringLiteral("refused"));
+    EXPECT_EQ(storedNotes(path), QStringList{QStringLiteral("kept/1")});
+    EXPECT_EQ(changed.count(), 0);
+
+    // Once there is room, the changes kept are written; a new record is saved at once, before
+    // the call returns, as `save` does.
+    container.database().execute(QStringLiteral("DROP TRIGGER refuse"));
+    context.insert(makeNote(QStringLiteral("new"), 5));
+    SaveEnd saved;
+    context.saveInBackground(saved.callback());
+    EXPECT_TRUE(saved.called);
+    EXPECT_EQ(saved.failure, QString());
+    EXPECT_FALSE(context.isSavingInBackground());
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_TRUE(context.saveError().isEmpty());
+    EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("new/5"), QStringLiteral("refused/1")}));
 }

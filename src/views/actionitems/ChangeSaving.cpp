@@ -11,16 +11,25 @@
 
 namespace tanvo {
 
+namespace {
+
+// After a failed save: every unsaved change rolled back, the failure logged, and its text.
+QString rollBackFailedSave(DataContext& context, const QString& what, const QString& description)
+{
+    context.rollback();
+    Log::write(QStringLiteral("⚠️"), QStringLiteral("ActionItems"), QStringLiteral("Saving ") + what + QStringLiteral(" failed: ") + description);
+    return QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + description;
+}
+
+}  // namespace
+
 QString saveOrRollBack(DataContext& context, const QString& what)
 {
     try {
         context.save();
         return {};
     } catch (const StoreError& error) {
-        context.rollback();
-        Log::write(QStringLiteral("⚠️"), QStringLiteral("ActionItems"),
-                   QStringLiteral("Saving ") + what + QStringLiteral(" failed: ") + error.description());
-        return QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + error.description();
+        return rollBackFailedSave(context, what, error.description());
     }
 }
 
@@ -43,9 +52,13 @@ void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeti
             saveActionItemsOrRollBack(context, meeting, what, receiver, done);
             return;
         }
-        const QString failure = saveOrRollBack(context, what);
-        if (receiver && done)
-            done(failure);
+        // The list of a long backlog is megabytes: it is written on the store's writer thread,
+        // and the disk is waited for there.
+        context.saveInBackground([&context, what, receiver, done](const QString& failed) {
+            const QString failure = failed.isEmpty() ? QString() : rollBackFailedSave(context, what, failed);
+            if (receiver && done)
+                done(failure);
+        });
     });
     // A copy that shares the meeting's list: the worker only reads it.
     watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [items = *std::move(awaiting)] { return Meeting::encodedActionItems(items); }));
