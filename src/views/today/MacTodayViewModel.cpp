@@ -376,12 +376,23 @@ void MacTodayViewModel::holdRecords()
 {
     const qint64 digestStart = today::digestCardStartMs(m_now);
     QList<QUuid> missing;
+    // The records let go of are often their last references (meetings a save handed over, with
+    // their decoded action items): thousands of them took tens of milliseconds to free here.
+    QList<std::shared_ptr<Meeting>> released;
     for (today::MeetingFacts& facts : m_allMeetings) {
-        if (!today::holdsRecord(facts, digestStart))
+        if (!today::holdsRecord(facts, digestStart)) {
+            if (facts.meeting)
+                released.append(std::move(facts.meeting));
             facts.meeting.reset();
-        else if (!facts.meeting)
+        } else if (!facts.meeting) {
             missing.append(facts.id);
+        }
     }
+    // A few are freed without walking the heaps after; thousands leave memory worth handing back.
+    if (released.size() >= 1000)
+        MemoryRelease::releaseOnWorker(std::move(released));
+    else if (!released.isEmpty())
+        MemoryRelease::destroyOnWorker(std::move(released));
     // Few but after the day moved or the inbox changed (the others are saved records, held).
     if (missing.isEmpty())
         return;
