@@ -1046,19 +1046,10 @@ void DataContext::saveInBackground(std::function<void(const QString& failure)> d
     }
     m_autosaveTimer->stop();
     auto flight = std::make_unique<SaveInFlight>();
-    QList<StoreStatement> statements;
-    try {
-        completePendingValues();
-        statements = changeStatements([](const std::shared_ptr<Record>& record) {
-            return record && record->rowId() != 0 ? QVariant(record->rowId()) : QVariant();
-        });
-    } catch (const SqliteError& error) {
-        // A value that could not be read to be written: nothing was written.
-        setSaveError(error.reason());
-        if (done)
-            done(QString::fromUtf8(error.what()));
-        return;
-    }
+    completePendingValues();
+    QList<StoreStatement> statements = changeStatements([](const std::shared_ptr<Record>& record) {
+        return record && record->rowId() != 0 ? QVariant(record->rowId()) : QVariant();
+    });
     for (const Pending& pending : std::as_const(m_changed))
         flight->records.append({pending.record, pending.lastEdit});
     flight->done = std::move(done);
