@@ -376,6 +376,10 @@ QCoro::Task<int> ContactService::importAddressBook()
     }
     QStringList imported = importedIdentifiers();
     const QSet<QString> importedBefore(imported.begin(), imported.end());
+    const qsizetype importedBeforeCount = imported.size();
+    // The identifiers listed so far, this import's included: a look-up in the list itself made
+    // an address book of thousands of cards quadratic on the window's thread.
+    QSet<QString> listed = importedBefore;
     int created = 0;
     bool changed = false;
     for (const AddressBook::Person& person : read.people) {
@@ -413,13 +417,19 @@ QCoro::Task<int> ContactService::importAddressBook()
             ++created;
             changed = true;
         }
-        if (!importedBefore.contains(person.identifier) && !imported.contains(person.identifier))
+        if (!listed.contains(person.identifier)) {
+            listed.insert(person.identifier);
             imported.append(person.identifier);
+        }
     }
-    if (m_settings)
-        m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
-    else
-        m_importedIdentifiers = imported;
+    // Written only when someone joined the list: every start imports again, and a write tells
+    // every follower of the settings.
+    if (imported.size() != importedBeforeCount) {
+        if (m_settings)
+            m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
+        else
+            m_importedIdentifiers = imported;
+    }
     if (changed)
         save();
     Log::write(u"📇", u"ContactService", QStringLiteral("Imported %1 contacts from the address book").arg(created));
