@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+
+#include <utility>
 
 using namespace tanvo;
 
@@ -487,6 +490,40 @@ TEST(ContactAddressBook, ALargeAddressBookKeepsEveryCardAndEachIdentifierOnce)
     EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
     EXPECT_EQ(fixture.defaults.stringListValue(key), identifiers);
     EXPECT_EQ(settingsChanged.count(), 0);
+}
+
+// A large address book is matched a part at a time: a contact made by someone else between two
+// parts (a sync naming a person of a later part) is found by the later part, not made again.
+TEST(ContactAddressBook, APersonAddedBetweenPartsOfTheImportIsNotMadeTwice)
+{
+    ContactFixture fixture;
+    constexpr int people = 1500;
+    QByteArray cards;
+    for (int i = 0; i < people; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-" + number + "\r\nFN:Person " + number + "\r\nEMAIL:p" + number
+                 + "@example.com\r\nEND:VCARD\r\n";
+    }
+    fixture.writeCards(cards);
+    fixture.service.refreshContactsAccess();
+    const QString last = QStringLiteral("Person %1").arg(people - 1);
+    bool added = false;
+    QObject::connect(&fixture.context(), &DataContext::didSave, &fixture.context(), [&] {
+        if (std::exchange(added, true))
+            return;
+        QTimer::singleShot(0, &fixture.context(), [&] {
+            EXPECT_FALSE(fixture.service.findContactByName(last)) << "the first part holds the first people only";
+            fixture.service.findOrCreateContact(last, std::nullopt, QStringLiteral("calendar"));
+        });
+    });
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), people - 1);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    const auto contact = fixture.service.findContactByName(last);
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->source(), QStringLiteral("calendar"));
+    EXPECT_EQ(contact->email(), QStringLiteral("p%1@example.com").arg(people - 1)) << "filled from its card";
+    EXPECT_EQ(contact->contactStoreIdentifier(), QStringLiteral("id-%1").arg(people - 1));
 }
 
 // What the import could not read is said where contacts are shown: a file without cards, a card
