@@ -1745,33 +1745,16 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
     } reset;
 
     // The pass works in the application's context: one thread touches the store, and a second
-    // context would leave the views holding copies of meetings it deleted or changed. Pending
-    // edits are saved first, so a failed merge can be rolled back without taking them along.
+    // context would leave the views holding copies of meetings it deleted or changed. The
+    // meetings are read with the pending edits (as a save would leave them), and what the pass
+    // will write is known before anything is: a pass with nothing to merge or repair, as after
+    // every sync while copies that each hold content stay, writes nothing, and the edits pending
+    // in the context wait for their own save instead of a commit on the window's thread.
     DataContext& context = container.mainContext();
-    if (context.hasChanges()) {
-        try {
-            context.save();
-        } catch (const std::exception& error) {
-            // The user's edits stay pending for their own save; no merge on top of them.
-            log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
-            return 0;
-        }
-    }
     const auto meetings = fetchMeetings(context, meetingsToRead);
     if (!meetings)
         return 0;
-    int repaired = 0;
-    for (const auto& meeting : *meetings) {
-        if (lacksImportFlag(*meeting)) {
-            meeting->setIsCalendarImport(true);
-            ++repaired;
-        }
-    }
-    if (repaired > 0) {
-        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"));
-        log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
-    }
-    int total = 0;
+    QList<QList<std::shared_ptr<Meeting>>> toMerge;
     for (const CalendarService::DuplicateGroup& group : buildGroups(*meetings)) {
         auto shared = [&](auto read) -> std::optional<QString> {
             const QString first = Text::trimmed(read(*group.meetings.first()));
@@ -1784,9 +1767,38 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
         const auto sharedLocation = shared([](const Meeting& m) { return m.location(); });
         const auto unique = std::count_if(group.meetings.begin(), group.meetings.end(),
                                           [&](const auto& m) { return CalendarService::hasUniqueContent(*m, sharedNotes, sharedLocation); });
-        if (unique >= 2)
-            continue;
-        if (const auto result = mergeInto(group.meetings, context, QStringLiteral("❌ background mergeCluster save failed: ")))
+        if (unique < 2 && inUseCount(group.meetings) <= 1)
+            toMerge.append(group.meetings);
+    }
+    const bool needsRepair =
+        std::any_of(meetings->begin(), meetings->end(), [](const auto& meeting) { return lacksImportFlag(*meeting); });
+    if (toMerge.isEmpty() && !needsRepair)
+        return 0;
+    // Pending edits are saved first, so a failed merge can be rolled back without taking them
+    // along.
+    if (context.hasChanges()) {
+        try {
+            context.save();
+        } catch (const std::exception& error) {
+            // The user's edits stay pending for their own save; no merge on top of them.
+            log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
+            return 0;
+        }
+    }
+    int repaired = 0;
+    for (const auto& meeting : *meetings) {
+        if (lacksImportFlag(*meeting)) {
+            meeting->setIsCalendarImport(true);
+            ++repaired;
+        }
+    }
+    if (repaired > 0) {
+        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"));
+        log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
+    }
+    int total = 0;
+    for (const auto& group : toMerge) {
+        if (const auto result = mergeInto(group, context, QStringLiteral("❌ background mergeCluster save failed: ")))
             total += result->removedCount;
     }
     return total;

@@ -152,8 +152,9 @@ public:
     // Duplicates.
     QList<DuplicateGroup> findDuplicateGroups();
     std::optional<MergeDuplicatesResult> mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings);
-    // One pass over the store (in its container's main context, after saving what is pending
-    // there); passes run one at a time (a pass asked for while one runs answers 0). Repairs the
+    // One pass over the store (in its container's main context; what is pending there is saved
+    // first when the pass has something to merge or repair, and left pending otherwise); passes
+    // run one at a time (a pass asked for while one runs answers 0). Repairs the
     // import flag of older imports and merges every group in which at most one copy holds
     // content of its own. Returns the number of meetings deleted.
     static int autoMergeDuplicates(ModelContainer& container);

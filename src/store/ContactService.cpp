@@ -34,6 +34,9 @@ constexpr int rebuildBatchSize = 10;
 constexpr auto vcardSourcesKey = "contactsVCardSources";
 // The address-book identifiers of the people imported as contacts so far.
 constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
+// People of the address book matched and saved per turn of the event loop: each part's save stays
+// short (a book of 10,000 cards matched and saved at once held the window for some 850 ms).
+constexpr qsizetype importPartPeople = 500;
 
 QString nameKey(const QString& name)
 {
@@ -365,63 +368,98 @@ QCoro::Task<int> ContactService::importAddressBook()
     // The sources may have changed while the cards were read: then these are not theirs.
     if (book.sources() == m_addressBook.sources())
         setAddressBookNotices(notices);
-    QHash<QString, std::shared_ptr<Contact>> byName;
-    QHash<QString, std::shared_ptr<Contact>> byIdentifier;
-    for (const auto& contact : fetchAll<Contact>(*m_context)) {
-        const QString key = nameKey(contact->name());
-        if (!byName.contains(key))
-            byName.insert(key, contact);
-        if (!contact->contactStoreIdentifier().isEmpty())
-            byIdentifier.insert(contact->contactStoreIdentifier(), contact);
-    }
-    QStringList imported = importedIdentifiers();
-    const QSet<QString> importedBefore(imported.begin(), imported.end());
+    // The identifiers listed before this import: a person among them is not created again.
+    const QStringList listedAtStart = importedIdentifiers();
+    const QSet<QString> importedBefore(listedAtStart.begin(), listedAtStart.end());
+    QPointer<DataContext> context(m_context);
+    // The contacts of the last part, held so that the next part's read finds them in memory.
+    QList<std::shared_ptr<Contact>> contacts;
     int created = 0;
-    bool changed = false;
-    for (const AddressBook::Person& person : read.people) {
-        const QString name = contactName(person);
-        if (name.isEmpty())
-            continue;
-        const QString email = person.emailAddresses.value(0);
-        const QString phone = person.phoneNumbers.value(0);
-        std::shared_ptr<Contact> contact = byIdentifier.value(person.identifier);
-        if (!contact)
-            contact = byName.value(nameKey(name));
-        if (contact) {
-            // Filled only where the contact knows nothing yet: what the user typed stays.
-            bool filled = false;
-            const auto fill = [&](const QString& current, const QString& value, auto setter) {
-                if (current.isEmpty() && !value.isEmpty()) {
-                    (contact.get()->*setter)(value);
-                    filled = true;
+    for (qsizetype first = 0; first < read.people.size(); first += importPartPeople) {
+        if (first > 0) {
+            // Let other waiting work on the main thread run between parts.
+            QTimer yield;
+            yield.setSingleShot(true);
+            yield.start(0);
+            co_await yield;
+            if (!self)
+                co_return created;
+            // A rebuild begun meanwhile comes first; the rest of the people join at the next import.
+            if (!context || context != m_context || m_isBootstrapping)
+                break;
+        }
+        // The contacts and the listed identifiers as they are now: between parts the user, a
+        // sync or another import may have added, changed or deleted some.
+        contacts = fetchAll<Contact>(*m_context);
+        QHash<QString, std::shared_ptr<Contact>> byName;
+        QHash<QString, std::shared_ptr<Contact>> byIdentifier;
+        for (const auto& contact : std::as_const(contacts)) {
+            const QString key = nameKey(contact->name());
+            if (!byName.contains(key))
+                byName.insert(key, contact);
+            if (!contact->contactStoreIdentifier().isEmpty())
+                byIdentifier.insert(contact->contactStoreIdentifier(), contact);
+        }
+        QStringList imported = importedIdentifiers();
+        const qsizetype importedBeforeCount = imported.size();
+        // A set beside the list: a look-up in the list itself made an address book of thousands
+        // of cards quadratic on the window's thread.
+        QSet<QString> listed(imported.begin(), imported.end());
+        bool changed = false;
+        const qsizetype end = std::min(first + importPartPeople, read.people.size());
+        for (qsizetype index = first; index < end; ++index) {
+            const AddressBook::Person& person = read.people[index];
+            const QString name = contactName(person);
+            if (name.isEmpty())
+                continue;
+            const QString email = person.emailAddresses.value(0);
+            const QString phone = person.phoneNumbers.value(0);
+            std::shared_ptr<Contact> contact = byIdentifier.value(person.identifier);
+            if (!contact)
+                contact = byName.value(nameKey(name));
+            if (contact) {
+                // Filled only where the contact knows nothing yet: what the user typed stays.
+                bool filled = false;
+                const auto fill = [&](const QString& current, const QString& value, auto setter) {
+                    if (current.isEmpty() && !value.isEmpty()) {
+                        (contact.get()->*setter)(value);
+                        filled = true;
+                    }
+                };
+                fill(contact->email(), email, &Contact::setEmail);
+                fill(contact->phone(), phone, &Contact::setPhone);
+                fill(contact->company(), person.organizationName, &Contact::setCompany);
+                fill(contact->contactStoreIdentifier(), person.identifier, &Contact::setContactStoreIdentifier);
+                if (filled) {
+                    contact->setUpdatedAt(Dates::now());
+                    changed = true;
                 }
-            };
-            fill(contact->email(), email, &Contact::setEmail);
-            fill(contact->phone(), phone, &Contact::setPhone);
-            fill(contact->company(), person.organizationName, &Contact::setCompany);
-            fill(contact->contactStoreIdentifier(), person.identifier, &Contact::setContactStoreIdentifier);
-            if (filled) {
-                contact->setUpdatedAt(Dates::now());
+            } else if (!importedBefore.contains(person.identifier)) {
+                contact = Contact::create(name, email, phone, person.organizationName, QStringLiteral("contacts"));
+                contact->setContactStoreIdentifier(person.identifier);
+                m_context->insert(contact);
+                contacts.append(contact);
+                byName.insert(nameKey(name), contact);
+                byIdentifier.insert(person.identifier, contact);
+                ++created;
                 changed = true;
             }
-        } else if (!importedBefore.contains(person.identifier)) {
-            contact = Contact::create(name, email, phone, person.organizationName, QStringLiteral("contacts"));
-            contact->setContactStoreIdentifier(person.identifier);
-            m_context->insert(contact);
-            byName.insert(nameKey(name), contact);
-            byIdentifier.insert(person.identifier, contact);
-            ++created;
-            changed = true;
+            if (!listed.contains(person.identifier)) {
+                listed.insert(person.identifier);
+                imported.append(person.identifier);
+            }
         }
-        if (!importedBefore.contains(person.identifier) && !imported.contains(person.identifier))
-            imported.append(person.identifier);
+        // Written only when someone joined the list: every start imports again, and a write
+        // tells every follower of the settings.
+        if (imported.size() != importedBeforeCount) {
+            if (m_settings)
+                m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
+            else
+                m_importedIdentifiers = imported;
+        }
+        if (changed)
+            save();
     }
-    if (m_settings)
-        m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
-    else
-        m_importedIdentifiers = imported;
-    if (changed)
-        save();
     Log::write(u"📇", u"ContactService", QStringLiteral("Imported %1 contacts from the address book").arg(created));
     co_return created;
 }

@@ -112,9 +112,11 @@ public:
     // the pickers offer them: a person is found by its address-book identifier, else by its name
     // (that contact is linked and filled where it has no e-mail address, phone or company), else
     // created with the source "contacts". A person once imported and deleted since is not
-    // brought back. The cards are read off the main thread; one save. Nothing without access or
-    // a data context, or while a rebuild runs (its contacts come first). Answers the number of
-    // contacts created.
+    // brought back. The cards are read off the main thread, then matched and saved a few hundred
+    // people per turn of the event loop, each part against the contacts as they are then.
+    // Nothing without access or a data context, or while a rebuild runs (its contacts come
+    // first; a rebuild begun between parts leaves the rest to the next import). Answers the
+    // number of contacts created.
     QCoro::Task<int> importAddressBook();
     // The address book follows the setting "contactsVCardSources" of `settings` from now on: a
     // changed list of sources reaches it at once (with access taken afresh and the answers of

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tanvo {
 namespace {
@@ -925,32 +926,46 @@ void DataContext::save(Announcement announcement)
     try {
         SqliteDatabase::Transaction transaction(database);
         // New rows first, so that links between new records can name their rows.
-        for (const auto& record : m_inserted) {
-            const RecordType& type = record->recordType();
-            QStringList columns, marks;
-            StoreStatement insert;
-            for (int i = 0; i < type.fields.size(); ++i) {
-                const FieldSpec& field = type.fields[i];
-                columns.append(ModelContainer::columnName(field.name));
-                marks.append(QStringLiteral("?"));
-                if (isExternal(field))
-                    insert.values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
-                else
-                    appendValue(*record, i, insert);
+        {
+            // One statement per type, bound again for each of its new rows: preparing it for
+            // every row made a save of thousands of new records (an address book's people) spend
+            // a third of its time parsing the same text.
+            std::unordered_map<const RecordType*, SqliteStatement> inserts;
+            for (const auto& record : m_inserted) {
+                const RecordType& type = record->recordType();
+                StoreStatement insert;
+                for (int i = 0; i < type.fields.size(); ++i) {
+                    if (isExternal(type.fields[i]))
+                        insert.values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
+                    else
+                        appendValue(*record, i, insert);
+                }
+                auto prepared = inserts.find(&type);
+                if (prepared == inserts.end()) {
+                    QStringList columns, marks;
+                    for (const FieldSpec& field : type.fields) {
+                        columns.append(ModelContainer::columnName(field.name));
+                        marks.append(QStringLiteral("?"));
+                    }
+                    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", "));
+                    prepared = inserts.emplace(&type, database.prepare(sql)).first;
+                } else {
+                    prepared->second.reset();
+                }
+                insert.bind(prepared->second);
+                prepared->second.run();
+                const qint64 rowId = database.lastInsertRowId();
+                assignedRows.insert(record.get(), rowId);
+                QList<StoreStatement> externals;
+                for (int i = 0; i < type.fields.size(); ++i) {
+                    if (isExternal(type.fields[i]) && record->isValuePresent(i))
+                        appendExternalWrite(*record, rowId, i, externals);
+                }
+                runAll(externals);
+                changedTypes.insert(type.name);
+                saved[type.name].inserted.append(record);
             }
-            insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", "));
-            insert.run(database);
-            const qint64 rowId = database.lastInsertRowId();
-            assignedRows.insert(record.get(), rowId);
-            QList<StoreStatement> externals;
-            for (int i = 0; i < type.fields.size(); ++i) {
-                if (isExternal(type.fields[i]) && record->isValuePresent(i))
-                    appendExternalWrite(*record, rowId, i, externals);
-            }
-            runAll(externals);
-            changedTypes.insert(type.name);
-            saved[type.name].inserted.append(record);
         }
         for (const auto& record : m_inserted)
             runAll(linkStatements(record, assignedRows.value(record.get()), nullptr, rowOf));

@@ -108,15 +108,20 @@ ModelContainer::~ModelContainer()
     checkpoint();
 }
 
-void StoreStatement::run(SqliteDatabase& database) const
+void StoreStatement::bind(SqliteStatement& statement) const
 {
-    auto statement = database.prepare(sql);
     for (int i = 0; i < values.size(); ++i) {
         if (const auto text = utf8.constFind(i + 1); text != utf8.constEnd())
             statement.bindUtf8Text(i + 1, *text);
         else
             statement.bind(i + 1, values[i]);
     }
+}
+
+void StoreStatement::run(SqliteDatabase& database) const
+{
+    auto statement = database.prepare(sql);
+    bind(statement);
     statement.run();
 }
 

@@ -16,6 +16,7 @@ namespace tanvo {
 
 class DataContext;
 class SqliteDatabase;
+class SqliteStatement;
 struct RecordType;
 
 // One statement of a write made before it runs: its SQL, its values in parameter order (as
@@ -28,6 +29,8 @@ struct StoreStatement {
 
     // Runs it on `database`; throws SqliteError.
     void run(SqliteDatabase& database) const;
+    // Binds its values to `statement`, a statement prepared from `sql` (and reset, when it ran).
+    void bind(SqliteStatement& statement) const;
 };
 
 // How a write on the store's writer thread ended.

@@ -7,13 +7,17 @@
 #include "models/Meeting.h"
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/UserDefaults.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+
+#include <utility>
 
 using namespace tanvo;
 
@@ -443,6 +447,83 @@ TEST(ContactAddressBook, SourcesFollowTheSettingWhileTheServiceRuns)
 
     fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList());
     EXPECT_FALSE(service.hasContactsAccess());
+}
+
+// An address book of thousands of cards: every named person becomes one contact, the identifiers
+// are kept once each in the order of the cards (a card repeating an identifier fills the contact
+// of the first), the nameless card is named, and an import that adds nobody leaves the settings
+// as they were.
+TEST(ContactAddressBook, ALargeAddressBookKeepsEveryCardAndEachIdentifierOnce)
+{
+    ContactFixture fixture;
+    constexpr int people = 2500;
+    QByteArray cards;
+    QStringList identifiers;
+    for (int i = 0; i < people; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-" + number + "\r\nFN:Person " + number + "\r\nEMAIL:p" + number
+                 + "@example.com\r\nEND:VCARD\r\n";
+        identifiers.append(QStringLiteral("id-") + QString::number(i));
+    }
+    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-7\r\nFN:Person Seven\r\nTEL:+1 555 0107\r\nEND:VCARD\r\n";
+    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-nameless\r\nEMAIL:x@y.z\r\nEND:VCARD\r\n";
+    fixture.writeCards(cards);
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{fixture.cards});
+    fixture.service.followSettings(fixture.defaults);
+    fixture.service.refreshContactsAccess();
+    ASSERT_TRUE(fixture.service.hasContactsAccess());
+    const QString key = QStringLiteral("contacts.importedAddressBookIDs.v1");
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), people);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(fixture.defaults.stringListValue(key), identifiers);
+    EXPECT_EQ(fixture.service.addressBookNotices(),
+              QStringList{QStringLiteral("A card without a name (no FN or N) was not added as a contact.")});
+    const auto seventh = fixture.service.findContactByName(QStringLiteral("Person 7"));
+    ASSERT_TRUE(seventh);
+    EXPECT_EQ(seventh->phone(), QStringLiteral("+1 555 0107"));
+    EXPECT_FALSE(fixture.service.findContactByName(QStringLiteral("Person Seven")));
+
+    QSignalSpy settingsChanged(&fixture.defaults, &UserDefaults::valueChanged);
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 0);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    EXPECT_EQ(fixture.defaults.stringListValue(key), identifiers);
+    EXPECT_EQ(settingsChanged.count(), 0);
+}
+
+// A large address book is matched a part at a time: a contact made by someone else between two
+// parts (a sync naming a person of a later part) is found by the later part, not made again.
+TEST(ContactAddressBook, APersonAddedBetweenPartsOfTheImportIsNotMadeTwice)
+{
+    ContactFixture fixture;
+    constexpr int people = 1500;
+    QByteArray cards;
+    for (int i = 0; i < people; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-" + number + "\r\nFN:Person " + number + "\r\nEMAIL:p" + number
+                 + "@example.com\r\nEND:VCARD\r\n";
+    }
+    fixture.writeCards(cards);
+    fixture.service.refreshContactsAccess();
+    const QString last = QStringLiteral("Person %1").arg(people - 1);
+    bool added = false;
+    QObject::connect(&fixture.context(), &DataContext::didSave, &fixture.context(), [&] {
+        if (std::exchange(added, true))
+            return;
+        QTimer::singleShot(0, &fixture.context(), [&] {
+            EXPECT_FALSE(fixture.service.findContactByName(last)) << "the first part holds the first people only";
+            fixture.service.findOrCreateContact(last, std::nullopt, QStringLiteral("calendar"));
+        });
+    });
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), people - 1);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    const auto contact = fixture.service.findContactByName(last);
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->source(), QStringLiteral("calendar"));
+    EXPECT_EQ(contact->email(), QStringLiteral("p%1@example.com").arg(people - 1)) << "filled from its card";
+    EXPECT_EQ(contact->contactStoreIdentifier(), QStringLiteral("id-%1").arg(people - 1));
 }
 
 // What the import could not read is said where contacts are shown: a file without cards, a card

@@ -111,7 +111,13 @@ TEST(CalendarDuplicates, BackgroundPassLeavesGroupsWhereTwoCopiesHoldTheUsersWor
         auto second = calendarCopy(fixture, QStringLiteral("Sync"), 60);
         row.give(*second);
         fixture.context().save();
+        // An edit pending elsewhere is saved before a merge, so that a failed merge rolls back
+        // alone; a pass that writes nothing leaves it to its own save.
+        auto elsewhere = fixture.addMeeting(QStringLiteral("Unrelated"), base.addDays(30));
         EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), row.merged ? 1 : 0);
+        EXPECT_EQ(fixture.context().hasChanges(), !row.merged);
+        fixture.context().save();
+        EXPECT_EQ(fixture.context().fetchCount<Meeting>(), row.merged ? 2 : 3);
     }
 }
 
