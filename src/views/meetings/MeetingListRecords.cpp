@@ -74,8 +74,33 @@ void MeetingListRecords::loaded()
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_isLoading = false;
     m_items = done.takeResult();
-    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
-        apply(records);
+    // The saves made while the list was read, taken in as one: each meeting by what became of it
+    // last. Applied save by save, the thousands of small saves of a rebuild over a large store
+    // each went through the whole list and had the rows worked out again, for seconds.
+    if (!m_savedWhileLoading.isEmpty()) {
+        QHash<Record*, std::pair<std::shared_ptr<Record>, bool>> last;  // deleted?
+        QList<Record*> order;
+        for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {})) {
+            const auto note = [&](const std::shared_ptr<Record>& record, bool deleted) {
+                if (!last.contains(record.get()))
+                    order.append(record.get());
+                last.insert(record.get(), {record, deleted});
+            };
+            for (const auto& record : records.deleted)
+                note(record, true);
+            for (const auto* list : {&records.inserted, &records.changed}) {
+                for (const auto& record : *list)
+                    note(record, false);
+            }
+        }
+        SavedRecords combined;
+        for (Record* record : std::as_const(order)) {
+            const auto& [kept, deleted] = last.value(record);
+            (deleted ? combined.deleted : combined.changed).append(kept);
+        }
+        apply(combined);
+        return;
+    }
     emit itemsChanged({});
 }
 
@@ -221,6 +246,22 @@ void MeetingListRecords::apply(const SavedRecords& records)
             return true;
         });
     }
+    // Where each listed meeting is, found once for the whole save: looked up one by one, a save
+    // of thousands of meetings (the contacts' rebuild over a store saved at once) went through
+    // the list once per meeting, seconds at 50,000.
+    // A save of a few is looked up in the list itself.
+    const bool indexed = records.inserted.size() + records.changed.size() >= 64;
+    QHash<QUuid, qsizetype> positions;
+    if (indexed) {
+        positions.reserve(m_items.size());
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            positions.insert(m_items[i]->id, i);
+    }
+    const auto positionOf = [&](const QUuid& id) -> qsizetype { return indexed ? positions.value(id, -1) : indexOf(id); };
+    // Meetings new to the list, or whose creation time moved them: taken out, then put in order
+    // as they were saved.
+    QList<MeetingListItemPointer> moving;
+    QSet<QUuid> movingIds;
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             const auto& meeting = static_cast<const Meeting&>(*record);
@@ -234,15 +275,24 @@ void MeetingListRecords::apply(const SavedRecords& records)
             if (m_pendingSearch)
                 m_pendingSearch->savedSince.insert(meeting.id(), MeetingTextSearch::holds(meeting, m_pendingSearch->foldedQuery));
             auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting));
-            const qsizetype index = indexOf(item->id);
-            if (index >= 0 && m_items[index]->createdAt == item->createdAt) {
-                m_items[index] = item;
+            if (movingIds.contains(item->id)) {
+                // Saved twice in one save: the later values, in the later place.
+                moving.removeIf([&](const MeetingListItemPointer& earlier) { return earlier->id == item->id; });
+                moving.append(std::move(item));
                 continue;
             }
-            if (index >= 0)
-                m_items.removeAt(index);
-            insertInOrder(item);
+            if (const qsizetype position = positionOf(item->id); position >= 0 && m_items[position]->createdAt == item->createdAt) {
+                m_items[position] = std::move(item);
+                continue;
+            }
+            movingIds.insert(item->id);
+            moving.append(std::move(item));
         }
+    }
+    if (!moving.isEmpty()) {
+        m_items.removeIf([&](const MeetingListItemPointer& item) { return movingIds.contains(item->id); });
+        for (const MeetingListItemPointer& item : std::as_const(moving))
+            insertInOrder(item);
     }
     emit itemsChanged(removed);
 }

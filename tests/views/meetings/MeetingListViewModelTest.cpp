@@ -682,3 +682,80 @@ TEST(MeetingListViewModel, ALargeStoreShowsTheLatestSearchOnlyWithTheSavesMadeMe
     fixture.context().save();
     EXPECT_EQ(meetingTitles(*model.rows()), (QStringList{"Plan", "Sync 3"}));
 }
+
+// One save of many meetings at once (a rebuild, an import): renamed ones stay in place, ones whose
+// creation time changed move, new ones join and deleted ones leave: the list comes out as a fresh
+// read of the store gives it.
+TEST(MeetingListViewModel, OneSaveOfManyMeetingsLeavesTheListAsAFreshReadGivesIt)
+{
+    SearchFixture fixture(30);
+    MeetingListRecords records(fixture.context());
+    ASSERT_FALSE(records.isLoading());
+    const auto meetings = fixture.context().fetch<Meeting>();
+    ASSERT_GE(meetings.size(), 30);
+    const QDateTime now = Dates::now();
+    for (qsizetype i = 0; i < meetings.size(); ++i) {
+        const auto& meeting = meetings[i];
+        if (i % 3 == 0)
+            meeting->setTitle(meeting->title() + QStringLiteral(" (renamed)"));
+        if (i % 5 == 1)
+            meeting->setCreatedAt(now.addSecs(-7 * i));
+        if (i % 7 == 2)
+            fixture.context().remove(meeting);
+    }
+    // Equal creation times: ties keep the order of the store.
+    for (int i = 0; i < 4; ++i)
+        fixture.add(QStringLiteral("New %1").arg(i), 0, {}, {});
+    fixture.context().fetch<Meeting>().value(0)->setCreatedAt(now.addSecs(-3));
+    fixture.context().save();
+
+    MeetingListRecords fresh(fixture.context());
+    ASSERT_FALSE(fresh.isLoading());
+    const auto describe = [](const MeetingListRecords& list) {
+        QStringList rows;
+        for (const MeetingListItemPointer& item : list.items())
+            rows.append(item->title + u'@' + QString::number(item->createdAt.toMSecsSinceEpoch()));
+        return rows;
+    };
+    EXPECT_EQ(describe(records), describe(fresh));
+}
+
+// Saves made while a large store is read are taken in once the read is in, each meeting as it
+// became last: one added and then deleted is gone, one renamed twice shows its last title.
+TEST(MeetingListViewModel, SavesMadeWhileALargeStoreIsReadAreTakenInAsTheirLastState)
+{
+    SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
+    MeetingListRecords records(fixture.context());
+    ASSERT_TRUE(records.isLoading());
+    // The read ends; its items wait in this thread's queue while the saves come.
+    WorkerPool::waitForDone();
+    ASSERT_TRUE(records.isLoading());
+    auto renamed = fixture.context().fetch<Meeting>().value(5);
+    ASSERT_TRUE(renamed);
+    renamed->setTitle(QStringLiteral("Renamed once"));
+    fixture.add(QStringLiteral("Added, then deleted"), 0, {}, {});
+    fixture.add(QStringLiteral("Added and kept"), 0, {}, {});
+    fixture.context().save();
+    renamed->setTitle(QStringLiteral("Renamed twice"));
+    for (const auto& meeting : fixture.context().fetch<Meeting>()) {
+        if (meeting->title() == u"Added, then deleted")
+            fixture.context().remove(meeting);
+    }
+    fixture.context().save();
+    QSignalSpy changes(&records, &MeetingListRecords::itemsChanged);
+    ASSERT_TRUE(waitUntil([&] { return !records.isLoading(); }));
+    EXPECT_EQ(changes.count(), 1) << "taken in as one";
+
+    MeetingListRecords fresh(fixture.context());
+    ASSERT_TRUE(waitUntil([&] { return !fresh.isLoading(); }));
+    const auto titles = [](const MeetingListRecords& list) {
+        QStringList shown;
+        for (const MeetingListItemPointer& item : list.items())
+            shown.append(item->title);
+        return shown;
+    };
+    EXPECT_EQ(titles(records), titles(fresh));
+    EXPECT_TRUE(titles(records).contains(QStringLiteral("Renamed twice")));
+    EXPECT_TRUE(titles(records).contains(QStringLiteral("Added and kept")));
+    EXPECT_FALSE(titles(records).contains(QStringLiteral("Added, then deleted")));
+}
