@@ -204,19 +204,27 @@ TEST(MeetingIndexing, ManyChunksLetTheEventLoopTurnAndALaterRunReplacesAnEarlier
     };
     ASSERT_GT(chunkCount(), 8 * MeetingIntelligenceService::indexBatchSize);
 
+    // The timer's turns counted while the first run is under way. Its first documents can come
+    // before the timer's first turn on a loaded machine: what counts is that the loop turns
+    // before the run ends.
     int turns = 0;
+    const QCoro::Task<void>* running = nullptr;
     QTimer ticker;
     ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    QObject::connect(&ticker, &QTimer::timeout, [&turns, &running] {
+        if (running && !running->isReady())
+            ++turns;
+    });
     ticker.start();
     QCoro::Task<void> first = fixture.service->indexMeeting(meeting);
+    running = &first;
     ASSERT_TRUE(test::waitUntil([&] { return !fixture.documents(*meeting).isEmpty(); }, 60000));
-    EXPECT_GT(turns, 0);
     EXPECT_FALSE(first.isReady());
 
     meeting->setSummary(QStringLiteral("A second analysis about kangaroos."));
     ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
     ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }, 60000));
+    EXPECT_GT(turns, 0);
     EXPECT_EQ(fixture.documents(*meeting).size(), chunkCount());
     EXPECT_TRUE(meeting->isIndexed());
     int withKangaroos = 0;
