@@ -137,7 +137,6 @@ struct DataContext::SaveInFlight {
         quint64 edit = 0;
     };
     QList<Written> records;
-    QFuture<StoreWriteResult> future;
     QFutureWatcher<StoreWriteResult>* watcher = nullptr;
     std::function<void(const QString&)> done;
 };
@@ -204,7 +203,7 @@ DataContext::~DataContext()
     // A write still running on the writer thread ends before the records it reads go.
     if (m_inFlight) {
         m_inFlight->watcher->disconnect(this);
-        m_inFlight->future.waitForFinished();
+        m_inFlight->watcher->waitForFinished();
     }
     for (auto& byType : m_identity) {
         for (auto& weak : byType) {
@@ -1068,10 +1067,9 @@ void DataContext::saveInBackground(std::function<void(const QString& failure)> d
     for (const Pending& pending : std::as_const(m_changed))
         flight->records.append({pending.record, pending.lastEdit});
     flight->done = std::move(done);
-    flight->future = m_container.writeInBackground(std::move(statements));
     flight->watcher = new QFutureWatcher<StoreWriteResult>(this);
     connect(flight->watcher, &QFutureWatcherBase::finished, this, [this] { finishSaveInBackground(); });
-    flight->watcher->setFuture(flight->future);
+    flight->watcher->setFuture(m_container.writeInBackground(std::move(statements)));
     m_inFlight = std::move(flight);
 }
 
@@ -1087,8 +1085,8 @@ void DataContext::finishSaveInBackground()
     const std::unique_ptr<SaveInFlight> flight = std::move(m_inFlight);
     flight->watcher->disconnect(this);
     flight->watcher->deleteLater();
-    flight->future.waitForFinished();
-    const StoreWriteResult result = flight->future.result();
+    flight->watcher->waitForFinished();
+    const StoreWriteResult result = flight->watcher->result();
     if (!result.committed) {
         // The changes stay pending, as after a failed save.
         setSaveError(result.reason);

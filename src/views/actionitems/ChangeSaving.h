@@ -22,8 +22,9 @@ QString saveOrRollBack(DataContext& context, const QString& what);
 // the store's writer thread (`DataContext::saveInBackground`), so that the edit costs the main
 // thread what it changed; an edit made meanwhile is encoded in turn and saved with it, never
 // overwritten by the earlier text. `done` is given the failure text (empty on success) while
-// `receiver` exists: at once when nothing was left to encode, else once the save ended. Without the context the edit stays pending in the meeting, for the
-// next save of its context. Main thread.
+// `receiver` exists: at once when nothing was left to encode, else once the save ended. Without
+// the context the edit stays pending in the meeting, for the next save of its context. Main
+// thread.
 void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeting>& meeting, const QString& what,
                                QPointer<QObject> receiver, const std::function<void(const QString&)>& done);
 

@@ -246,10 +246,9 @@ void MeetingListRecords::apply(const SavedRecords& records)
             return true;
         });
     }
-    // Where each listed meeting is, found once for the whole save: looked up one by one, a save
+    // Where each listed meeting is, found once for a save of many: looked up one by one, a save
     // of thousands of meetings (the contacts' rebuild over a store saved at once) went through
-    // the list once per meeting, seconds at 50,000.
-    // A save of a few is looked up in the list itself.
+    // the list once per meeting, seconds at 50,000. A save of a few looks in the list itself.
     const bool indexed = records.inserted.size() + records.changed.size() >= 64;
     QHash<QUuid, qsizetype> positions;
     if (indexed) {
@@ -275,12 +274,6 @@ void MeetingListRecords::apply(const SavedRecords& records)
             if (m_pendingSearch)
                 m_pendingSearch->savedSince.insert(meeting.id(), MeetingTextSearch::holds(meeting, m_pendingSearch->foldedQuery));
             auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting));
-            if (movingIds.contains(item->id)) {
-                // Saved twice in one save: the later values, in the later place.
-                moving.removeIf([&](const MeetingListItemPointer& earlier) { return earlier->id == item->id; });
-                moving.append(std::move(item));
-                continue;
-            }
             if (const qsizetype position = positionOf(item->id); position >= 0 && m_items[position]->createdAt == item->createdAt) {
                 m_items[position] = std::move(item);
                 continue;

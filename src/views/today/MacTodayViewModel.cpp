@@ -382,8 +382,7 @@ void MacTodayViewModel::holdRecords()
     for (today::MeetingFacts& facts : m_allMeetings) {
         if (!today::holdsRecord(facts, digestStart)) {
             if (facts.meeting)
-                released.append(std::move(facts.meeting));
-            facts.meeting.reset();
+                released.append(std::exchange(facts.meeting, nullptr));
         } else if (!facts.meeting) {
             missing.append(facts.id);
         }
