@@ -1029,6 +1029,31 @@ void DataContext::save(Announcement announcement)
     announceSave(changedTypes, saved, announcement);
 }
 
+SavedRecords SavedRecords::combined(const QList<SavedRecords>& saves)
+{
+    QHash<Record*, std::pair<std::shared_ptr<Record>, bool>> last;  // deleted?
+    QList<Record*> order;
+    const auto note = [&](const std::shared_ptr<Record>& record, bool deleted) {
+        if (!last.contains(record.get()))
+            order.append(record.get());
+        last.insert(record.get(), {record, deleted});
+    };
+    for (const SavedRecords& records : saves) {
+        for (const auto& record : records.deleted)
+            note(record, true);
+        for (const auto* list : {&records.inserted, &records.changed}) {
+            for (const auto& record : *list)
+                note(record, false);
+        }
+    }
+    SavedRecords result;
+    for (Record* record : std::as_const(order)) {
+        const auto& [kept, deleted] = last.value(record);
+        (deleted ? result.deleted : result.changed).append(kept);
+    }
+    return result;
+}
+
 void DataContext::announceSave(const QSet<QString>& changedTypes, const QHash<QString, SavedRecords>& saved, Announcement announcement)
 {
     for (const QString& typeName : changedTypes)

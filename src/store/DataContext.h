@@ -25,6 +25,11 @@ struct SavedRecords {
     QList<std::shared_ptr<Record>> changed;
     // No longer in the context; their stored values stay readable.
     QList<std::shared_ptr<Record>> deleted;
+
+    // Several saves as one: each record once, in the order the saves first wrote it, as deleted
+    // when its last save deleted it and as changed otherwise (a record inserted by one save and
+    // changed by the next is changed).
+    static SavedRecords combined(const QList<SavedRecords>& saves);
 };
 
 // A data context over one store, used on the main thread. It hands out one object per stored row

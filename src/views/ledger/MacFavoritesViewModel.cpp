@@ -133,10 +133,11 @@ void MacFavoritesViewModel::readDone()
     const bool first = std::exchange(m_isLoading, false);
     setFavorites(done.takeResult());
     refreshRows(first ? MacMeetingListRows::UpdateKind::newQuery : MacMeetingListRows::UpdateKind::sameQuery);
-    // The saves made meanwhile, in their order (the read may have seen some of them already:
-    // taking a save in again changes nothing). One that calls for the list again reads it again.
-    for (const SavedRecords& records : std::exchange(m_savedWhileReading, {}))
-        applySaved(records);
+    // The saves made meanwhile, as one (the read may have seen some of them already: taking a
+    // save in again changes nothing); one by one, the thousands of small saves of a rebuild each
+    // went through the whole list. One that calls for the list again reads it again.
+    if (!m_savedWhileReading.isEmpty())
+        applySaved(SavedRecords::combined(std::exchange(m_savedWhileReading, {})));
 }
 
 void MacFavoritesViewModel::setFavorites(QList<Favorite> favorites)

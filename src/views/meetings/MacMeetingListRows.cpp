@@ -6,8 +6,6 @@
 
 #include <QVariantMap>
 
-#include <cstring>
-
 namespace tanvo {
 
 namespace {
@@ -44,17 +42,11 @@ QVariantList badgeValues(const MeetingListItem& meeting)
 
 }  // namespace
 
-QString MeetingListEntry::key() const
+MeetingListKey MeetingListEntry::key() const
 {
     if (kind == Kind::header)
-        return QStringLiteral("section:") + rawValue(group);
-    // The id's 16 bytes as 8 code units: every save of a meeting keys every row again, and the
-    // id's canonical text took most of that over thousands of rows. Only this list compares the
-    // keys, and a section's key is longer, so the two never meet.
-    static_assert(sizeof(QUuid) == 8 * sizeof(char16_t));
-    QString key(8, Qt::Uninitialized);
-    std::memcpy(key.data(), &meeting->id, sizeof(QUuid));
-    return key;
+        return {QUuid(), int(group)};
+    return {meeting->id, -1};
 }
 
 bool MeetingListEntry::sameContent(const MeetingListEntry& other) const

@@ -9,12 +9,23 @@
 #include "views/meetings/MeetingRowPresentation.h"
 #include "views/shared/KeyedListModel.h"
 
+#include <QHashFunctions>
 #include <QQmlEngine>
 #include <QUuid>
 
 #include <optional>
 
 namespace tanvo {
+
+// A row's key: its meeting, or a header's section. A value, not a text: every save of a meeting
+// keys every row of the list again, and a text per row was most of that over tens of thousands.
+struct MeetingListKey {
+    QUuid meetingID;
+    int headerGroup = -1;  // a header's group; -1 for a meeting's row
+
+    friend bool operator==(const MeetingListKey&, const MeetingListKey&) = default;
+    friend size_t qHash(const MeetingListKey& key, size_t seed = 0) { return qHashMulti(seed, key.meetingID, key.headerGroup); }
+};
 
 struct MeetingListEntry {
     enum class Kind { header, row };
@@ -24,7 +35,7 @@ struct MeetingListEntry {
     bool isExpanded = true;    // header
     MeetingListItemPointer meeting;  // row
 
-    QString key() const;
+    MeetingListKey key() const;
     bool sameContent(const MeetingListEntry& other) const;
 };
 

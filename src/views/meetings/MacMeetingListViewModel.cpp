@@ -192,6 +192,10 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     query.textMatches = m_records->textMatches();
     m_sections = MeetingList::groupedSections(m_records->items(), query, Dates::now(), calendar);
     QList<MeetingListEntry> entries;
+    qsizetype total = m_sections.size();
+    for (const MeetingListSection& section : m_sections)
+        total += isSectionCollapsed(section.group) ? 0 : section.meetings.size();
+    entries.reserve(total);
     for (const MeetingListSection& section : m_sections) {
         MeetingListEntry header;
         header.kind = MeetingListEntry::Kind::header;

@@ -27,13 +27,23 @@ void logWarning(const StoreError& error)
 
 MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
 {
+    m_applyLater.setSingleShot(true);
+    m_applyLater.setInterval(quietSaveDelayMs);
+    connect(&m_applyLater, &QTimer::timeout, this, &MeetingListRecords::applyPending);
+    // Every save is noted as it comes. A save announced at once is followed by `recordsChanged`
+    // in the same call, which takes it in; a quiet one waits for its announcement or the timer.
+    // Taken in one by one, the thousands of small quiet saves of a rebuild over a large store
+    // each went through the whole list and had its rows worked out again.
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
         if (typeName != Meeting::schema().name)
             return;
-        if (isLoading())
-            m_savedWhileLoading.append(records);
-        else
-            apply(records);
+        m_pending.append(records);
+        if (!isLoading() && !m_applyLater.isActive())
+            m_applyLater.start();
+    });
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Meeting::schema().name && !isLoading())
+            applyPending();
     });
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
     reload();
@@ -74,34 +84,22 @@ void MeetingListRecords::loaded()
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_isLoading = false;
     m_items = done.takeResult();
-    // The saves made while the list was read, taken in as one: each meeting by what became of it
-    // last. Applied save by save, the thousands of small saves of a rebuild over a large store
-    // each went through the whole list and had the rows worked out again, for seconds.
-    if (!m_savedWhileLoading.isEmpty()) {
-        QHash<Record*, std::pair<std::shared_ptr<Record>, bool>> last;  // deleted?
-        QList<Record*> order;
-        for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {})) {
-            const auto note = [&](const std::shared_ptr<Record>& record, bool deleted) {
-                if (!last.contains(record.get()))
-                    order.append(record.get());
-                last.insert(record.get(), {record, deleted});
-            };
-            for (const auto& record : records.deleted)
-                note(record, true);
-            for (const auto* list : {&records.inserted, &records.changed}) {
-                for (const auto& record : *list)
-                    note(record, false);
-            }
-        }
-        SavedRecords combined;
-        for (Record* record : std::as_const(order)) {
-            const auto& [kept, deleted] = last.value(record);
-            (deleted ? combined.deleted : combined.changed).append(kept);
-        }
-        apply(combined);
+    // The saves made while the list was read, taken in as one.
+    if (!m_pending.isEmpty()) {
+        applyPending();
         return;
     }
     emit itemsChanged({});
+}
+
+void MeetingListRecords::applyPending()
+{
+    m_applyLater.stop();
+    if (m_pending.isEmpty())
+        return;
+    // Each meeting by what became of it last.
+    const SavedRecords combined = SavedRecords::combined(std::exchange(m_pending, {}));
+    apply(combined);
 }
 
 void MeetingListRecords::reload()
@@ -109,7 +107,9 @@ void MeetingListRecords::reload()
     m_loading.disconnect(this);
     dropFirstRead();
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
-    m_savedWhileLoading.clear();
+    // A new read holds every save made so far.
+    m_pending.clear();
+    m_applyLater.stop();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         m_items.clear();
         m_isLoading = true;

@@ -4,6 +4,9 @@
 // It loads with one read of the fields the list shows (no record is materialised, no transcript
 // or summary read; thousands of meetings are read on a worker, `isLoading` meanwhile), then
 // follows each save through the records it wrote, so a change costs the changed meetings only.
+// A save announced at once is taken in at once; quiet saves (work that saves in slices, such as
+// the contacts' rebuild filling addresses into thousands of meetings) are taken in together when
+// they are announced or `quietSaveDelayMs` after the first of them.
 // It also answers the search through the transcripts and summaries (MeetingTextSearch): for a
 // large store on a worker, whose result comes with `searchFinished`; a newer search drops the
 // result of an older one, and saves made while a search runs are judged as they come.
@@ -18,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
@@ -31,6 +35,10 @@ class MeetingListRecords : public QObject {
     Q_OBJECT
 
 public:
+    // How long quiet saves wait to be taken in, with the others made meanwhile, unless an
+    // announcement comes first.
+    static constexpr int quietSaveDelayMs = 250;
+
     explicit MeetingListRecords(DataContext& context, QObject* parent = nullptr);
     ~MeetingListRecords() override;
 
@@ -70,6 +78,8 @@ private:
     };
 
     void apply(const SavedRecords& records);
+    // Takes in the saves not yet taken in, as one.
+    void applyPending();
     qsizetype indexOf(const QUuid& id) const;
     void insertInOrder(const MeetingListItemPointer& item);
     void loaded();
@@ -86,7 +96,9 @@ private:
     // Until the read's items are taken in, not only while its worker runs: a save applied between
     // the two would be overwritten by them.
     bool m_isLoading = false;
-    QList<SavedRecords> m_savedWhileLoading;
+    // The saves not yet taken in: made while the first read runs, or quiet and not yet announced.
+    QList<SavedRecords> m_pending;
+    QTimer m_applyLater;
 
     QString m_searchedText;
     QByteArray m_searchedFolded;

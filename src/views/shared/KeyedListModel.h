@@ -1,11 +1,12 @@
 #pragma once
 
-// A list model of entries identified by text keys. A new query resets the model; the same query
+// A list model of entries identified by keys. A new query resets the model; the same query
 // with changed records moves, inserts, removes and updates just the rows it touches (or resets
 // when that would take more than a few dozen steps), so delegates keep their place, hover and
 // scroll position.
 //
-// `Entry` gives `QString key() const` (unique in one list) and
+// `Entry` gives `key() const` (unique in one list: text, or a value of its own with `==` and
+// `qHash`, which spares a list of thousands of rows a text per row at every change) and
 // `bool sameContent(const Entry&) const` (whether a row with that key shows the same).
 // A concrete model derives from `KeyedListModel<Entry>`, declares Q_OBJECT itself and answers
 // `data` and `roleNames`.
@@ -16,12 +17,17 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace tanvo {
 
 template <typename Entry>
 class KeyedListModel : public QAbstractListModel {
 public:
+    using Key = std::decay_t<decltype(std::declval<const Entry&>().key())>;
+    using Keys = QList<Key>;
+
     // How `setEntries` shows a change: a new query resets, the same query changes rows in place.
     enum class UpdateKind { newQuery, sameQuery };
 
@@ -43,7 +49,7 @@ public:
     }
 
     // The row of the entry with `key`, or -1.
-    int rowOfKey(const QString& key) const
+    int rowOfKey(const Key& key) const
     {
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].key() == key)
@@ -76,16 +82,16 @@ private:
     {
         // Each row's key is worked out once: over thousands of rows the keys are most of the cost.
         const auto keysOf = [](const QList<Entry>& entries) {
-            QStringList keys;
+            Keys keys;
             keys.reserve(entries.size());
             for (const auto& entry : entries)
                 keys.append(entry.key());
             return keys;
         };
-        const QStringList nextKeys = keysOf(next);
+        const Keys nextKeys = keysOf(next);
         // The same rows in the same order (a save that changed what some rows show): only
         // their contents are compared.
-        if (const QStringList currentKeys = keysOf(m_entries); currentKeys != nextKeys && !rearrange(next, nextKeys, currentKeys))
+        if (const Keys currentKeys = keysOf(m_entries); currentKeys != nextKeys && !rearrange(next, nextKeys, currentKeys))
             return false;
         for (qsizetype i = 0; i < next.size(); ++i) {
             const bool changed = !m_entries[i].sameContent(next[i]);
@@ -101,7 +107,7 @@ private:
     // the longest run of equal keys at the start and the one at the end are looked at: a save
     // mostly adds, removes or moves a few neighbouring rows, and sets of every key of thousands
     // of rows took most of the time of such a change.
-    bool rearrange(const QList<Entry>& next, const QStringList& allNextKeys, const QStringList& allCurrentKeys)
+    bool rearrange(const QList<Entry>& next, const Keys& allNextKeys, const Keys& allCurrentKeys)
     {
         qsizetype head = 0;
         const qsizetype shorter = std::min(allNextKeys.size(), allCurrentKeys.size());
@@ -112,22 +118,22 @@ private:
                && allNextKeys[allNextKeys.size() - 1 - tail] == allCurrentKeys[allCurrentKeys.size() - 1 - tail])
             ++tail;
         // The keys and rows below are those of the changed middle; `head` is its first row.
-        const QStringList nextKeys = allNextKeys.mid(head, allNextKeys.size() - head - tail);
-        const QStringList currentKeys = allCurrentKeys.mid(head, allCurrentKeys.size() - head - tail);
+        const Keys nextKeys = allNextKeys.mid(head, allNextKeys.size() - head - tail);
+        const Keys currentKeys = allCurrentKeys.mid(head, allCurrentKeys.size() - head - tail);
         const auto row = [head](qsizetype i) { return int(head + i); };
 
-        const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
-        QStringList kept;
+        const QSet<Key> nextSet(nextKeys.begin(), nextKeys.end());
+        Keys kept;
         kept.reserve(currentKeys.size());
-        for (const QString& key : currentKeys) {
+        for (const Key& key : currentKeys) {
             if (nextSet.contains(key))
                 kept.append(key);
         }
-        const QSet<QString> keptSet(kept.begin(), kept.end());
+        const QSet<Key> keptSet(kept.begin(), kept.end());
 
         // One pass over the rows that stay: runs of new rows are inserted together, rows out of
         // place are moved one by one. `perform` false only counts the steps.
-        const auto arrange = [&](QStringList& keys, bool perform) {
+        const auto arrange = [&](Keys& keys, bool perform) {
             int steps = 0;
             for (qsizetype i = 0; i < nextKeys.size(); ++i) {
                 if (i < keys.size() && keys[i] == nextKeys[i])
@@ -164,13 +170,13 @@ private:
 
         int removalRuns = 0;
         bool inRun = false;
-        for (const QString& key : currentKeys) {
+        for (const Key& key : currentKeys) {
             const bool removed = !nextSet.contains(key);
             removalRuns += removed && !inRun ? 1 : 0;
             inRun = removed;
         }
         {
-            QStringList dryRun = kept;
+            Keys dryRun = kept;
             if (removalRuns + arrange(dryRun, false) > maximumInPlaceSteps)
                 return false;
         }

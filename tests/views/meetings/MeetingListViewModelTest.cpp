@@ -759,3 +759,43 @@ TEST(MeetingListViewModel, SavesMadeWhileALargeStoreIsReadAreTakenInAsTheirLastS
     EXPECT_TRUE(titles(records).contains(QStringLiteral("Added and kept")));
     EXPECT_FALSE(titles(records).contains(QStringLiteral("Added, then deleted")));
 }
+
+// Quiet saves (work saving in slices) are taken in together: when they are announced, or a
+// moment after the first of them. A save announced at once is taken in at once.
+TEST(MeetingListViewModel, QuietSavesAreTakenInTogetherWhenAnnouncedOrAMomentLater)
+{
+    SearchFixture fixture(6);
+    MeetingListRecords records(fixture.context());
+    ASSERT_FALSE(records.isLoading());
+    QSignalSpy changes(&records, &MeetingListRecords::itemsChanged);
+    const auto titleOf = [&](const QUuid& id) { return records.item(id) ? records.item(id)->title : QString(); };
+    const auto meetings = fixture.context().fetch<Meeting>();
+    ASSERT_GE(meetings.size(), 4);
+
+    meetings[0]->setTitle(QStringLiteral("Quiet one"));
+    fixture.context().save(DataContext::Announcement::later);
+    fixture.context().remove(meetings[1]);
+    fixture.context().save(DataContext::Announcement::later);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_NE(titleOf(meetings[0]->id()), u"Quiet one");
+    fixture.context().announceSavedChanges();
+    ASSERT_EQ(changes.count(), 1) << "both saves taken in as one";
+    EXPECT_EQ(titleOf(meetings[0]->id()), u"Quiet one");
+    EXPECT_EQ(changes.at(0).at(0).value<QList<QUuid>>(), QList<QUuid>{meetings[1]->id()});
+
+    // Never announced: taken in all the same.
+    meetings[2]->setTitle(QStringLiteral("Quiet two"));
+    fixture.context().save(DataContext::Announcement::later);
+    ASSERT_TRUE(waitUntil([&] { return changes.count() == 2; }));
+    EXPECT_EQ(titleOf(meetings[2]->id()), u"Quiet two");
+
+    meetings[3]->setTitle(QStringLiteral("Announced"));
+    fixture.context().save();
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(titleOf(meetings[3]->id()), u"Announced");
+
+    MeetingListRecords fresh(fixture.context());
+    ASSERT_EQ(fresh.items().size(), records.items().size());
+    for (qsizetype i = 0; i < fresh.items().size(); ++i)
+        EXPECT_TRUE(fresh.items()[i]->showsSameAs(*records.items()[i])) << i;
+}
