@@ -147,9 +147,9 @@ void MacFavoritesViewModel::setFavorites(QList<Favorite> favorites)
     emit favoritesChanged();
 }
 
-MacFavoritesViewModel::Favorite MacFavoritesViewModel::favoriteOf(const Meeting& meeting)
+MacFavoritesViewModel::Favorite MacFavoritesViewModel::favoriteOf(const Meeting& meeting, const MeetingListItem* shown)
 {
-    return {std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting)),
+    return {std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting, shown)),
             {Text::lowercasedForSearch(meeting.title()), Text::lowercasedForSearch(meeting.summary()),
              Text::lowercasedForSearch(meeting.clientName()), Text::lowercasedForSearch(meeting.tagsString())}};
 }
@@ -217,7 +217,7 @@ void MacFavoritesViewModel::applySaved(const SavedRecords& records)
             return;
     } else if (!updated.isEmpty() || !removed.isEmpty()) {
         for (const auto& [index, meeting] : updated)
-            m_favorites[index] = favoriteOf(*meeting);
+            m_favorites[index] = favoriteOf(*meeting, m_favorites[index].item.get());
         for (qsizetype index = m_favorites.size() - 1; index >= 0; --index) {
             if (removed.contains(index))
                 m_favorites.removeAt(index);

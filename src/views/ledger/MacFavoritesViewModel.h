@@ -83,7 +83,8 @@ private:
         QStringList searchTexts;
     };
 
-    static Favorite favoriteOf(const Meeting& meeting);
+    // `shown`: the row's item so far (see MeetingListItem::fromMeeting).
+    static Favorite favoriteOf(const Meeting& meeting, const MeetingListItem* shown = nullptr);
     // One row of the worker's read (the list item's fields, the summary, then the filled
     // flags); nothing for a meeting that is not starred. Any thread.
     static std::optional<Favorite> favoriteOfValues(const QVariantList& values);

@@ -240,7 +240,7 @@ MeetingListItem MeetingListItem::fromValues(const QVariantList& values)
     return item;
 }
 
-MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting)
+MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting, const MeetingListItem* previous)
 {
     MeetingListItem item;
     item.id = meeting.id();
@@ -259,7 +259,11 @@ MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting)
     item.audioDuration = meeting.audioDuration();
     item.isFavorite = meeting.isFavorite();
     item.isCalendarImport = meeting.isCalendarImport();
-    item.hasTranscript = !meeting.transcript().isEmpty();
+    // A transcript is read from the store on its first use: a save of thousands of meetings
+    // (addresses filled in) read every one of them, a query each, only to see that it is there.
+    const bool transcriptUnread = meeting.context() && !meeting.isExternalLoaded(Meeting::index(Meeting::Field::transcript));
+    item.hasTranscript = previous && previous->id == item.id && transcriptUnread ? previous->hasTranscript
+                                                                                  : !meeting.transcript().isEmpty();
     item.hasSummary = !meeting.summary().isEmpty();
     setSearchFields(item);
     return item;

@@ -85,7 +85,9 @@ struct MeetingListItem {
     // Builds an item from one row of `storedFields()` values followed by the `filledFields()`
     // flags (on any thread), or from a record.
     static MeetingListItem fromValues(const QVariantList& values);
-    static MeetingListItem fromMeeting(const Meeting& meeting);
+    // `previous`, the list's item of the same meeting, answers whether it has a transcript
+    // while the record has not read its transcript: unread, it is as stored, as the item read it.
+    static MeetingListItem fromMeeting(const Meeting& meeting, const MeetingListItem* previous = nullptr);
 
     QDateTime effectiveDate() const;
     double effectiveDuration() const;

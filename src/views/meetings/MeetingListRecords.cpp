@@ -273,8 +273,10 @@ void MeetingListRecords::apply(const SavedRecords& records)
             }
             if (m_pendingSearch)
                 m_pendingSearch->savedSince.insert(meeting.id(), MeetingTextSearch::holds(meeting, m_pendingSearch->foldedQuery));
-            auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting));
-            if (const qsizetype position = positionOf(item->id); position >= 0 && m_items[position]->createdAt == item->createdAt) {
+            const qsizetype position = positionOf(meeting.id());
+            auto item = std::make_shared<const MeetingListItem>(
+                MeetingListItem::fromMeeting(meeting, position >= 0 ? m_items[position].get() : nullptr));
+            if (position >= 0 && m_items[position]->createdAt == item->createdAt) {
                 m_items[position] = std::move(item);
                 continue;
             }

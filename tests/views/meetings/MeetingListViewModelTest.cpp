@@ -799,3 +799,40 @@ TEST(MeetingListViewModel, QuietSavesAreTakenInTogetherWhenAnnouncedOrAMomentLat
     for (qsizetype i = 0; i < fresh.items().size(); ++i)
         EXPECT_TRUE(fresh.items()[i]->showsSameAs(*records.items()[i])) << i;
 }
+
+// A save of meetings whose transcripts were never read (addresses filled into thousands of
+// them) leaves the transcripts unread and the list's transcript badges as they were; one whose
+// transcript was emptied loses its badge.
+TEST(MeetingListViewModel, ASaveLeavesUnreadTranscriptsUnreadAndTheirBadgesRight)
+{
+    SearchFixture fixture(6);
+    MeetingListRecords records(fixture.context());
+    const int transcriptField = Meeting::index(Meeting::Field::transcript);
+    const auto meetings = fixture.context().fetch<Meeting>();
+    QList<std::shared_ptr<Meeting>> unread;
+    std::shared_ptr<Meeting> emptied;
+    for (const auto& meeting : meetings) {
+        if (!meeting->isExternalLoaded(transcriptField))
+            unread.append(meeting);
+    }
+    ASSERT_GE(unread.size(), 4) << "the fetch reads no transcript";
+    for (const auto& meeting : unread)
+        meeting->setLocation(QStringLiteral("Room 4"));
+    emptied = unread.takeLast();
+    emptied->setTranscript(QString());
+    fixture.context().save();
+
+    for (const auto& meeting : unread)
+        EXPECT_FALSE(meeting->isExternalLoaded(transcriptField)) << qPrintable(meeting->title());
+    MeetingListRecords fresh(fixture.context());
+    int withTranscript = 0;
+    for (const MeetingListItemPointer& item : fresh.items()) {
+        const auto shown = records.item(item->id);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->hasTranscript, item->hasTranscript) << qPrintable(item->title);
+        EXPECT_EQ(shown->location, item->location);
+        withTranscript += item->hasTranscript ? 1 : 0;
+    }
+    EXPECT_GE(withTranscript, 2);
+    EXPECT_FALSE(records.item(emptied->id())->hasTranscript);
+}
