@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/Text.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -806,10 +807,12 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     const QList<Fill> fills = std::move(plan->fills);
     MemoryRelease::destroyOnWorker(std::move(*plan));
 
-    // Only the meetings that take an address are read and changed, a batch at a time, saved
-    // quietly as before: the lists of meetings follow each save, and the addresses change
-    // nothing the views that re-read on an announcement show, which a re-read of thousands of
-    // meetings would only hold the window for.
+    // Only the meetings that take an address are read and changed, a batch at a time, and saved
+    // quietly as before once per slice of the main thread's time: the lists of meetings follow
+    // each save, and the addresses change nothing the views that re-read on an announcement
+    // show, which a re-read of thousands of meetings would only hold the window for. A save per
+    // batch of ten was thousands of saves over a large store, each one handed to every view.
+    TimeSlice slice(m_rebuildSlice);
     for (qsizetype start = 0; start < fills.size(); start += rebuildBatchSize) {
         const QList<Fill> batch = fills.mid(start, rebuildBatchSize);
         QHash<QUuid, const Fill*> byId;
@@ -829,22 +832,23 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             if (const Fill* fill = byId.value(meeting->id()))
                 fillAddresses(*meeting, fill->addresses);
         }
+        const bool last = start + rebuildBatchSize >= fills.size();
+        if (!last && !slice.isDue())
+            continue;
         {
             // The contacts and addresses a rebuild saves are made again from the meetings at the
             // next start, so its commits do not wait for the disk: a rebuild over thousands of
             // meetings commits hundreds of times, each wait up to a tenth of a second on a busy
             // disk, on the main thread. They reach the disk with the next full commit or
-            // checkpoint. A batch that carries any other pending change keeps the full sync.
+            // checkpoint. A slice that carries any other pending change keeps the full sync.
             const ModelContainer::DeferredCommits commits(m_context->container(), holdsOnlyRebuilt);
             save(DataContext::Announcement::later);
         }
-        if (start + rebuildBatchSize >= fills.size())
+        if (last)
             break;
-        // Let other waiting work on the main thread run between batches.
-        QTimer yield;
-        yield.setSingleShot(true);
-        yield.start(0);
-        co_await yield;
+        // Let other waiting work on the main thread run between slices.
+        auto next = slice.next();
+        co_await std::move(next);
         if (!self) {
             if (context)
                 context->announceSavedChanges();

@@ -92,6 +92,9 @@ public:
     // Both recount every contact: the meetings that list its name, and the last meeting time
     // (the latest of them held by now; none while they are all ahead).
     QCoro::Task<void> rebuildFromMeetings();
+    // How long the rebuild fills addresses on the main thread between saves (and turns of the
+    // event loop); zero saves every batch of ten meetings.
+    void setRebuildSlice(std::chrono::milliseconds length) { m_rebuildSlice = length; }
     void refreshContactStats();
     // The same recount, with the meetings of a large store read on a worker (the window stays
     // free meanwhile); the figures are set and saved when the read is in.
@@ -161,6 +164,7 @@ private:
     bool m_hasContactsAccess = false;
     bool m_isBootstrapping = false;
     QStringList m_addressBookNotices;
+    std::chrono::milliseconds m_rebuildSlice{8};
 };
 
 }  // namespace tanvo

@@ -158,6 +158,8 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
 
     int saves = 0;
     QObject::connect(&fixture.context(), &DataContext::didSave, [&] { ++saves; });
+    // A save per batch of ten meetings.
+    fixture.service.setRebuildSlice(std::chrono::milliseconds(0));
     auto rebuild = fixture.service.rebuildFromMeetings();
     EXPECT_TRUE(fixture.service.isBootstrapping());
     // A second rebuild while one runs returns at once.
@@ -176,14 +178,45 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     EXPECT_EQ(replaced, 60);
 }
 
-// The addresses a rebuild fills in are made again at the next start, so its batches commit
+// The rebuild saves the meetings it fills once per slice of the main thread's time, not once per
+// batch of ten: each save goes to every view that follows the meetings.
+TEST(ContactRebuild, SavesTheFilledMeetingsOncePerSlice)
+{
+    const struct {
+        std::chrono::milliseconds slice;
+        int meetingSaves;
+    } cases[] = {{std::chrono::milliseconds(0), 6}, {std::chrono::milliseconds(60000), 1}};
+    for (const auto& [slice, meetingSaves] : cases) {
+        SCOPED_TRACE(slice.count());
+        ContactFixture fixture;
+        for (int i = 0; i < 60; ++i)
+            fixture.insert(meetingWith({QStringLiteral("Ann")}));
+        fixture.insert(Contact::create(QStringLiteral("Ann"), QStringLiteral("ann@x.io"), {}, {}, QStringLiteral("manual")));
+        fixture.context().save();
+        int saves = 0;
+        QObject::connect(&fixture.context(), &DataContext::recordsSaved, [&](const QString& type, const SavedRecords&) {
+            saves += type == Meeting::schema().name ? 1 : 0;
+        });
+        fixture.service.setRebuildSlice(slice);
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        EXPECT_EQ(saves, meetingSaves);
+        int filled = 0;
+        for (const auto& meeting : fixture.context().fetch<Meeting>())
+            filled += meeting->attendeeEmails().value(QStringLiteral("Ann")) == QStringLiteral("ann@x.io");
+        EXPECT_EQ(filled, 60);
+    }
+}
+
+// The addresses a rebuild fills in are made again at the next start, so its saves commit
 // without waiting for the disk (SQLite's NORMAL sync in WAL mode, read while each save runs); a
-// batch that carries a pending change of the user's keeps the full sync, which holds again after.
+// save that carries a pending change of the user's keeps the full sync, which holds again after.
+// Here the rebuild saves every batch of ten meetings.
 TEST(ContactRebuild, OnlyBatchesOfRebuiltRecordsDeferTheDiskWait)
 {
     for (const bool userChangePending : {false, true}) {
         SCOPED_TRACE(userChangePending ? "a user's change pending" : "nothing pending");
         ContactFixture fixture;
+        fixture.service.setRebuildSlice(std::chrono::milliseconds(0));
         QList<std::shared_ptr<Meeting>> meetings;
         for (int i = 0; i < 60; ++i)
             meetings.append(fixture.insert(meetingWith({QStringLiteral("Ann")})));

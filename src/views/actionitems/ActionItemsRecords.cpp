@@ -78,33 +78,9 @@ void ActionItemsRecords::loaded()
     // changed what the page shows makes it work the page out again from the meetings; the
     // batches of quiet changes other services save while the worker reads change nothing.
     const QList<SavedRecords> saves = std::exchange(m_savedWhileLoading, {});
-    if (!saves.isEmpty() && apply(merged(saves)))
+    if (!saves.isEmpty() && apply(SavedRecords::combined(saves)))
         m_firstPage.reset();
     emit meetingsChanged();
-}
-
-SavedRecords ActionItemsRecords::merged(const QList<SavedRecords>& saves)
-{
-    // By id, in the order of the saves: whether the meeting was last deleted, and its record.
-    QHash<QUuid, std::pair<bool, std::shared_ptr<Record>>> last;
-    QList<QUuid> order;
-    for (const SavedRecords& save : saves) {
-        for (const auto* list : {&save.deleted, &save.inserted, &save.changed}) {
-            const bool deleted = list == &save.deleted;
-            for (const auto& record : *list) {
-                const QUuid id = static_cast<const Meeting&>(*record).id();
-                if (!last.contains(id))
-                    order.append(id);
-                last.insert(id, {deleted, record});
-            }
-        }
-    }
-    SavedRecords records;
-    for (const QUuid& id : order) {
-        const auto& [deleted, record] = last[id];
-        (deleted ? records.deleted : records.changed).append(record);
-    }
-    return records;
 }
 
 void ActionItemsRecords::reload()

@@ -68,8 +68,6 @@ private:
     // Takes in a save's meetings; answers whether what the page shows of them changed (else the
     // catalog is left as it was).
     bool apply(const SavedRecords& records);
-    // Several saves as one, each meeting as the last of them left it.
-    static SavedRecords merged(const QList<SavedRecords>& saves);
     void insertInOrder(QList<ActionItemsMeetingPointer>& meetings, const ActionItemsMeetingPointer& meeting);
     void loaded();
 

@@ -151,8 +151,12 @@ MacTrendsSectionViewModel::MacTrendsSectionViewModel(QObject* parent) : QObject(
 
 MacTrendsSectionViewModel::~MacTrendsSectionViewModel()
 {
+    // A read still running is not waited for (leaving Analytics soon after opening it over tens
+    // of thousands of meetings held the window for a second): it works from the store file and
+    // values of its own, and its report goes with the last reference to its result, on a worker.
     m_reading.disconnect(this);
-    m_reading.waitForFinished();
+    MemoryRelease::releaseOnWorker(m_reading.future());
+    m_reading.setFuture(QFuture<BackgroundReport>());
     *m_alive = false;
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);

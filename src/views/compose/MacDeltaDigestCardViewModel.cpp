@@ -598,8 +598,8 @@ void MacDeltaDigestCardViewModel::installStoredMeetings()
     m_storedMeetings->assign(m_storedMeetingsRead.result());
     m_storedMeetingsReady = true;
     // What was saved while the worker read applies on top of what it read.
-    for (const SavedRecords& records : std::exchange(m_savedWhileReading, {}))
-        applySaved(records);
+    if (!m_savedWhileReading.isEmpty())
+        applySaved(SavedRecords::combined(std::exchange(m_savedWhileReading, {})));
     try {
         findPreviousMeetings();
     } catch (const StoreError& error) {

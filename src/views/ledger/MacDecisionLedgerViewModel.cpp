@@ -148,8 +148,10 @@ void MacDecisionLedgerViewModel::snapshotsLoaded()
     // A store the worker could not read gives nothing: the context's own read then tells.
     QList<MeetingSnapshotPointer> snapshots = m_loading.result();
     setSnapshots(snapshots.isEmpty() && m_context ? fetchSnapshots(*m_context) : snapshots);
-    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
-        applySavedMeetings(records);
+    // The saves made meanwhile, as one: one by one, the thousands of small saves of a rebuild over
+    // a large store each went through every meeting, for seconds.
+    if (!m_savedWhileLoading.isEmpty())
+        applySavedMeetings(SavedRecords::combined(std::exchange(m_savedWhileLoading, {})));
     rebuildIfNeeded();
 }
 

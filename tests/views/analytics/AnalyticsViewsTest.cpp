@@ -15,6 +15,7 @@
 #include "models/MeetingValueRecords.h"
 #include "platform/DateFormat.h"
 #include "platform/Keychain.h"
+#include "platform/WorkerPool.h"
 #include "store/ActionItemsInbox.h"
 #include "views/analytics/AnalyticsFigures.h"
 #include "views/analytics/AxisMarks.h"
@@ -958,6 +959,17 @@ TEST(TrendsSection, ThousandsOfMeetingsAreReadOnAWorkerWithTheSameFigures)
     page.setSelectedTimeRange(QStringLiteral("All Time"));
     ASSERT_TRUE(waitUntil([&] { return page.subtitle().endsWith(QStringLiteral(" meetings across your library")); }));
     EXPECT_EQ(page.sections().value("hero").toMap().value("meetingCount").toLongLong(), 1100) << "every meeting, not the inbox";
+    // Left at once, again and again: the reads still running finish after their sections are gone
+    // and touch nothing of them (a sanitizer build tells a read that does).
+    for (int time = 0; time < 3; ++time) {
+        auto left = std::make_unique<MacTrendsSectionViewModel>();
+        left->setServices(&store.context(), &services.trends, &services.mlx, &store.defaults);
+        QCoreApplication::processEvents();
+        left.reset();
+    }
+    WorkerPool::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trends::reportFingerprint(*section.report()), expected(TrendWindow::quarter, section.report()->generatedAt));
 }
 
 // --- Views offscreen --------------------------------------------------------------------------

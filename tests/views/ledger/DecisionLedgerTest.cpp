@@ -368,8 +368,17 @@ TEST(DecisionLedgerPage, ALargeStoreIsReadOnAWorkerAndKeepsTheSavesMadeMeanwhile
     EXPECT_TRUE(model.snapshots().isEmpty()) << "the meetings were read on the main thread";
     EXPECT_EQ(model.countLine(), QStringLiteral("Loading\u2026"));
     EXPECT_EQ(model.listState(), QStringLiteral("loading"));
-    // Saved while the worker reads: applied once its snapshots are in.
-    fixture.addMeeting(QStringLiteral("Latest"), day.addSecs(3600), {decision(QStringLiteral("Newest"), day.addSecs(3600))});
+    // Saved while the worker reads: applied once its snapshots are in, each meeting as its last
+    // save left it (one renamed after it was added, one deleted).
+    fixture.addMeeting(QStringLiteral("Added"), day.addSecs(3600), {decision(QStringLiteral("Newest"), day.addSecs(3600))});
+    fixture.addMeeting(QStringLiteral("Gone"), day.addSecs(1800), {decision(QStringLiteral("Dropped"), day.addSecs(1800))});
+    for (const auto& meeting : fixture.context().fetch<Meeting>()) {
+        if (meeting->title() == u"Added")
+            meeting->setTitle(QStringLiteral("Latest"));
+        else if (meeting->title() == u"Gone")
+            fixture.context().remove(meeting);
+    }
+    fixture.context().save();
     ASSERT_TRUE(fixture.settled());
 
     EXPECT_FALSE(model.isLoading());
