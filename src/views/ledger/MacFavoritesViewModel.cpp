@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -136,8 +137,14 @@ void MacFavoritesViewModel::readDone()
     // The saves made meanwhile, as one (the read may have seen some of them already: taking a
     // save in again changes nothing); one by one, the thousands of small saves of a rebuild each
     // went through the whole list. One that calls for the list again reads it again.
+    // On the next turn: with the first rows in the same delivery they held the window too long.
     if (!m_savedWhileReading.isEmpty())
-        applySaved(SavedRecords::combined(std::exchange(m_savedWhileReading, {})));
+        QTimer::singleShot(0, this, [this] {
+            if (!m_reading.future().isValid() && !m_savedWhileReading.isEmpty()) {
+                const SavedRecords combined = SavedRecords::combined(std::exchange(m_savedWhileReading, {}));
+                applySaved(combined);
+            }
+        });
 }
 
 void MacFavoritesViewModel::setFavorites(QList<Favorite> favorites)
@@ -176,7 +183,8 @@ void MacFavoritesViewModel::applySaved(const SavedRecords& records)
                 setSelected(std::nullopt);
         }
     }
-    if (m_reading.future().isValid()) {
+    // While a read runs, and until the saves made meanwhile are taken in, in their order.
+    if (m_reading.future().isValid() || !m_savedWhileReading.isEmpty()) {
         m_savedWhileReading.append(records);
         return;
     }

@@ -69,6 +69,7 @@ void MeetingListRecords::dropFirstRead()
     MemoryRelease::releaseOnWorker(m_loading.future());
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_isLoading = false;
+    m_takingInSaves = false;
 }
 
 void MeetingListRecords::loaded()
@@ -82,14 +83,23 @@ void MeetingListRecords::loaded()
         return;
     m_loading.disconnect(this);
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
-    m_isLoading = false;
     m_items = done.takeResult();
-    // The saves made while the list was read, taken in as one.
-    if (!m_pending.isEmpty()) {
-        applyPending();
+    if (m_pending.isEmpty()) {
+        m_isLoading = false;
+        emit itemsChanged({});
         return;
     }
+    // The saves made while the list was read are taken in as one on the next turn: with the first
+    // rows of tens of thousands of meetings in the same delivery they held the window too long.
+    // The list counts as loading until then, so that nothing looks for a meeting they hold.
+    m_takingInSaves = true;
     emit itemsChanged({});
+    QTimer::singleShot(0, this, [this] {
+        if (!std::exchange(m_takingInSaves, false))
+            return;
+        m_isLoading = false;
+        applyPending();
+    });
 }
 
 void MeetingListRecords::applyPending()

@@ -47,7 +47,8 @@ public:
     MeetingListItemPointer item(const QUuid& id) const;
     // Reads every meeting again.
     void reload();
-    // True while the first read of many meetings runs on a worker (no items meanwhile).
+    // True while the first read of many meetings runs on a worker (no items meanwhile), and
+    // until the saves made meanwhile are taken in (the read's items shown meanwhile).
     bool isLoading() const { return m_isLoading; }
 
     // Searches the transcripts and summaries for `text` (nothing for an empty text). Over a
@@ -96,6 +97,8 @@ private:
     // Until the read's items are taken in, not only while its worker runs: a save applied between
     // the two would be overwritten by them.
     bool m_isLoading = false;
+    // The read's items are in, the saves made meanwhile are taken in on the next turn.
+    bool m_takingInSaves = false;
     // The saves not yet taken in: made while the first read runs, or quiet and not yet announced.
     QList<SavedRecords> m_pending;
     QTimer m_applyLater;

@@ -744,7 +744,7 @@ TEST(MeetingListViewModel, SavesMadeWhileALargeStoreIsReadAreTakenInAsTheirLastS
     fixture.context().save();
     QSignalSpy changes(&records, &MeetingListRecords::itemsChanged);
     ASSERT_TRUE(waitUntil([&] { return !records.isLoading(); }));
-    EXPECT_EQ(changes.count(), 1) << "taken in as one";
+    EXPECT_EQ(changes.count(), 2) << "the read's items, then the saves taken in as one";
 
     MeetingListRecords fresh(fixture.context());
     ASSERT_TRUE(waitUntil([&] { return !fresh.isLoading(); }));
