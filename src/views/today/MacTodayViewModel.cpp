@@ -97,10 +97,14 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
             if (typeName != Meeting::schema().name)
                 return;
-            if (m_isLoading)
+            if (m_isLoading) {
                 m_savedWhileLoading.append(records);
-            else
+            } else {
                 applySavedMeetings(records);
+                // An announced save recomputes at once; a quiet one a moment later at most.
+                if (!m_staleFacts.isEmpty() && !m_quietSaves.isActive())
+                    m_quietSaves.start();
+            }
         });
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Meeting::schema().name) {
@@ -125,6 +129,9 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         }
     });
     connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacTodayViewModel::refreshCalendar);
+    m_quietSaves.setSingleShot(true);
+    m_quietSaves.setInterval(1000);
+    connect(&m_quietSaves, &QTimer::timeout, this, &MacTodayViewModel::recompute);
     m_clock.setInterval(60 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacTodayViewModel::clockTicked);
     m_clock.start();

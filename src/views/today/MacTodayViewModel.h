@@ -224,6 +224,9 @@ private:
     CalendarService& m_calendar;
     AppNotificationCenter& m_center;
     QTimer m_clock;
+    // Takes in the meetings of quiet saves that nobody announces (the contacts' rebuild filling
+    // addresses into every meeting): until then Today holds their records.
+    QTimer m_quietSaves;
     QDateTime m_now;
     // What the meeting sets, plate and projects were last computed from: the records' reading
     // (counted up at each) and the local day.

@@ -515,6 +515,17 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
         expectAsFresh(name);
     }
     EXPECT_EQ(view->todayMeetingRows()->count(), 8);
+
+    // A quiet save that nobody announces (the contacts' rebuild filling in addresses) is taken
+    // in a moment later, not at the next minute's tick: until then Today holds its records.
+    const int open = view->openItemCount();
+    auto items = meetings[8]->actionItems();
+    ASSERT_FALSE(items.isEmpty());
+    items[0].isCompleted = true;
+    meetings[8]->setActionItems(items);
+    fixture.context().save(DataContext::Announcement::later);
+    ASSERT_TRUE(waitUntil([&] { return view->openItemCount() == open - 1; }));
+    expectAsFresh("a quiet save nobody announces");
 }
 
 // A store saved all at once (an import, a restored backup) has every meeting in the 90-day
