@@ -94,7 +94,6 @@ void VoiceEnrollmentRecorder::start()
         m_stream.reset();
         fail(QStringLiteral("Couldn't start the microphone: ") + QString::fromUtf8(error.what()));
     }
-    m_startedAt = QDateTime::currentDateTimeUtc();
     setRecording(true);
 }
 
@@ -114,8 +113,10 @@ void VoiceEnrollmentRecorder::handleBuffer(const std::vector<float>& interleaved
     }
     m_samples.insert(m_samples.end(), converted.begin(), converted.end());
     setInputLevel(measureLevel(interleaved.data(), frames, channels));
-    if (m_startedAt)
-        setCapturedSeconds(double(m_startedAt->msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0);
+    // The seconds of sound received, not of the clock: a loaded machine delivers the buffers
+    // late, and "enough speech" by the clock then ended in "Recording too short" from a
+    // profile that counts the samples.
+    setCapturedSeconds(double(m_samples.size()) / targetSampleRate);
 }
 
 std::vector<float> VoiceEnrollmentRecorder::stop()
@@ -123,7 +124,6 @@ std::vector<float> VoiceEnrollmentRecorder::stop()
     if (m_isRecording) {
         m_stream.reset();
         setRecording(false);
-        m_startedAt.reset();
         setInputLevel(0);
     }
     return m_samples;

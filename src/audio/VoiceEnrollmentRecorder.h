@@ -2,7 +2,6 @@
 
 #include "audio/speech/AudioConversion.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -20,7 +19,8 @@ class RecordStream;
 
 // Records the microphone (the default PulseAudio source, in its own format) while the user reads
 // a text aloud to enrol their voice, and delivers mono 16 kHz 32-bit float samples. Publishes the
-// level of the latest buffer and the seconds captured. One per view; used on the main thread.
+// level of the latest buffer and the seconds of sound captured. One per view; used on the main
+// thread.
 class VoiceEnrollmentRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(float inputLevel READ inputLevel NOTIFY inputLevelChanged)
@@ -75,7 +75,6 @@ private:
     unsigned m_sourceChannels = 0;
     std::unique_ptr<speech::MonoResampler> m_converter;
     std::vector<float> m_samples;
-    std::optional<QDateTime> m_startedAt;
     std::unique_ptr<pulse::PulseContext> m_context;
     std::unique_ptr<pulse::RecordStream> m_stream;
 };

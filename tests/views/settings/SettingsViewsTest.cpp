@@ -1092,10 +1092,10 @@ TEST(VoiceEnrollment, RecordsThroughTheSoundServerAndEnrolsTheSharedKindOfProfil
     // Long enough: saved, with the confirmation for four seconds.
     model.record();
     EXPECT_TRUE(model.errorMessage().isEmpty()) << "Record clears the error line";
+    // Enough by the meter is enough for the profile: the seconds shown are those of the sound
+    // received, which a loaded machine delivers behind the clock.
     ASSERT_TRUE(waitUntil([&] { return model.hasEnoughSpeech(); }, 30000));
     EXPECT_EQ(model.elapsedText().back(), u's');
-    // The samples trail the wall clock by a buffer or two.
-    ASSERT_TRUE(waitUntil([&] { return model.recorder().capturedSeconds() >= 5.8; }, 30000));
     QCoro::waitFor(model.stopAndSave());
     ASSERT_TRUE(model.hasProfile()) << model.errorMessage().toStdString();
     EXPECT_EQ(model.title(), QStringLiteral("Voice profile saved"));
