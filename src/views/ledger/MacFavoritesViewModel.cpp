@@ -134,10 +134,10 @@ void MacFavoritesViewModel::readDone()
     const bool first = std::exchange(m_isLoading, false);
     setFavorites(done.takeResult());
     refreshRows(first ? MacMeetingListRows::UpdateKind::newQuery : MacMeetingListRows::UpdateKind::sameQuery);
-    // The saves made meanwhile, as one (the read may have seen some of them already: taking a
-    // save in again changes nothing); one by one, the thousands of small saves of a rebuild each
-    // went through the whole list. One that calls for the list again reads it again.
-    // On the next turn: with the first rows in the same delivery they held the window too long.
+    // The saves made meanwhile, as one and on the next turn (the read may have seen some of them
+    // already: taking a save in again changes nothing). One by one, the thousands of small saves
+    // of a rebuild each went through the whole list; with the first rows in the same delivery
+    // they held the window too long. One that calls for the list again reads it again.
     if (!m_savedWhileReading.isEmpty())
         QTimer::singleShot(0, this, [this] {
             if (!m_reading.future().isValid() && !m_savedWhileReading.isEmpty()) {

@@ -84,22 +84,19 @@ void MeetingListRecords::loaded()
     m_loading.disconnect(this);
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_items = done.takeResult();
-    if (m_pending.isEmpty()) {
-        m_isLoading = false;
-        emit itemsChanged({});
-        return;
-    }
     // The saves made while the list was read are taken in as one on the next turn: with the first
     // rows of tens of thousands of meetings in the same delivery they held the window too long.
     // The list counts as loading until then, so that nothing looks for a meeting they hold.
-    m_takingInSaves = true;
+    m_takingInSaves = !m_pending.isEmpty();
+    m_isLoading = m_takingInSaves;
     emit itemsChanged({});
-    QTimer::singleShot(0, this, [this] {
-        if (!std::exchange(m_takingInSaves, false))
-            return;
-        m_isLoading = false;
-        applyPending();
-    });
+    if (m_takingInSaves)
+        QTimer::singleShot(0, this, [this] {
+            if (!std::exchange(m_takingInSaves, false))
+                return;
+            m_isLoading = false;
+            applyPending();
+        });
 }
 
 void MeetingListRecords::applyPending()

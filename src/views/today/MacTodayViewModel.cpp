@@ -108,6 +108,8 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         });
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Meeting::schema().name) {
+                // The announcement takes the quiet saves in with it.
+                m_quietSaves.stop();
                 recompute();
             } else if (typeName == Project::schema().name) {
                 fetchProjects();
