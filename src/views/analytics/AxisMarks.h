@@ -38,7 +38,8 @@ public:
     qreal tickLength() const { return m_tickLength; }
     void setTickLength(qreal length);
 
-    // The grid lines and then the ticks, in the order of `positions`, as drawn.
+    // The grid lines and then the ticks, in the order of `positions`, as drawn: marks whose lines
+    // touch or overlap are drawn as one rectangle.
     QList<QRectF> markRects() const;
 
 signals:
@@ -52,6 +53,8 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
+    // The marks' rectangles from `top` down `height`, a run of touching marks as one.
+    QList<QRectF> runs(qreal top, qreal height) const;
     // Sets `field` to a new `value`, tells of it with `changed` and draws again.
     template <typename T>
     void assign(T& field, const T& value, void (AxisMarks::*changed)());

@@ -974,6 +974,45 @@ TEST(TrendsSection, ThousandsOfMeetingsAreReadOnAWorkerWithTheSameFigures)
 
 // --- Views offscreen --------------------------------------------------------------------------
 
+TEST(AxisMarks, TouchingMarksAreOneRectangleOverTheSamePixels)
+{
+    // A plot of 64 pixels from x = 10, its lines 50 high and its ticks 4 under them.
+    struct Case {
+        const char* name;
+        QList<qreal> positions;
+        // The grid lines' rectangles as [left, right) spans; the ticks span the same.
+        QList<std::pair<qreal, qreal>> spans;
+    };
+    QList<qreal> monthly;  // years of monthly marks: a fifth of a pixel apart
+    for (int i = 0; i <= 300; ++i)
+        monthly.append(i / 300.0);
+    const QList<Case> cases{
+        {"apart", {0.0, 0.5, 1.0}, {{10, 11}, {42, 43}, {74, 75}}},
+        {"overlapping", {0.5, 0.5 + 1.0 / 128, 0.75}, {{42, 43.5}, {58, 59}}},
+        {"a pixel apart", {16.0 / 64, 17.0 / 64, 18.0 / 64, 0.5}, {{26, 29}, {42, 43}}},
+        {"years of marks", monthly, {{10, 75}}},
+        {"none", {}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        AxisMarks marks;
+        marks.setPlotArea(QRectF(10, 20, 64, 50));
+        marks.setTickLength(4);
+        marks.setPositions(test.positions);
+        const QList<QRectF> rects = marks.markRects();
+        ASSERT_EQ(rects.size(), 2 * test.spans.size());
+        for (qsizetype i = 0; i < test.spans.size(); ++i) {
+            for (const auto& [rect, top, height] : {std::tuple{rects[i], 20.0, 50.0},
+                                                    std::tuple{rects[test.spans.size() + i], 70.0, 4.0}}) {
+                EXPECT_DOUBLE_EQ(rect.left(), test.spans[i].first);
+                EXPECT_DOUBLE_EQ(rect.right(), test.spans[i].second);
+                EXPECT_DOUBLE_EQ(rect.top(), top);
+                EXPECT_DOUBLE_EQ(rect.height(), height);
+            }
+        }
+    }
+}
+
 TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
 {
     test::StoreFixture store;
