@@ -1067,12 +1067,14 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
     s.insert(QStringLiteral("tiles"), tiles);
 
     const AnalyticsVelocity velocity = velocityFigures(period, all);
-    // The days as one list per figure rather than a map per day: all time over years is thousands
-    // of days, and a map per day made the view convert thousands of keyed objects at each change.
-    QVariantList dates;
-    QVariantList meetingCounts;
-    QVariantList createdCounts;
-    QVariantList completedCounts;
+    // The days as one list of numbers per figure rather than a map per day: all time over years
+    // is thousands of days, and a map per day made the view convert thousands of keyed objects at
+    // each change. Lists of numbers reach the view, and the chart's fill, as they are: a list of
+    // variants was copied into a script array and back for each of them.
+    QList<double> dates;
+    QList<double> meetingCounts;
+    QList<double> createdCounts;
+    QList<double> completedCounts;
     dates.reserve(velocity.days.size());
     meetingCounts.reserve(velocity.days.size());
     createdCounts.reserve(velocity.days.size());
@@ -1097,10 +1099,10 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
                                 {QStringLiteral("position"), domainLength > 0 ? double(velocity.domainStart.msecsTo(date)) / domainLength : 0.0},
                                 {QStringLiteral("label"), monthDay.format(date)}});
     s.insert(QStringLiteral("velocity"),
-             QVariantMap{{QStringLiteral("dates"), dates},
-                         {QStringLiteral("meetings"), meetingCounts},
-                         {QStringLiteral("created"), createdCounts},
-                         {QStringLiteral("completed"), completedCounts},
+             QVariantMap{{QStringLiteral("dates"), QVariant::fromValue(dates)},
+                         {QStringLiteral("meetings"), QVariant::fromValue(meetingCounts)},
+                         {QStringLiteral("created"), QVariant::fromValue(createdCounts)},
+                         {QStringLiteral("completed"), QVariant::fromValue(completedCounts)},
                          {QStringLiteral("meetingMax"), meetingMax},
                          {QStringLiteral("actionMax"), actionMax},
                          {QStringLiteral("domainStart"), msecs(velocity.domainStart)},
