@@ -105,36 +105,88 @@ std::shared_ptr<Meeting> MacUpcomingPrepCardModel::resolvedMeeting() const
     }
 }
 
+namespace {
+
+// A few fields of every commitment pick the ones the card shows; only those are read as records.
+const QStringList& promiseFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("statusRaw"), QStringLiteral("fromPerson"),
+                                    QStringLiteral("toPerson"), QStringLiteral("meetingId")};
+    return fields;
+}
+
+const QList<SortKey>& promiseOrder()
+{
+    static const QList<SortKey> order{{QStringLiteral("utteredAt"), false}};
+    return order;
+}
+
+// Whether the commitment of `row` (the values of `promiseFields`) is an open promise of `people`.
+bool isPromiseOf(const QVariantList& row, const SpeakerNames& names, const QSet<QString>& people)
+{
+    const QVariant meetingValue = row.value(4);
+    const std::optional<QUuid> meetingId = meetingValue.isNull() ? std::nullopt : std::optional<QUuid>(meetingValue.toUuid());
+    return today::isRelevantCommitment(row.value(1).toString(), names.person(meetingId, row.value(2).toString()),
+                                       names.person(meetingId, row.value(3).toString()), people);
+}
+
+}  // namespace
+
 void MacUpcomingPrepCardModel::fetchCommitments()
 {
-    m_commitments.clear();
+    const quint64 generation = ++m_promiseReadGeneration;
     m_speakerNames = {};
     const QSet<QString> people = m_event ? today::promisePeople(today::attendeeNames(*m_event)) : QSet<QString>();
-    if (m_context && !people.isEmpty() && takeSpeakerNames()) {
+    if (!m_context || people.isEmpty() || !takeSpeakerNames()) {
+        m_commitments.clear();
+        emit promisesChanged();
+        return;
+    }
+    // Thousands of commitments are picked from by a worker reading the store file: read here,
+    // they held the window some 100 ms at each event and each save of a commitment. The card
+    // keeps its promises until the new ones are in.
+    if (BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
+        BackgroundRead::items<QVariant>(*m_context, Commitment::schema(), promiseFields(), promiseOrder(),
+                                        [names = m_speakerNames, people](const QVariantList& row) {
+                                            return isPromiseOf(row, names, people) ? row.value(0) : QVariant();
+                                        })
+            .then(this, [this, generation](const QList<QVariant>& picked) {
+                if (generation != m_promiseReadGeneration)
+                    return;
+                QVariantList ids;
+                for (const QVariant& id : picked) {
+                    if (id.isValid())
+                        ids.append(id);
+                    if (ids.size() == today::promiseLimit)
+                        break;
+                }
+                showCommitments(ids);
+            });
+        return;
+    }
+    QVariantList ids;
+    try {
+        for (const QVariantList& row : m_context->fetchValues(Commitment::schema(), promiseFields(), promiseOrder())) {
+            if (!isPromiseOf(row, m_speakerNames, people))
+                continue;
+            ids.append(row.value(0));
+            if (ids.size() == today::promiseLimit)
+                break;
+        }
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacUpcomingPrepCard"), QString::fromUtf8(error.what()));
+    }
+    showCommitments(ids);
+}
+
+void MacUpcomingPrepCardModel::showCommitments(const QVariantList& ids)
+{
+    m_commitments.clear();
+    if (m_context && !ids.isEmpty()) {
         try {
-            // A few fields of every commitment pick the ones the card shows; only those are read
-            // as records.
-            QVariantList ids;
-            const QList<QVariantList> rows =
-                m_context->fetchValues(Commitment::schema(), {QStringLiteral("id"), QStringLiteral("statusRaw"), QStringLiteral("fromPerson"),
-                                                              QStringLiteral("toPerson"), QStringLiteral("meetingId")},
-                                       {{QStringLiteral("utteredAt"), false}});
-            for (const QVariantList& row : rows) {
-                const QVariant meetingValue = row.value(4);
-                const std::optional<QUuid> meetingId =
-                    meetingValue.isNull() ? std::nullopt : std::optional<QUuid>(meetingValue.toUuid());
-                if (!today::isRelevantCommitment(row.value(1).toString(), m_speakerNames.person(meetingId, row.value(2).toString()),
-                                                 m_speakerNames.person(meetingId, row.value(3).toString()), people))
-                    continue;
-                ids.append(row.value(0));
-                if (ids.size() == today::promiseLimit)
-                    break;
-            }
-            if (!ids.isEmpty()) {
-                FetchDescriptor descriptor;
-                descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
-                m_commitments = m_context->fetch<Commitment>(descriptor.orderBy(QStringLiteral("utteredAt"), false));
-            }
+            FetchDescriptor descriptor;
+            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+            m_commitments = m_context->fetch<Commitment>(descriptor.orderBy(QStringLiteral("utteredAt"), false));
         } catch (const StoreError& error) {
             Log::write(QStringLiteral("⚠️"), QStringLiteral("MacUpcomingPrepCard"), QString::fromUtf8(error.what()));
         }

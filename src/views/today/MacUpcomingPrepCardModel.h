@@ -96,7 +96,11 @@ signals:
     void relatedMeetingsChanged();
 
 private:
+    // Picks the event's attendees' open promises, newest first: over thousands of commitments on
+    // a worker, shown when it is done (unless another pick began meanwhile).
     void fetchCommitments();
+    // Shows the commitments of `ids` (at most a few), read as records.
+    void showCommitments(const QVariantList& ids);
     SpeakerNames readSpeakerNames() const;
     // Puts the meetings' speaker names in `m_speakerNames`: read anew from a small store; over
     // thousands of meetings read once on a worker and kept up with the saves since. False while
@@ -110,6 +114,8 @@ private:
     std::optional<CalendarEvent> m_event;
     QString m_resolvedMeetingID;
     QList<std::shared_ptr<Commitment>> m_commitments;
+    // Counts the picks of promises: only the last one started is shown.
+    quint64 m_promiseReadGeneration = 0;
     // The names the user gave the meetings' speakers: the promisers and receivers they stand for.
     SpeakerNames m_speakerNames;
     // Over thousands of meetings: their names, once read on a worker.

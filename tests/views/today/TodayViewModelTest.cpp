@@ -9,6 +9,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/FetchDescriptor.h"
 #include "views/today/MacTodayViewModel.h"
@@ -330,6 +331,51 @@ TEST(TodayPrepCard, AttendeesPromisesRecentContextAndActions)
     // Once the meeting has started only "Up next" remains.
     Dates::setNowForTesting(todayAt(12, 46));
     EXPECT_TRUE(card.minutesText().isEmpty());
+}
+
+// Over thousands of commitments the card picks the attendee's promises on a worker: the same
+// ones, newest first, and a promise fulfilled elsewhere leaves the card once the pick is done.
+TEST(TodayPrepCard, PromisesAmongThousandsOfCommitmentsArePickedOffTheMainThread)
+{
+    TodayFixture fixture(true, 12);
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          TodayFixture::eventToday(QStringLiteral("plan"), QStringLiteral("Planning"), 12, 45, 30,
+                                                   QStringLiteral("ATTENDEE;CN=\"Ada Lovelace\":mailto:ada@example.com\r\n")));
+    const auto addCommitment = [&](const QString& text, const QString& from, const QString& status, int minutesAgo) {
+        auto commitment = Commitment::make(QUuid::createUuid(), text, from, QString(), std::nullopt);
+        commitment->setStatusRaw(status);
+        commitment->setUtteredAt(todayAt(12).addSecs(-60 * minutesAgo));
+        fixture.context().insert(commitment);
+    };
+    const int count = int(BackgroundRead::minimumRecords) + 500;
+    for (int n = 0; n < count; ++n) {
+        // Every 300th is Ada's; one of hers is fulfilled already.
+        const bool ada = n % 300 == 7;
+        addCommitment(QStringLiteral("Promise %1").arg(n), ada ? QStringLiteral("Ada Lovelace") : QStringLiteral("Someone %1").arg(n),
+                      n == 307 ? QStringLiteral("fulfilled") : QStringLiteral("pending"), n);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Commitment::schema()));
+
+    const auto today = makeView(fixture);
+    ASSERT_TRUE(today->hasPrepEvent());
+    MacUpcomingPrepCardModel card(&fixture.context(), *fixture.service, AppNotificationCenter::shared());
+    card.setEventValue(today->prepEvent());
+    const auto texts = [&] {
+        QStringList shown;
+        for (const QVariant& row : card.promiseRows())
+            shown.append(row.toMap().value(QStringLiteral("text")).toString());
+        return shown;
+    };
+    const QStringList expected{QStringLiteral("Promise 7"), QStringLiteral("Promise 607"), QStringLiteral("Promise 907"),
+                               QStringLiteral("Promise 1207")};
+    EXPECT_TRUE(waitUntil([&] { return texts() == expected; })) << texts().join(u',').toStdString();
+
+    auto first = fixture.context().fetch<Commitment>(FetchDescriptor().whereEqual(QStringLiteral("text"), QStringLiteral("Promise 7")));
+    ASSERT_EQ(first.size(), 1);
+    first.front()->setStatusRaw(QStringLiteral("fulfilled"));
+    fixture.context().save();
+    EXPECT_TRUE(waitUntil([&] { return texts() == QStringList(expected.mid(1)); })) << texts().join(u',').toStdString();
 }
 
 // An owner or promiser that is a speaker label the user named shows by that name on Today, as a
