@@ -37,15 +37,20 @@ void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& star
     facts.judgeInbox(inboxID);
 }
 
-QList<ActionItem> openItemsOf(QList<ActionItem> items)
+// Keeps the open ones of `items` in the facts, with their due dates.
+void setOpenItems(MeetingFacts& facts, QList<ActionItem> items)
 {
     const auto isCompleted = [](const ActionItem& item) { return item.isCompleted; };
     // A list without completed items stays shared with the record's.
-    if (std::none_of(items.cbegin(), items.cend(), isCompleted))
-        return items;
-    items.removeIf(isCompleted);
-    items.squeeze();
-    return items;
+    if (std::any_of(items.cbegin(), items.cend(), isCompleted)) {
+        items.removeIf(isCompleted);
+        items.squeeze();
+    }
+    facts.dueMs.clear();
+    facts.dueMs.reserve(items.size());
+    for (const ActionItem& item : std::as_const(items))
+        facts.dueMs.append(dueMsOf(item.dueDate));
+    facts.actionItems = std::move(items);
 }
 
 std::optional<QDateTime> presentDate(const QVariant& value)
@@ -63,10 +68,12 @@ MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std
     const QString itemsText = meeting->actionItemsJSON();
     facts.itemsTextLength = itemsText.size();
     facts.itemsTextHash = qHash(itemsText);
-    if (before && before->itemsTextLength == facts.itemsTextLength && before->itemsTextHash == facts.itemsTextHash)
+    if (before && before->itemsTextLength == facts.itemsTextLength && before->itemsTextHash == facts.itemsTextHash) {
         facts.actionItems = before->actionItems;
-    else
-        facts.actionItems = openItemsOf(meeting->actionItems());
+        facts.dueMs = before->dueMs;
+    } else {
+        setOpenItems(facts, meeting->actionItems());
+    }
     facts.projectId = meeting->projectId();
     if (!facts.actionItems.isEmpty()) {
         facts.title = meeting->title();
@@ -106,7 +113,7 @@ std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QD
     const QString itemsText = values.value(5).toString();
     facts.itemsTextLength = itemsText.size();
     facts.itemsTextHash = qHash(itemsText);
-    facts.actionItems = openItemsOf(decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
+    setOpenItems(facts, decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
     const QVariant project = values.value(6);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
     if (!facts.actionItems.isEmpty()) {
@@ -241,13 +248,24 @@ LocalDay::LocalDay(const QDateTime& now)
 {
 }
 
-DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
+qint64 dueMsOf(const std::optional<QDateTime>& dueDate)
 {
     if (!dueDate)
+        return noDueMs;
+    return dueDate->isValid() ? dueDate->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
+{
+    return bucketAt(dueMsOf(dueDate));
+}
+
+DueBucket LocalDay::bucketAt(qint64 due) const
+{
+    if (due == noDueMs)
         return DueBucket::none;
     // Within the day's two instants is within the local day (an invalid time counts as the
     // earliest, as QDateTime orders it).
-    const qint64 due = dueDate->isValid() ? dueDate->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     if (due < startMs)
         return DueBucket::overdue;
     if (due < nextStartMs)
@@ -281,10 +299,7 @@ struct PlateKey {
     qint64 dueMs;
     qsizetype index;
 
-    static PlateKey of(const LocalDay& day, const std::optional<QDateTime>& due, qsizetype index)
-    {
-        return {int(day.bucket(due)), due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), index};
-    }
+    static PlateKey of(const LocalDay& day, qint64 dueMs, qsizetype index) { return {int(day.bucketAt(dueMs)), dueMs, index}; }
     bool operator<(const PlateKey& other) const
     {
         if (bucket != other.bucket)
@@ -296,25 +311,18 @@ struct PlateKey {
     }
 };
 
-// Each open item of the meetings but the inbox, then of the inbox meetings, in that order, with
-// its meeting and its place in its meeting's list.
+// The meetings but the inbox, then the inbox meetings: the order of the open items where their
+// due dates leave it open. (The facts hold the open items alone.)
 template <typename Visit>
-void forEachOpenItem(const FactList& meetings, Visit visit)
+void forEachInPlateOrder(const FactList& meetings, Visit visit)
 {
-    const auto visitMeeting = [&](const MeetingFacts& facts) {
-        const QList<ActionItem>& items = facts.actionItems;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (!items[i].isCompleted)
-                visit(items[i], facts, i);
-        }
-    };
     for (const MeetingFacts& facts : meetings) {
         if (!facts.isInbox)
-            visitMeeting(facts);
+            visit(facts);
     }
     for (const MeetingFacts& facts : meetings) {
         if (facts.isInbox)
-            visitMeeting(facts);
+            visit(facts);
     }
 }
 
@@ -334,7 +342,7 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
     std::vector<PlateKey> keys;
     keys.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i)
-        keys.push_back(PlateKey::of(day, items[i].item.dueDate, i));
+        keys.push_back(PlateKey::of(day, dueMsOf(items[i].item.dueDate), i));
     std::sort(keys.begin(), keys.end());
     QList<OpenItem> sorted;
     sorted.reserve(items.size());
@@ -346,37 +354,42 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
 QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 {
     QList<OpenItem> items;
-    forEachOpenItem(meetings, [&items](const ActionItem& item, const MeetingFacts& facts, qsizetype) { items.append(OpenItem::of(item, facts)); });
+    forEachInPlateOrder(meetings, [&items](const MeetingFacts& facts) {
+        for (const ActionItem& item : facts.actionItems)
+            items.append(OpenItem::of(item, facts));
+    });
     sortOpenItems(items, now);
     return items;
 }
 
 Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit)
 {
-    // Only a key and a place are kept of every item; the first few are then found and copied.
-    struct Place {
+    // Each open item is judged by its due date alone, in the order of forEachInPlateOrder; only the
+    // first `limit` of them are kept, in plate order, and then copied.
+    struct Kept {
+        PlateKey key;
         const MeetingFacts* meeting;
         qsizetype item;
     };
     const LocalDay day(now);
-    std::vector<PlateKey> keys;
-    std::vector<Place> places;
-    forEachOpenItem(meetings, [&](const ActionItem& item, const MeetingFacts& facts, qsizetype index) {
-        keys.push_back(PlateKey::of(day, item.dueDate, qsizetype(keys.size())));
-        places.push_back({&facts, index});
-    });
+    std::vector<Kept> first;
+    first.reserve(size_t(std::max<qsizetype>(limit, 0)) + 1);
     Plate result;
-    result.count = int(keys.size());
-    for (const PlateKey& key : keys) {
-        result.overdue += key.bucket == int(DueBucket::overdue) ? 1 : 0;
-        result.dueToday += key.bucket == int(DueBucket::today) ? 1 : 0;
-    }
-    const auto end = keys.begin() + std::min<qsizetype>(limit, qsizetype(keys.size()));
-    std::partial_sort(keys.begin(), end, keys.end());
-    for (auto key = keys.begin(); key != end; ++key) {
-        const Place& place = places[size_t(key->index)];
-        result.first.append(OpenItem::of(place.meeting->actionItems.at(place.item), *place.meeting));
-    }
+    forEachInPlateOrder(meetings, [&](const MeetingFacts& facts) {
+        for (qsizetype i = 0; i < facts.dueMs.size(); ++i) {
+            const PlateKey key = PlateKey::of(day, facts.dueMs[i], result.count++);
+            result.overdue += key.bucket == int(DueBucket::overdue) ? 1 : 0;
+            result.dueToday += key.bucket == int(DueBucket::today) ? 1 : 0;
+            if (limit <= 0 || (qsizetype(first.size()) == limit && !(key < first.back().key)))
+                continue;
+            const auto at = std::upper_bound(first.begin(), first.end(), key, [](const PlateKey& k, const Kept& kept) { return k < kept.key; });
+            first.insert(at, Kept{key, &facts, i});
+            if (qsizetype(first.size()) > limit)
+                first.pop_back();
+        }
+    });
+    for (const Kept& kept : first)
+        result.first.append(OpenItem::of(kept.meeting->actionItems.at(kept.item), *kept.meeting));
     return result;
 }
 
@@ -443,8 +456,8 @@ QHash<QUuid, ProjectTally> projectTallies(const FactList& meetings)
             continue;
         ProjectTally& tally = tallies[*facts.projectId];
         ++tally.meetingCount;
-        for (const ActionItem& item : facts.actionItems)
-            tally.openMeetingItemCount += item.isCompleted ? 0 : 1;
+        // The facts hold the open items alone.
+        tally.openMeetingItemCount += int(facts.actionItems.size());
     }
     return tallies;
 }

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,11 @@ QDateTime startOfDay(const QDateTime& now);
 QDateTime startOfNextDay(const QDateTime& now);
 bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 
+// An action item's due date as the plate orders it, in milliseconds since the epoch: `noDueMs`
+// without one, the lowest number for an invalid one (QDateTime orders those first).
+inline constexpr qint64 noDueMs = std::numeric_limits<qint64>::max();
+qint64 dueMsOf(const std::optional<QDateTime>& dueDate);
+
 // What the dashboard reads of a meeting, read from its record once: a recompute passes over
 // thousands of meetings several times, and reading their values from the records in every pass
 // (a lookup and a conversion each) held the window for tens of milliseconds after an import.
@@ -79,6 +85,10 @@ struct MeetingFacts {
     // store's completed items are most of its items (kept for 50,000 meetings, they were over a
     // hundred megabytes).
     QList<ActionItem> actionItems;
+    // Their due dates (dueMsOf), in the same order: the plate counts and orders the open items
+    // of a whole store after each save, and reading each item for its date there walked a
+    // quarter of a million items of some two hundred bytes each at 50,000 meetings.
+    QList<qint64> dueMs;
     std::optional<QUuid> projectId;
     // Its place in the dashboard's order.
     StartThenCreationKey order;
@@ -160,6 +170,8 @@ DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& no
 struct LocalDay {
     explicit LocalDay(const QDateTime& now);
     DueBucket bucket(const std::optional<QDateTime>& dueDate) const;
+    // The same for a due date given by dueMsOf.
+    DueBucket bucketAt(qint64 dueMs) const;
     // Whether the instant `ms` (milliseconds since the epoch) lies within the day.
     bool contains(qint64 ms) const { return ms >= startMs && ms < nextStartMs; }
     qint64 startMs;

@@ -162,6 +162,7 @@ TEST(TodayMeetings, TheInboxIsHiddenButItsTasksAreOnThePlate)
     EXPECT_TRUE(recentMeetings(facts, now).isEmpty());
     // Same bucket (today): the meeting's item first, the inbox's after; completed items never.
     EXPECT_EQ(descriptions(openItems(facts, now)), (QStringList{QStringLiteral("inbox task"), QStringLiteral("meeting task")}));
+    EXPECT_EQ(descriptions(today::plate(facts, now, plateLimit).first), descriptions(openItems(facts, now)));
 
     // An identifier text that is no UUID only disables the key rule.
     store.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey), QStringLiteral("not a uuid"));
