@@ -1651,7 +1651,8 @@ void repointReferences(DataContext& context, const Meeting& kept, const Meeting&
 
 // The merge itself: fills the kept meeting's gaps from the others and deletes them.
 std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::shared_ptr<Meeting>> meetings, DataContext& context,
-                                                                const QString& failureText)
+                                                                const QString& failureText,
+                                                                DataContext::Announcement announcement = DataContext::Announcement::now)
 {
     if (meetings.size() < 2 || inUseCount(meetings) > 1)
         return std::nullopt;
@@ -1680,7 +1681,7 @@ std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::share
             context.remove(other);
         }
         kept->setUpdatedAt(Dates::now());
-        context.save();
+        context.save(announcement);
     } catch (const std::exception& error) {
         // Nothing half-merged stays behind: the copies come back and the merge reports nothing.
         log(failureText + QString::fromUtf8(error.what()));
@@ -1774,11 +1775,18 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
         std::any_of(meetings->begin(), meetings->end(), [](const auto& meeting) { return lacksImportFlag(*meeting); });
     if (toMerge.isEmpty() && !needsRepair)
         return 0;
+    // Every save of the pass is quiet and the views re-run once, at its end: announced one by
+    // one, each merged group had every view re-run over the whole store within the same
+    // delivery (two groups after a sync held the window for 133 ms at 50,000 meetings).
+    struct Announcer {
+        DataContext& context;
+        ~Announcer() { context.announceSavedChanges(); }
+    } announcer{context};
     // Pending edits are saved first, so a failed merge can be rolled back without taking them
     // along.
     if (context.hasChanges()) {
         try {
-            context.save();
+            context.save(DataContext::Announcement::later);
         } catch (const std::exception& error) {
             // The user's edits stay pending for their own save; no merge on top of them.
             log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
@@ -1793,12 +1801,12 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
         }
     }
     if (repaired > 0) {
-        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"));
+        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"), DataContext::Announcement::later);
         log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
     }
     int total = 0;
     for (const auto& group : toMerge) {
-        if (const auto result = mergeInto(group, context, QStringLiteral("❌ background mergeCluster save failed: ")))
+        if (const auto result = mergeInto(group, context, QStringLiteral("❌ background mergeCluster save failed: "), DataContext::Announcement::later))
             total += result->removedCount;
     }
     return total;

@@ -81,6 +81,27 @@ TEST(CalendarDuplicates, NeedsOneCalendarLinkedMeetingAndKeepsTheRichestCopy)
     EXPECT_TRUE(kept->isCalendarImport());
 }
 
+TEST(CalendarDuplicates, APassTellsTheViewsOnceForAllItMerged)
+{
+    // Told at each merged group, every view re-read the store once per group in one delivery.
+    CalendarFixture fixture;
+    for (const QString& title : {QStringLiteral("Standup"), QStringLiteral("Review"), QStringLiteral("Retro")}) {
+        calendarCopy(fixture, title, 0);
+        calendarCopy(fixture, title, 30);
+    }
+    auto legacy = fixture.addMeeting(QStringLiteral("Legacy import"), base.addDays(3));
+    legacy->setCalendarEventId(QStringLiteral("E-legacy"));
+    fixture.context().save();
+
+    int told = 0;
+    QObject::connect(&fixture.context(), &DataContext::recordsChanged, [&told](const QString& type) { told += type == Meeting::schema().name; });
+    EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), 3);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(fixture.meetings().size(), 4);
+    EXPECT_TRUE(legacy->isCalendarImport());
+    EXPECT_FALSE(fixture.context().hasChanges());
+}
+
 TEST(CalendarDuplicates, BackgroundPassLeavesGroupsWhereTwoCopiesHoldTheUsersWork)
 {
     const struct {
