@@ -146,6 +146,8 @@ public:
         QByteArray receiverName;
         if (verbose) {
             receiverName = receiver->metaObject()->className();
+            if (!receiver->objectName().isEmpty())
+                receiverName += " '" + receiver->objectName().toUtf8() + "'";
             if (const QObject* owner = receiver->parent())
                 receiverName += QByteArray(" of ") + owner->metaObject()->className();
         }

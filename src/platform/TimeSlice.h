@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <source_location>
 
 namespace tanvo {
 
@@ -24,9 +25,11 @@ public:
 
     // Resumes at the next turn of the event loop. Whatever the work holds may have gone
     // meanwhile: check it after the await.
-    QCoro::Task<void> next()
+    QCoro::Task<void> next(std::source_location loc = std::source_location::current())
     {
         QTimer turn;
+        // Named by the place that yields, so a stall list or a profile tells the work apart.
+        turn.setObjectName(QString::fromLatin1(loc.file_name()) + u':' + QString::number(loc.line()));
         turn.setSingleShot(true);
         turn.start(0);
         co_await turn;

@@ -42,8 +42,10 @@ const QString userNameKey = QStringLiteral("userName");
 // time.
 constexpr qint64 recordsTurnMs = 8;
 constexpr qsizetype recordsPerFetch = 200;
-// Saved meetings are read again in turns of about this long.
-constexpr qint64 staleFactsTurnMs = 20;
+// Saved meetings are read again in turns of about this long: the recompute that follows takes a
+// turn's share too, and the quiet saves of a start-up's contact rebuild come in beside other
+// work of the window's thread.
+constexpr qint64 staleFactsTurnMs = 8;
 
 QString eventRowId(const CalendarEvent& event)
 {
