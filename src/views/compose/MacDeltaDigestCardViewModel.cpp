@@ -492,8 +492,11 @@ void MacDeltaDigestCardViewModel::findPreviousMeetings()
     // The worker searches a copy of its own (a lookup arranges the index it runs on); the
     // main thread never changes the index a worker copies (see applySaved).
     std::shared_ptr<const PreviousMeetingIndex> index = m_storedMeetings;
-    m_matching.setFuture(QtConcurrent::run(WorkerPool::shared(), [request, index = std::move(index), references = std::move(references)] {
+    m_matching.setFuture(QtConcurrent::run(WorkerPool::shared(), [request, index = std::move(index), references = std::move(references)]() mutable {
         PreviousMeetingIndex searched = *index;
+        // Let go of the shared index as soon as it is copied: while it is held, each save the
+        // main thread takes in copies the whole index first (50,000 keys after a large import).
+        index.reset();
         PreviousMatch match{request, {}};
         for (const ContinuityKey& reference : references) {
             if (const auto previous = searched.previousOf(reference))
