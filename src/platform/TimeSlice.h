@@ -1,19 +1,46 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <coroutine>
 #include <source_location>
+#include <utility>
 
 namespace tanvo {
 
+// Waits for the next turn of the event loop. On the application's thread the long jobs that
+// yield this way (a contact rebuild, a calendar sync, the indexing of notes) take their turns one
+// after another, one job's slice per pass of the loop, with input and the other events queued
+// between them: resumed all at once, several jobs' slices ran back to back and the window went
+// unanswered for their sum. Elsewhere it resumes at the next turn of the thread's own loop.
+// `place` names the turn (the place that yields), so a stall list or a profile tells the work
+// apart.
+class NextTurn {
+public:
+    explicit NextTurn(std::source_location place = std::source_location::current()) : m_place(place) {}
+    ~NextTurn();
+    // The coroutine may await a copy: a copy carries the place alone, and the one awaited is
+    // the one queued.
+    NextTurn(const NextTurn& other) : m_place(other.m_place) {}
+    NextTurn& operator=(const NextTurn&) = delete;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting);
+    void await_resume() const noexcept {}
+
+private:
+    friend class TurnQueue;
+    std::source_location m_place;
+    std::coroutine_handle<> m_waiting;
+    bool m_queued = false;
+};
+
 // Long work on the main thread in short slices, so the window never freezes: the work asks
 // `isDue()` as it goes and, when the slice is used up, awaits `next()`, which lets the event
-// loop run once and starts a new slice. The object lives in the working coroutine's frame.
+// loop run and starts a new slice. The object lives in the working coroutine's frame.
 class TimeSlice {
 public:
     explicit TimeSlice(std::chrono::milliseconds length = std::chrono::milliseconds(8)) : m_lengthMs(length.count())
@@ -23,15 +50,11 @@ public:
 
     bool isDue() const { return m_clock.elapsed() >= m_lengthMs; }
 
-    // Resumes at the next turn of the event loop. Whatever the work holds may have gone
-    // meanwhile: check it after the await.
-    QCoro::Task<void> next(std::source_location loc = std::source_location::current())
+    // Resumes at the next turn (see NextTurn). Whatever the work holds may have gone meanwhile:
+    // check it after the await.
+    QCoro::Task<void> next(std::source_location place = std::source_location::current())
     {
-        QTimer turn;
-        // Named by the place that yields, so a stall list or a profile tells the work apart.
-        turn.setObjectName(QString::fromLatin1(loc.file_name()) + u':' + QString::number(loc.line()));
-        turn.setSingleShot(true);
-        turn.start(0);
+        NextTurn turn(place);
         co_await turn;
         m_clock.restart();
     }

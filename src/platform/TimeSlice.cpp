@@ -1,0 +1,117 @@
+#include "platform/TimeSlice.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <utility>
+
+namespace tanvo {
+
+namespace {
+
+QString placeName(const std::source_location& place)
+{
+    return QString::fromLatin1(place.file_name()) + u':' + QString::number(place.line());
+}
+
+}  // namespace
+
+// The turns waiting on the application's thread, resumed one per queued call: the call for the
+// next one is queued only when the slice before it has yielded again or ended, so the events
+// queued meanwhile (input above all) come first.
+class TurnQueue {
+public:
+    static TurnQueue& main()
+    {
+        static TurnQueue queue;
+        return queue;
+    }
+
+    void add(NextTurn* turn)
+    {
+        // The receiver goes with the application, and with it a call still queued.
+        if (!m_receiver) {
+            m_receiver = new QObject(QCoreApplication::instance());
+            m_callQueued = false;
+        }
+        turn->m_queued = true;
+        m_waiting.push_back(turn);
+        if (!std::exchange(m_callQueued, true))
+            queueCall();
+    }
+
+    void remove(NextTurn* turn)
+    {
+        std::erase(m_waiting, turn);
+        turn->m_queued = false;
+    }
+
+private:
+    void queueCall()
+    {
+        m_receiver->setObjectName(placeName(m_waiting.front()->m_place));
+        QMetaObject::invokeMethod(m_receiver, [this] { resumeFirst(); }, Qt::QueuedConnection);
+    }
+
+    void resumeFirst()
+    {
+        if (m_waiting.empty()) {
+            m_callQueued = false;
+            return;
+        }
+        NextTurn* turn = m_waiting.front();
+        m_waiting.pop_front();
+        turn->m_queued = false;
+        const std::coroutine_handle<> waiting = turn->m_waiting;
+        // Queued before the slice runs, the call would come before the input the slice's time
+        // let in.
+        waiting.resume();
+        if (m_waiting.empty())
+            m_callQueued = false;
+        else
+            queueCall();
+    }
+
+    std::deque<NextTurn*> m_waiting;
+    QPointer<QObject> m_receiver;
+    bool m_callQueued = false;
+};
+
+namespace {
+
+bool onApplicationThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+}  // namespace
+
+NextTurn::~NextTurn()
+{
+    // A frame destroyed while it waits leaves the queue with it.
+    if (m_queued)
+        TurnQueue::main().remove(this);
+}
+
+void NextTurn::await_suspend(std::coroutine_handle<> waiting)
+{
+    m_waiting = waiting;
+    if (onApplicationThread()) {
+        TurnQueue::main().add(this);
+        return;
+    }
+    auto* timer = new QTimer;
+    timer->setObjectName(placeName(m_place));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waiting] {
+        timer->deleteLater();
+        waiting.resume();
+    });
+    timer->start(0);
+}
+
+}  // namespace tanvo

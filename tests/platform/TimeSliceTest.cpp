@@ -1,0 +1,46 @@
+// Long jobs on the window's thread yield between their slices: several of them take turns, one
+// slice per pass of the event loop, with what was queued during a slice (input above all)
+// delivered before the next job's slice.
+#include "platform/TimeSlice.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+using namespace tanvo;
+
+namespace {
+
+// A job of `slices` slices; each slice notes its name and queues an "input" that notes itself.
+QCoro::Task<void> job(QString name, int slices, QStringList& log)
+{
+    for (int slice = 1; slice <= slices; ++slice) {
+        log.append(name + QString::number(slice));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&log, name] { log.append(QStringLiteral("input after ") + name); }, Qt::QueuedConnection);
+        TimeSlice turns;
+        auto next = turns.next();
+        co_await next;
+    }
+    log.append(name + QStringLiteral(" done"));
+}
+
+}  // namespace
+
+TEST(TimeSlice, JobsTakeTurnsWithTheQueuedInputBetweenThem)
+{
+    QStringList log;
+    auto first = job(QStringLiteral("a"), 3, log);
+    auto second = job(QStringLiteral("b"), 3, log);
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("a done")) && log.contains(QStringLiteral("b done")); }));
+    // After the first slices (run as the jobs began), each slice comes after the input queued
+    // in the slice before it, whichever job's it was: resumed together at one pass, the jobs'
+    // slices ran back to back and the input waited for both.
+    EXPECT_EQ(log.join(QStringLiteral(", ")).toStdString(),
+              "a1, b1, input after a, a2, input after b, input after a, b2, input after b, a3, input after a, b3, input after b, "
+              "a done, b done");
+}
