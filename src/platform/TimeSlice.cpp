@@ -10,15 +10,6 @@
 
 namespace tanvo {
 
-namespace {
-
-QString placeName(const std::source_location& place)
-{
-    return QString::fromLatin1(place.file_name()) + u':' + QString::number(place.line());
-}
-
-}  // namespace
-
 // The turns waiting on the application's thread, resumed one per queued call: the call for the
 // next one is queued only when the slice before it has yielded again or ended, so the events
 // queued meanwhile (input above all) come first.
@@ -52,7 +43,7 @@ public:
 private:
     void queueCall()
     {
-        m_receiver->setObjectName(placeName(m_waiting.front()->m_place));
+        m_receiver->setObjectName(m_waiting.front()->place());
         QMetaObject::invokeMethod(m_receiver, [this] { resumeFirst(); }, Qt::QueuedConnection);
     }
 
@@ -90,6 +81,11 @@ bool onApplicationThread()
 
 }  // namespace
 
+QString NextTurn::place() const
+{
+    return QString::fromLatin1(m_file) + u':' + QString::number(m_line);
+}
+
 NextTurn::~NextTurn()
 {
     // A frame destroyed while it waits leaves the queue with it.
@@ -105,7 +101,7 @@ void NextTurn::await_suspend(std::coroutine_handle<> waiting)
         return;
     }
     auto* timer = new QTimer;
-    timer->setObjectName(placeName(m_place));
+    timer->setObjectName(place());
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, waiting] {
         timer->deleteLater();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <coroutine>
-#include <source_location>
 #include <utility>
 
 namespace tanvo {
@@ -16,15 +16,15 @@ namespace tanvo {
 // after another, one job's slice per pass of the loop, with input and the other events queued
 // between them: resumed all at once, several jobs' slices ran back to back and the window went
 // unanswered for their sum. Elsewhere it resumes at the next turn of the thread's own loop.
-// `place` names the turn (the place that yields), so a stall list or a profile tells the work
-// apart.
+// The turn is named by the place that yields (the caller's file and line), so a stall list or a
+// profile tells the work apart.
 class NextTurn {
 public:
-    explicit NextTurn(std::source_location place = std::source_location::current()) : m_place(place) {}
+    explicit NextTurn(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : m_file(file), m_line(line) {}
     ~NextTurn();
     // The coroutine may await a copy: a copy carries the place alone, and the one awaited is
     // the one queued.
-    NextTurn(const NextTurn& other) : m_place(other.m_place) {}
+    NextTurn(const NextTurn& other) : m_file(other.m_file), m_line(other.m_line) {}
     NextTurn& operator=(const NextTurn&) = delete;
 
     bool await_ready() const noexcept { return false; }
@@ -33,7 +33,9 @@ public:
 
 private:
     friend class TurnQueue;
-    std::source_location m_place;
+    QString place() const;
+    const char* m_file;
+    int m_line;
     std::coroutine_handle<> m_waiting;
     bool m_queued = false;
 };
@@ -52,9 +54,9 @@ public:
 
     // Resumes at the next turn (see NextTurn). Whatever the work holds may have gone meanwhile:
     // check it after the await.
-    QCoro::Task<void> next(std::source_location place = std::source_location::current())
+    QCoro::Task<void> next(const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
-        NextTurn turn(place);
+        NextTurn turn(file, line);
         co_await turn;
         m_clock.restart();
     }
