@@ -119,6 +119,17 @@ bool saveOrRollBack(DataContext& context, const QString& what, DataContext::Anno
     }
 }
 
+// Work that saves quietly (Announcement::later) tells the views once, as it ends, however it
+// ends; a context gone meanwhile is left alone.
+struct AnnouncesAtEnd {
+    QPointer<DataContext> context;
+    ~AnnouncesAtEnd()
+    {
+        if (context)
+            context->announceSavedChanges();
+    }
+};
+
 std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetings(DataContext& context, const FetchDescriptor& descriptor = {})
 {
     try {
@@ -1044,14 +1055,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     SeriesLines lines;
     // Slices are saved quietly: the views re-run once, when the import is through (or when
     // the run ends early).
-    struct Announcer {
-        QPointer<DataContext> context;
-        ~Announcer()
-        {
-            if (context)
-                context->announceSavedChanges();
-        }
-    } announcer{contextGuard};
+    const AnnouncesAtEnd announcer{contextGuard};
     const auto saveSlice = [&] {
         if (unsaved.isEmpty() && !changedExisting)
             return true;
@@ -1778,10 +1782,7 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
     // Every save of the pass is quiet and the views re-run once, at its end: announced one by
     // one, each merged group had every view re-run over the whole store within the same
     // delivery (two groups after a sync held the window for 133 ms at 50,000 meetings).
-    struct Announcer {
-        DataContext& context;
-        ~Announcer() { context.announceSavedChanges(); }
-    } announcer{context};
+    const AnnouncesAtEnd announcer{&context};
     // Pending edits are saved first, so a failed merge can be rolled back without taking them
     // along.
     if (context.hasChanges()) {

@@ -88,9 +88,14 @@ QString NextTurn::place() const
 
 NextTurn::~NextTurn()
 {
-    // A frame destroyed while it waits leaves the queue with it.
+    // A frame destroyed while it waits leaves the queue with it, or stops its timer. (The turn
+    // may end inside its timer's own signal: the timer is deleted later.)
     if (m_queued)
         TurnQueue::main().remove(this);
+    if (m_timer) {
+        m_timer->disconnect();
+        m_timer->deleteLater();
+    }
 }
 
 void NextTurn::await_suspend(std::coroutine_handle<> waiting)
@@ -100,14 +105,11 @@ void NextTurn::await_suspend(std::coroutine_handle<> waiting)
         TurnQueue::main().add(this);
         return;
     }
-    auto* timer = new QTimer;
-    timer->setObjectName(place());
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waiting] {
-        timer->deleteLater();
-        waiting.resume();
-    });
-    timer->start(0);
+    m_timer = new QTimer;
+    m_timer->setObjectName(place());
+    m_timer->setSingleShot(true);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [waiting] { waiting.resume(); });
+    m_timer->start(0);
 }
 
 }  // namespace tanvo

@@ -3,11 +3,12 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class QTimer;
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <coroutine>
-#include <utility>
 
 namespace tanvo {
 
@@ -38,6 +39,8 @@ private:
     int m_line;
     std::coroutine_handle<> m_waiting;
     bool m_queued = false;
+    // Off the application's thread: the turn's timer, stopped with the turn.
+    QTimer* m_timer = nullptr;
 };
 
 // Long work on the main thread in short slices, so the window never freezes: the work asks

@@ -5,11 +5,15 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 using namespace tanvo;
 
@@ -29,6 +33,21 @@ QCoro::Task<void> job(QString name, int slices, QStringList& log)
     log.append(name + QStringLiteral(" done"));
 }
 
+// Off the application's thread: two slices on the thread's own loop, then the loop ends.
+QCoro::Task<void> threadJob(QStringList& log, QEventLoop& loop)
+{
+    for (int slice = 1; slice <= 2; ++slice) {
+        log.append(QStringLiteral("slice %1 on %2").arg(slice).arg(QThread::currentThread() == QCoreApplication::instance()->thread()
+                                                                         ? QStringLiteral("the application's thread")
+                                                                         : QStringLiteral("its own")));
+        TimeSlice turns;
+        auto next = turns.next();
+        co_await next;
+    }
+    log.append(QStringLiteral("done"));
+    loop.quit();
+}
+
 }  // namespace
 
 TEST(TimeSlice, JobsTakeTurnsWithTheQueuedInputBetweenThem)
@@ -43,4 +62,17 @@ TEST(TimeSlice, JobsTakeTurnsWithTheQueuedInputBetweenThem)
     EXPECT_EQ(log.join(QStringLiteral(", ")).toStdString(),
               "a1, b1, input after a, a2, input after b, input after a, b2, input after b, a3, input after a, b3, input after b, "
               "a done, b done");
+}
+
+TEST(TimeSlice, AJobOnAThreadOfItsOwnTakesItsTurnsOnThatThreadsLoop)
+{
+    QStringList log;
+    const std::unique_ptr<QThread> thread(QThread::create([&log] {
+        QEventLoop loop;
+        auto work = threadJob(log, loop);
+        loop.exec();
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_EQ(log.join(QStringLiteral(", ")).toStdString(), "slice 1 on its own, slice 2 on its own, done");
 }

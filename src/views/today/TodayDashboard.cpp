@@ -364,8 +364,8 @@ QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 
 Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit)
 {
-    // Each open item is judged by its due date alone, in the order of forEachInPlateOrder; only the
-    // first `limit` of them are kept, in plate order, and then copied.
+    // Each open item is judged by its due date alone, in the order of forEachInPlateOrder; only
+    // the first `limit` of them are kept, in plate order, and then copied.
     struct Kept {
         PlateKey key;
         const MeetingFacts* meeting;
