@@ -1,6 +1,7 @@
 #include "platform/TimeSlice.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -13,6 +14,12 @@ namespace tanvo {
 // The turns waiting on the application's thread, resumed one per queued call: the call for the
 // next one is queued only when the slice before it has yielded again or ended, so the events
 // queued meanwhile (input above all) come first.
+//
+// Other work runs between the call's queueing and its delivery: the rest of that pass of the
+// loop (a worker's result taken in, a timer's job) and the events queued before it. Input that
+// arrived meanwhile is queued behind the call, so when that work took long the call is queued
+// once more and the input is answered first: resumed at once, a slice went on from a 40 ms
+// delivery before it and the window went unanswered for both.
 class TurnQueue {
 public:
     static TurnQueue& main()
@@ -27,12 +34,15 @@ public:
         if (!m_receiver) {
             m_receiver = new QObject(QCoreApplication::instance());
             m_callQueued = false;
+            m_requeued = false;
         }
         turn->m_queued = true;
         m_waiting.push_back(turn);
         if (!std::exchange(m_callQueued, true))
             queueCall();
     }
+
+    bool isEmpty() const { return m_waiting.empty(); }
 
     void remove(NextTurn* turn)
     {
@@ -44,6 +54,7 @@ private:
     void queueCall()
     {
         m_receiver->setObjectName(m_waiting.front()->place());
+        m_sinceQueued.start();
         QMetaObject::invokeMethod(m_receiver, [this] { resumeFirst(); }, Qt::QueuedConnection);
     }
 
@@ -51,6 +62,12 @@ private:
     {
         if (m_waiting.empty()) {
             m_callQueued = false;
+            return;
+        }
+        // Once per turn, so that a loop kept busy by other work still gives the turns theirs.
+        if (!std::exchange(m_requeued, false) && m_sinceQueued.elapsed() >= busyLoopMs) {
+            m_requeued = true;
+            queueCall();
             return;
         }
         NextTurn* turn = m_waiting.front();
@@ -66,9 +83,15 @@ private:
             queueCall();
     }
 
+    // Work of this long between the call's queueing and its delivery lets the input after it
+    // go first.
+    static constexpr qint64 busyLoopMs = 10;
+
     std::deque<NextTurn*> m_waiting;
     QPointer<QObject> m_receiver;
     bool m_callQueued = false;
+    QElapsedTimer m_sinceQueued;
+    bool m_requeued = false;
 };
 
 namespace {
@@ -79,7 +102,25 @@ bool onApplicationThread()
     return application && QThread::currentThread() == application->thread();
 }
 
+QCoro::Task<void> workOnNextTurn(QPointer<QObject> context, std::function<void()> work, const char* file, int line)
+{
+    NextTurn turn(file, line);
+    co_await turn;
+    if (context)
+        work();
+}
+
 }  // namespace
+
+void onNextTurn(QObject* context, std::function<void()> work, const char* file, int line)
+{
+    workOnNextTurn(context, std::move(work), file, line);
+}
+
+bool NextTurn::anyWaiting()
+{
+    return !TurnQueue::main().isEmpty();
+}
 
 QString NextTurn::place() const
 {

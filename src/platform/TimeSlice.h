@@ -3,12 +3,14 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class QObject;
 class QTimer;
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <coroutine>
+#include <functional>
 
 namespace tanvo {
 
@@ -28,6 +30,9 @@ public:
     NextTurn(const NextTurn& other) : m_file(other.m_file), m_line(other.m_line) {}
     NextTurn& operator=(const NextTurn&) = delete;
 
+    // Whether turns wait on the application's thread (a test waits for them to be taken).
+    static bool anyWaiting();
+
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting);
     void await_resume() const noexcept {}
@@ -42,6 +47,12 @@ private:
     // Off the application's thread: the turn's timer, stopped with the turn.
     QTimer* m_timer = nullptr;
 };
+
+// Runs `work` on a turn of its own (see NextTurn), in line with the long jobs' slices, unless
+// `context` has gone by then. For a heavy step that would otherwise be a queued call or a
+// worker's result taken in as it arrives: those ran in the same pass of the loop as the jobs'
+// slices, and the window waited for all of them.
+void onNextTurn(QObject* context, std::function<void()> work, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Long work on the main thread in short slices, so the window never freezes: the work asks
 // `isDue()` as it goes and, when the slice is used up, awaits `next()`, which lets the event

@@ -10,6 +10,7 @@
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
 #include "platform/MemoryRelease.h"
+#include "platform/TimeSlice.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
@@ -178,11 +179,16 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
 // keeps a second reference to the list, which goes with the awaiting watcher's deferred delete:
 // the last reference of thousands of items then is freed on the main thread, in a delivery of
 // its own. Taken, the caller holds the only one (and can free it on a worker when done).
+// The caller goes on with the result on a turn of its own (NextTurn, named by the caller's
+// place): resumed by the watcher as the result arrived, its work ran in the same pass of the
+// loop as the long jobs' slices and the other results taken in.
 template <typename T>
-QCoro::Task<T> takeWhenDone(QFuture<T> future)
+QCoro::Task<T> takeWhenDone(QFuture<T> future, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     auto finishing = qCoro(future).waitForFinished();
     (void)co_await std::move(finishing);
+    NextTurn turn(file, line);
+    co_await turn;
     co_return future.takeResult();
 }
 

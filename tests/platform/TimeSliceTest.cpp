@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QStringList>
@@ -56,12 +57,59 @@ TEST(TimeSlice, JobsTakeTurnsWithTheQueuedInputBetweenThem)
     auto first = job(QStringLiteral("a"), 3, log);
     auto second = job(QStringLiteral("b"), 3, log);
     ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("a done")) && log.contains(QStringLiteral("b done")); }));
-    // After the first slices (run as the jobs began), each slice comes after the input queued
-    // in the slice before it, whichever job's it was: resumed together at one pass, the jobs'
-    // slices ran back to back and the input waited for both.
-    EXPECT_EQ(log.join(QStringLiteral(", ")).toStdString(),
-              "a1, b1, input after a, a2, input after b, input after a, b2, input after b, a3, input after a, b3, input after b, "
-              "a done, b done");
+    // The jobs' slices alternate, and from the second job's second slice on (the first slices
+    // ran as the jobs began, the first job's turn queued before the second one's input) each
+    // slice comes after the input queued in the slice before it, whichever job's it was: resumed
+    // together at one pass, the jobs' slices ran back to back and the input waited for both.
+    // (A slice may come later still, behind more input, when the machine held the loop.)
+    QStringList slices;
+    qsizetype inputsSeen[2] = {0, 0};
+    qsizetype slicesSeen[2] = {0, 0};
+    for (const QString& entry : std::as_const(log)) {
+        if (entry.startsWith(QStringLiteral("input after "))) {
+            ++inputsSeen[entry.endsWith(u'a') ? 0 : 1];
+            continue;
+        }
+        if (entry.endsWith(QStringLiteral(" done")))
+            continue;
+        const int job = entry.startsWith(u'a') ? 0 : 1;
+        if (slices.size() >= 3) {
+            const int before = slices.last().startsWith(u'a') ? 0 : 1;
+            EXPECT_EQ(inputsSeen[before], slicesSeen[before]) << entry.toStdString() << " came before the input of " << slices.last().toStdString()
+                                                              << " in " << log.join(QStringLiteral(", ")).toStdString();
+        }
+        ++slicesSeen[job];
+        slices.append(entry);
+    }
+    EXPECT_EQ(slices.join(QStringLiteral(", ")).toStdString(), "a1, b1, a2, b2, a3, b3");
+}
+
+// A turn whose pass of the loop was held by other work (a long delivery queued before it) waits
+// for one more pass, so the input queued during that work is answered first.
+TEST(TimeSlice, ATurnHeldUpByOtherWorkLetsTheInputQueuedMeanwhileGoFirst)
+{
+    QStringList log;
+    // Queued before the job's turn, it holds the loop for longer than a slice and meanwhile
+    // input arrives.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&log] {
+            log.append(QStringLiteral("long delivery"));
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&log] { log.append(QStringLiteral("input")); }, Qt::QueuedConnection);
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 30) {
+            }
+        },
+        Qt::QueuedConnection);
+    auto work = job(QStringLiteral("a"), 2, log);
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("a done")); }));
+    const qsizetype input = log.indexOf(QStringLiteral("input"));
+    const qsizetype secondSlice = log.indexOf(QStringLiteral("a2"));
+    ASSERT_GE(input, 0);
+    EXPECT_GT(secondSlice, input) << log.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(input, log.indexOf(QStringLiteral("long delivery")));
 }
 
 TEST(TimeSlice, AJobOnAThreadOfItsOwnTakesItsTurnsOnThatThreadsLoop)

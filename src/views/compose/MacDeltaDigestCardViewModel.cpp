@@ -13,6 +13,7 @@
 #include "platform/LaterTurn.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
@@ -231,11 +232,13 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
             return;
         m_announcedTypes.append(typeName);
         if (m_announcedTypes.size() == 1)
-            QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::reloadAnnouncedRecords, Qt::QueuedConnection);
+            onNextTurn(this, [this] { reloadAnnouncedRecords(); });
     });
+    // The workers' results are taken in on turns of their own too.
     connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
-            &MacDeltaDigestCardViewModel::storedMeetingsRead);
-    connect(&m_matching, &QFutureWatcher<PreviousMatch>::finished, this, &MacDeltaDigestCardViewModel::previousMeetingsFound);
+            [this] { onNextTurn(this, [this] { storedMeetingsRead(); }); });
+    connect(&m_matching, &QFutureWatcher<PreviousMatch>::finished, this,
+            [this] { onNextTurn(this, [this] { previousMeetingsFound(); }); });
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.setInterval(30 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
@@ -305,7 +308,7 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
     // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
     // take a good part of what one delivery may.
     if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekRecords())
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+        onNextTurn(this, [this] { followRecords(); });
 }
 
 bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
@@ -389,7 +392,7 @@ void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
     if (read != m_weekReadRequest || !m_context)
         return;
     if (!fetchParts(*m_context, m_weekIds, m_weekFetched)) {
-        QMetaObject::invokeMethod(this, [this, read] { fetchWeekMeetingsPart(read); }, Qt::QueuedConnection);
+        onNextTurn(this, [this, read] { fetchWeekMeetingsPart(read); });
         return;
     }
     m_appliedWeekRead = read;
@@ -400,7 +403,7 @@ void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
     }
     // The snapshot follows the week read on a worker, on the turn after.
     if (!isFindingPreviousMeetings())
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+        onNextTurn(this, [this] { followRecords(); });
 }
 
 void MacDeltaDigestCardViewModel::takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings)
@@ -455,13 +458,13 @@ void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
     if (read != m_commitmentReadRequest || !m_context)
         return;
     if (!fetchParts(*m_context, m_commitmentIds, m_commitmentsFetched)) {
-        QMetaObject::invokeMethod(this, [this, read] { fetchWeekCommitmentsPart(read); }, Qt::QueuedConnection);
+        onNextTurn(this, [this, read] { fetchWeekCommitmentsPart(read); });
         return;
     }
     m_appliedCommitmentRead = read;
     takeWeekCommitments(std::exchange(m_commitmentsFetched, {}));
     if (!isFindingPreviousMeetings())
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+        onNextTurn(this, [this] { followRecords(); });
 }
 
 void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
@@ -529,7 +532,7 @@ void MacDeltaDigestCardViewModel::fetchPreviousMeetingsPart(quint64 request)
     if (request != m_matchRequest || request == m_appliedMatch || !m_context)
         return;
     if (!fetchParts(*m_context, m_previousIds, m_previousFetched)) {
-        QMetaObject::invokeMethod(this, [this, request] { fetchPreviousMeetingsPart(request); }, Qt::QueuedConnection);
+        onNextTurn(this, [this, request] { fetchPreviousMeetingsPart(request); });
         return;
     }
     m_appliedMatch = request;
@@ -537,7 +540,7 @@ void MacDeltaDigestCardViewModel::fetchPreviousMeetingsPart(quint64 request)
     m_previousMeetings = std::exchange(m_previousFetched, {});
     sortMeetings(m_previousMeetings);
     // The snapshot on the turn after: building it takes a good part of what one delivery may.
-    QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+    onNextTurn(this, [this] { followRecords(); });
 }
 
 QVariantList MacDeltaDigestCardViewModel::previousIdsOf(const PreviousMatch& match)
@@ -618,7 +621,7 @@ void MacDeltaDigestCardViewModel::storedMeetingsRead()
     installStoredMeetings();
     // The snapshot follows the previous instances, found on a worker.
     if (!isFindingPreviousMeetings())
-        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+        onNextTurn(this, [this] { followRecords(); });
 }
 
 void MacDeltaDigestCardViewModel::applySaved(const SavedRecords& records)
@@ -666,15 +669,12 @@ void MacDeltaDigestCardViewModel::followRecords()
     const quint64 build = ++m_buildGeneration;
     m_build.reset();
     m_buildQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, build] {
-            if (build != m_buildGeneration)
-                return;
-            m_buildQueued = false;
-            startSnapshotBuild();
-        },
-        Qt::QueuedConnection);
+    onNextTurn(this, [this, build] {
+        if (build != m_buildGeneration)
+            return;
+        m_buildQueued = false;
+        startSnapshotBuild();
+    });
 }
 
 void MacDeltaDigestCardViewModel::startSnapshotBuild()
@@ -698,8 +698,7 @@ void MacDeltaDigestCardViewModel::startSnapshotBuild()
     build->draft = draftDeltaSnapshot(Dates::now(), m_scope, inputs, Dates::now());
     build->previousOf = previousInstances();
     m_build = std::move(build);
-    QMetaObject::invokeMethod(
-        this, [this, generation = m_buildGeneration] { continueSnapshotBuild(generation); }, Qt::QueuedConnection);
+    onNextTurn(this, [this, generation = m_buildGeneration] { continueSnapshotBuild(generation); });
 }
 
 void MacDeltaDigestCardViewModel::continueSnapshotBuild(quint64 generation)
@@ -718,8 +717,7 @@ void MacDeltaDigestCardViewModel::continueSnapshotBuild(quint64 generation)
                 build.draft.snapshot.seriesDeltas.append(std::move(*delta));
         }
         if (build.next < week.size() && slice.elapsed() >= snapshotSliceMs) {
-            QMetaObject::invokeMethod(
-                this, [this, generation] { continueSnapshotBuild(generation); }, Qt::QueuedConnection);
+            onNextTurn(this, [this, generation] { continueSnapshotBuild(generation); });
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/TimeSlice.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -45,7 +46,9 @@ MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : 
         if (typeName == Meeting::schema().name && !isLoading())
             applyPending();
     });
-    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
+    // The read is taken in on a turn of its own: as it arrived, the rows of tens of thousands of
+    // meetings were made in the same pass of the loop as the other views' work.
+    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, [this] { onNextTurn(this, [this] { loaded(); }); });
     reload();
 }
 
@@ -113,7 +116,7 @@ void MeetingListRecords::reload()
 {
     m_loading.disconnect(this);
     dropFirstRead();
-    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
+    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, [this] { onNextTurn(this, [this] { loaded(); }); });
     // A new read holds every save made so far.
     m_pending.clear();
     m_applyLater.stop();

@@ -12,6 +12,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
@@ -23,7 +24,6 @@
 
 #include <QElapsedTimer>
 
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -238,8 +238,8 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
             next += recordsPerFetch;
         }
         // The window is made of them and shown on a turn of its own, after the last part too.
-        auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(nextTurn);
+        NextTurn nextTurn;
+        co_await nextTurn;
         if (!self || load != m_load || !m_context)
             co_return;
     }
@@ -274,8 +274,8 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     ++m_generation;
     // The sections are worked out over the window on the turn after, with the saves made
     // meanwhile (those of this turn too).
-    auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(nextTurn);
+    NextTurn nextTurn;
+    co_await nextTurn;
     if (!self || load != m_load)
         co_return;
     setLoading(false);

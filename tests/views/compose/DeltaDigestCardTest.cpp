@@ -6,6 +6,7 @@
 
 #include "models/Commitment.h"
 #include "platform/Ids.h"
+#include "platform/TimeSlice.h"
 #include "store/BackgroundRead.h"
 #include "store/ActionItemsInbox.h"
 #include "views/compose/DeltaDigestCardText.h"
@@ -42,20 +43,15 @@ struct CardFixture : ComposeFixture {
         cards.append(model.get());
         return model;
     }
-    // The cards read what a save announced on the next turn of the event loop, find the previous
-    // meetings on a worker, and make their snapshot over the turns after.
+    // The cards read what a save announced on a later turn of the event loop, find the previous
+    // meetings on a worker, and make their snapshot over the turns after. A turn may wait for a
+    // pass of the loop after the one it was queued for (when other work held that one), so the
+    // cards are followed until no turn waits and none of them reads, finds or builds.
     void follow()
     {
         QCoreApplication::sendPostedEvents();
-        const auto settled = [this] {
-            return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
-                return card && (card->isReadingWeekRecords() || card->isFindingPreviousMeetings());
-            });
-        };
-        ASSERT_TRUE(waitUntil(settled, 10000));
-        QCoreApplication::sendPostedEvents();
         const auto built = [this] {
-            return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
+            return !NextTurn::anyWaiting() && std::none_of(cards.begin(), cards.end(), [](const auto& card) {
                 return card && (card->isReadingWeekRecords() || card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
             });
         };
