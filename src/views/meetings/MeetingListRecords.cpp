@@ -46,9 +46,6 @@ MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : 
         if (typeName == Meeting::schema().name && !isLoading())
             applyPending();
     });
-    // The read is taken in on a turn of its own: as it arrived, the rows of tens of thousands of
-    // meetings were made in the same pass of the loop as the other views' work.
-    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, [this] { onNextTurn(this, [this] { loaded(); }); });
     reload();
 }
 
@@ -116,6 +113,8 @@ void MeetingListRecords::reload()
 {
     m_loading.disconnect(this);
     dropFirstRead();
+    // The read is taken in on a turn of its own: as it arrived, the rows of tens of thousands of
+    // meetings were made in the same pass of the loop as the other views' work.
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, [this] { onNextTurn(this, [this] { loaded(); }); });
     // A new read holds every save made so far.
     m_pending.clear();

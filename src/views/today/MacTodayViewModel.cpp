@@ -24,7 +24,6 @@
 
 #include <QElapsedTimer>
 
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
