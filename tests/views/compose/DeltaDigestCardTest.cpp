@@ -57,6 +57,14 @@ struct CardFixture : ComposeFixture {
         };
         ASSERT_TRUE(waitUntil(built, 10000));
     }
+    // Delivers what is queued now, the turns among it: a turn queued after long work (the saves
+    // before it) waits for one pass of the loop more than one delivery of the queued events.
+    static void takeQueued()
+    {
+        do
+            QCoreApplication::sendPostedEvents();
+        while (NextTurn::anyWaiting());
+    }
     template <typename T>
     std::shared_ptr<T> saved(std::shared_ptr<T> record)
     {
@@ -456,14 +464,14 @@ TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
         saveMeeting(QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600 * (i + 1)));
     // The four announcements, taken in on one turn: one read (of a store this large, on a
     // worker), then one search on a worker.
-    QCoreApplication::sendPostedEvents();
+    fixture.takeQueued();
     EXPECT_EQ(card->weekReadCount(), reads + 1);
     ASSERT_TRUE(card->isReadingWeekRecords() || card->isFindingPreviousMeetings());
 
     // Another save before that search is in: its read asks again, and the first answer is
     // dropped when it comes.
     auto last = saveMeeting(QStringLiteral("Budget check"), wednesdayNoon().addSecs(-60));
-    QCoreApplication::sendPostedEvents();
+    fixture.takeQueued();
     EXPECT_EQ(card->weekReadCount(), reads + 2);
     fixture.follow();
     EXPECT_FALSE(card->isFindingPreviousMeetings());
@@ -485,7 +493,7 @@ TEST(DeltaDigestCard, ASnapshotBuiltAtOnceTakesInThePreviousMeetingsStillBeingRe
                                  MeetingStatus::completed, {QStringLiteral("Ann")}, QString(), {});
     fixture.context().insert(today);
     fixture.context().save();
-    QCoreApplication::sendPostedEvents();
+    fixture.takeQueued();
     ASSERT_TRUE(waitUntil([&] { return !card->isReadingWeekRecords(); }, 10000));
     card->rebuildSnapshot();
     EXPECT_FALSE(card->isFindingPreviousMeetings());
