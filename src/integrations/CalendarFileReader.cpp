@@ -1,16 +1,18 @@
 #include "integrations/CalendarFileReader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/RegularFile.h"
+
 #include <QLocale>
 
 namespace tanvo::CalendarFileReader {
 
 namespace {
 
-// "1 MB", "64 MB"; smaller bounds (of tests) in kilobytes or bytes.
+// "1 MB", "64 MB", "1 GB"; smaller bounds (of tests) in kilobytes or bytes.
 QString sizeText(qsizetype bytes)
 {
+    if (bytes >= (1 << 30) && bytes % (1 << 30) == 0)
+        return QLocale().toString(bytes >> 30) + QStringLiteral(" GB");
     if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
         return QLocale().toString(bytes >> 20) + QStringLiteral(" MB");
     if (bytes >= 1024 && bytes % 1024 == 0)
@@ -212,12 +214,25 @@ CalendarFileText read(QIODevice& input, const QString& name, qsizetype maximumLi
     return reader.finish();
 }
 
-CalendarFileText read(const QString& path)
+CalendarFileText read(const QString& path, const QString& name, qsizetype maximumRead)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return read(file, QFileInfo(path).fileName());
+    RegularFile::Failure failure{RegularFile::Refusal::unreadable, {}};
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, maximumRead, &failure);
+    if (!file) {
+        CalendarFileText unread;
+        unread.wasOpened = false;
+        unread.notices.append(QStringLiteral("%1: %2, so none of its events can be shown.").arg(name, failure.description));
+        return unread;
+    }
+    CalendarFileText result = read(*file, name);
+    if (file->hasFailed())
+        result.notices.append(QStringLiteral("%1: it could not be read to its end (%2), so the events after that are missing.")
+                                  .arg(name, file->errorString()));
+    else if (file->isOverLimit())
+        result.notices.append(QStringLiteral("%1: it grew past the %2 a calendar file may hold while it was read; only its first %2 "
+                                             "were read, so the events after them are missing.")
+                                  .arg(name, sizeText(maximumRead)));
+    return result;
 }
 
 }  // namespace tanvo::CalendarFileReader

@@ -9,6 +9,11 @@
 // was left out is said in `notices`, in the user's words. Lines may end in line feeds or, as old
 // Mac programs write them, in carriage returns alone; a UTF-8 byte-order mark at the start is
 // dropped.
+//
+// A file named by its path is read only when it is a regular file (`RegularFile`: a link to a
+// named pipe or a device, or a loop of links, is refused at once and never waited on) of at most
+// `maximumReadBytes`: a file of long lines that are all left out is still read to its end, and
+// that end must come.
 
 #include <QByteArray>
 #include <QString>
@@ -23,17 +28,21 @@ struct CalendarFileText {
     // One line per kind of thing left out ("3 lines longer than 1 MB were skipped (DESCRIPTION
     // at line 12, ...)"); empty when the whole file was read.
     QStringList notices;
+    // False when the file could not be opened at all (`notices` says why).
+    bool wasOpened = true;
 };
 
 namespace CalendarFileReader {
 
 constexpr qsizetype maximumLineBytes = qsizetype(1) << 20;
 constexpr qsizetype maximumFileBytes = qsizetype(64) << 20;
+constexpr qsizetype maximumReadBytes = qsizetype(1) << 30;
 
 // `name` names the file in the notices.
 CalendarFileText read(QIODevice& input, const QString& name, qsizetype maximumLine = maximumLineBytes,
                       qsizetype maximumFile = maximumFileBytes);
-CalendarFileText read(const QString& path);
+// The file at `path`, named in the notices by `name`.
+CalendarFileText read(const QString& path, const QString& name, qsizetype maximumRead = maximumReadBytes);
 
 }  // namespace CalendarFileReader
 

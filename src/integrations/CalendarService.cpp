@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace tanvo {
 
@@ -252,6 +253,9 @@ void CalendarService::registerChangeObserver()
         if (!m_defaults.boolValue(autoSyncEnabledKey()) || !isAuthorized() || !m_modelContext)
             return;
         log(QStringLiteral("Calendar changed - triggering sync"));
+        // The running sync may have read the calendars before this change: one more follows it.
+        if (m_isSyncing)
+            m_isChangedDuringSync = true;
         performSync();
     });
 }
@@ -374,6 +378,11 @@ QCoro::Task<void> CalendarService::performSync()
     if (count >= 1)
         log(QStringLiteral("Synced ") + QString::number(count) + QStringLiteral(" new events"));
     setIsSyncing(false);
+    // Changes during this sync, however many, are read by one more sync after it.
+    if (std::exchange(m_isChangedDuringSync, false)) {
+        log(QStringLiteral("Calendar changed during the sync - syncing again"));
+        QTimer::singleShot(0, this, [this] { performSync(); });
+    }
 }
 
 QCoro::Task<void> CalendarService::performAutoSyncIfNeeded()

@@ -217,6 +217,8 @@ private:
     std::optional<QDateTime> m_lastSyncDate;
     int m_syncedEventsCount = 0;
     bool m_isSyncing = false;
+    // A calendar change came while an automatic sync ran: another sync follows it.
+    bool m_isChangedDuringSync = false;
     bool m_isRunningSync = false;
     std::optional<QString> m_selectedCalendarID;
 };

@@ -4,6 +4,7 @@
 #include "integrations/CalendarFileReader.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
 
@@ -130,6 +131,9 @@ struct ParsedFile {
     // False when the file changed while it was read: that parse is used once and read again.
     bool settled = true;
     icalcomponent* root = nullptr;
+    // libical walks a component with an iterator kept inside it: one thread at a time expands
+    // the file.
+    mutable QMutex mutex;
 
     ~ParsedFile()
     {
@@ -143,17 +147,15 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
 
 }  // namespace
 
-// The parsed files, shared by the store and the workers that expand them. libical walks a
-// component with an iterator kept inside it, so one thread at a time holds the lock and with
-// it every parsed file.
+// The parsed files, shared by the store and the workers that expand them. The lock guards the
+// table only: a file is read and parsed without it (a slow disk or a large file holds up no other
+// query, and no query waits on another's read), and expanded under the file's own lock.
 struct CalendarStore::Cache {
     QMutex mutex;
-    QHash<QString, ParsedFile*> files;
+    QHash<QString, std::shared_ptr<const ParsedFile>> files;
 
-    ~Cache() { qDeleteAll(files); }
-
-    // The file, parsed again when it changed on disk. Called with the lock held.
-    const ParsedFile& parsed(const QString& path);
+    // The file, read and parsed again when it changed on disk.
+    std::shared_ptr<const ParsedFile> parsed(const QString& path);
 
     // What the last read of each file left out, and the series cut short in the queries since
     // (kept until the file is read again, so the status does not come and go with the days
@@ -162,7 +164,11 @@ struct CalendarStore::Cache {
     QMutex noticesMutex;
     QHash<QString, QStringList> notices;
     QHash<QString, QStringList> seriesNotices;
+    // What the last listing of the sources left out (a missing source, an entry that is no
+    // regular file).
+    QStringList sourceNotices;
     std::function<void()> onNoticesChanged;
+    void setSourceNotices(const QStringList& notices);
     // Replaces the file's notices, its series' ones too.
     void setNotices(const QString& path, const QStringList& fileNotices);
     void addSeriesNotices(const QString& path, const QStringList& cuts);
@@ -281,45 +287,79 @@ bool CalendarStore::hasOnlyUnreadableSources() const
     return !m_sources.isEmpty() && !hasReadableSource();
 }
 
-QStringList CalendarStore::calendarFiles() const
+namespace {
+
+QString leftOutNotice(const QString& name, const QString& failure)
 {
-    QStringList files;
-    for (const QString& source : m_sources) {
-        const QFileInfo info(source);
-        if (info.isDir()) {
-            const QDir folder(info.absoluteFilePath());
-            for (const QString& name : folder.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name))
-                files.append(folder.absoluteFilePath(name));
-        } else if (info.isFile() && info.isReadable()) {
-            files.append(info.absoluteFilePath());
-        }
-    }
-    files.removeDuplicates();
-    return files;
+    return QStringLiteral("%1: %2, so none of its events can be shown.").arg(name, failure);
 }
 
-const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
+}  // namespace
+
+CalendarStore::Listing CalendarStore::listSources(const QStringList& sources)
+{
+    // Why an entry that is no regular file is left out; only such an entry is opened here, and
+    // asked what it is before anything would wait on it.
+    const auto refusal = [](const QString& path) {
+        RegularFile::Failure failure{RegularFile::Refusal::notRegular, QStringLiteral("it is not a regular file")};
+        RegularFile::open(path, CalendarFileReader::maximumReadBytes, &failure);
+        return failure.description;
+    };
+    Listing listing;
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        if (info.isDir()) {
+            if (!info.isReadable()) {
+                listing.notices.append(leftOutNotice(source, QStringLiteral("it cannot be read (Permission denied)")));
+                continue;
+            }
+            // Every entry by that name, links to nothing and special files too (a listing of
+            // files alone follows links, and a link to a named pipe counts as one): an entry that
+            // is no regular file (after its links) is named, not read.
+            const QDir folder(info.absoluteFilePath());
+            for (const QFileInfo& entry : folder.entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::System, QDir::Name)) {
+                if (entry.isFile())
+                    listing.files.append(entry.absoluteFilePath());
+                else
+                    listing.notices.append(leftOutNotice(entry.fileName(), refusal(entry.absoluteFilePath())));
+            }
+            continue;
+        }
+        if (info.isFile())
+            listing.files.append(info.absoluteFilePath());
+        else
+            listing.notices.append(leftOutNotice(source, refusal(source)));
+    }
+    listing.files.removeDuplicates();
+    return listing;
+}
+
+QStringList CalendarStore::calendarFiles() const
+{
+    return listSources(m_sources).files;
+}
+
+std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& path)
 {
     const QFileInfo info(path);
     const FileStamp before = FileStamp::of(path);
-    auto found = files.find(path);
-    if (found != files.end() && found.value()->settled && found.value()->stamp == before)
-        return *found.value();
+    {
+        QMutexLocker lock(&mutex);
+        const auto found = files.constFind(path);
+        if (found != files.constEnd() && found.value()->settled && found.value()->stamp == before)
+            return found.value();
+    }
 
-    auto* file = new ParsedFile;
+    auto file = std::make_shared<ParsedFile>();
     file->path = path;
     file->stamp = before;
     file->title = info.completeBaseName();
-    QFile input(path);
-    QStringList fileNotices;
-    if (!input.open(QIODevice::ReadOnly)) {
-        fileNotices.append(QStringLiteral("%1: can't be opened (%2), so none of its events can be shown.")
-                               .arg(info.fileName(), input.errorString()));
-    } else {
-        // Bounded: a line of a hundred megabytes would keep libical busy for minutes.
-        const CalendarFileText bounded = CalendarFileReader::read(input, info.fileName());
+    // Bounded: a line of a hundred megabytes would keep libical busy for minutes; and only a
+    // regular file is opened, so no read waits on a pipe or runs on without end.
+    const CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
+    QStringList fileNotices = bounded.notices;
+    if (bounded.wasOpened) {
         const QByteArray& bytes = bounded.text;
-        fileNotices = bounded.notices;
         file->root = IcsParser::parse(bytes);
         // A calendar that shows nothing says why.
         if (!file->root)
@@ -344,13 +384,21 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
     for (const QString& notice : fileNotices)
         Log::write(u"⚠️", component, notice);
     setNotices(path, fileNotices);
-    if (found != files.end()) {
-        delete found.value();
-        found.value() = file;
-    } else {
-        files.insert(path, file);
+    QMutexLocker lock(&mutex);
+    files.insert(path, file);
+    return file;
+}
+
+void CalendarStore::Cache::setSourceNotices(const QStringList& listed)
+{
+    {
+        QMutexLocker lock(&noticesMutex);
+        if (sourceNotices == listed)
+            return;
+        sourceNotices = listed;
     }
-    return *file;
+    if (onNoticesChanged)
+        onNoticesChanged();
 }
 
 void CalendarStore::Cache::setNotices(const QString& path, const QStringList& fileNotices)
@@ -387,9 +435,10 @@ void CalendarStore::Cache::addSeriesNotices(const QString& path, const QStringLi
 
 QStringList CalendarStore::readNotices() const
 {
-    QStringList result;
+    const Listing listing = listSources(m_sources);
+    QStringList result = listing.notices;
     QMutexLocker lock(&m_cache->noticesMutex);
-    for (const QString& path : calendarFiles())
+    for (const QString& path : listing.files)
         result.append(m_cache->notices.value(path) + m_cache->seriesNotices.value(path));
     return result;
 }
@@ -398,7 +447,6 @@ void CalendarStore::reset()
 {
     {
         QMutexLocker lock(&m_cache->mutex);
-        qDeleteAll(m_cache->files);
         m_cache->files.clear();
     }
     watchSources();
@@ -407,9 +455,10 @@ void CalendarStore::reset()
 QList<CalendarInfo> CalendarStore::calendars()
 {
     QList<CalendarInfo> result;
-    QMutexLocker lock(&m_cache->mutex);
-    for (const QString& path : calendarFiles())
-        result.append({path, m_cache->parsed(path).title});
+    const Listing listing = listSources(m_sources);
+    m_cache->setSourceNotices(listing.notices);
+    for (const QString& path : listing.files)
+        result.append({path, m_cache->parsed(path)->title});
     return result;
 }
 
@@ -497,14 +546,18 @@ icaltimetype withZoneOf(icaltimetype time, icalproperty* property, icalcomponent
 QList<CalendarEvent> CalendarStore::events(const QDateTime& start, const QDateTime& end,
                                            const std::optional<QStringList>& calendarIdentifiers)
 {
-    return m_cache->events(calendarFiles(), start, end, calendarIdentifiers);
+    const Listing listing = listSources(m_sources);
+    m_cache->setSourceNotices(listing.notices);
+    return m_cache->events(listing.files, start, end, calendarIdentifiers);
 }
 
 QCoro::Task<QList<CalendarEvent>> CalendarStore::eventsInBackground(QDateTime start, QDateTime end,
                                                                     std::optional<QStringList> calendarIdentifiers)
 {
     const std::shared_ptr<Cache> cache = m_cache;
-    const QStringList paths = calendarFiles();
+    const Listing listing = listSources(m_sources);
+    cache->setSourceNotices(listing.notices);
+    const QStringList paths = listing.files;
     // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
     QFuture<QList<CalendarEvent>> expanding = QtConcurrent::run(WorkerPool::shared(), [cache, paths, start, end, calendarIdentifiers] {
         return cache->events(paths, start, end, calendarIdentifiers);
@@ -515,16 +568,18 @@ QCoro::Task<QList<CalendarEvent>> CalendarStore::eventsInBackground(QDateTime st
 QList<CalendarEvent> CalendarStore::Cache::events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
                                                   const std::optional<QStringList>& calendarIdentifiers, Cuts cuts)
 {
-    QMutexLocker lock(&mutex);
     QList<CalendarEvent> result;
     for (const QString& path : paths) {
         if (calendarIdentifiers && !calendarIdentifiers->contains(path))
             continue;
-        const ParsedFile& file = parsed(path);
-        if (!file.root)
+        const std::shared_ptr<const ParsedFile> file = parsed(path);
+        if (!file->root)
             continue;
         QStringList fileCuts;
-        result.append(expandEvents(file, start, end, fileCuts));
+        {
+            QMutexLocker lock(&file->mutex);
+            result.append(expandEvents(*file, start, end, fileCuts));
+        }
         if (cuts == Cuts::told && !fileCuts.isEmpty())
             addSeriesNotices(path, fileCuts);
     }

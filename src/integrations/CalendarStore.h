@@ -11,6 +11,10 @@
 // UTC ISO 8601 text, so every occurrence has an identifier of its own. The external identifier is
 // the bare UID, which every copy of one invitation and every occurrence of a series share.
 //
+// Only regular files are read (a source or a folder's entry that is a named pipe, a device, a
+// link to nothing or a loop of links is named in `readNotices` and left out), never waiting in
+// an open, and each no further than a bound.
+//
 // Files are parsed on first use and kept until they change on disk or `reset` is called; a
 // QFileSystemWatcher on every source emits `changed` (the application's "calendar changed"
 // notification). The object lives on the main thread; `eventsInBackground` reads and expands
@@ -110,9 +114,11 @@ public:
     // Drops every parsed file, so the next query reads the files again.
     void reset();
 
-    // What the last read of the calendar files left out (a line or a part of a file too large
-    // to read), one line each in the user's words; empty when every file was read whole. Files
-    // are read bounded (`CalendarFileReader`), so the rest of each file still counts.
+    // What the calendars cannot show, one line each in the user's words: a source that does not
+    // exist, an entry of a folder that is no regular file (a link to a named pipe or a device, a
+    // loop of links) or cannot be opened, and what the last read of each file left out (a line or
+    // a part of a file too large to read); empty when every file was read whole. Files are read
+    // bounded (`CalendarFileReader`), so the rest of each file still counts.
     QStringList readNotices() const;
 
 signals:
@@ -122,6 +128,12 @@ signals:
 
 private:
     struct Cache;
+    // The calendar files of the sources, and a notice for each source or entry left out.
+    struct Listing {
+        QStringList files;
+        QStringList notices;
+    };
+    static Listing listSources(const QStringList& sources);
     QStringList calendarFiles() const;
     void watchSources();
 

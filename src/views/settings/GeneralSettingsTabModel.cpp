@@ -298,8 +298,8 @@ QString GeneralSettingsTabModel::calendarMessage() const
 
 QString GeneralSettingsTabModel::calendarReadNotice() const
 {
-    if (!m_hasCalendarAccess)
-        return QString();
+    // Also without access: a chosen file that was moved away or is no regular file leaves none,
+    // and its name says why.
     return m_services.calendar->eventStore().readNotices().join(u'\n');
 }
 

@@ -4,12 +4,14 @@
 #include "CalendarFixture.h"
 
 #include "platform/Log.h"
+#include "support/FullThreadPool.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -200,4 +202,47 @@ TEST(CalendarAutoSync, AChangedCalendarFileStartsASync)
     }
     ASSERT_EQ(fixture.meetings().size(), 1);
     EXPECT_EQ(fixture.meetings().first()->title(), QStringLiteral("Fresh event"));
+}
+
+// A calendar file that changes while a sync runs, after that sync read the calendars: one more
+// sync follows the running one and imports what changed, however many changes came meanwhile.
+TEST(CalendarAutoSync, AChangeDuringASyncIsSyncedRightAfterIt)
+{
+    // The file is there before the calendar is chosen, so that the only sync is the test's own.
+    CalendarFixture fixture(false);
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          vevent(QStringLiteral("a"), QStringLiteral("Planning"), todayAt(10, 0, 1), todayAt(11, 0, 1)));
+    fixture.defaults.setValue(CalendarStore::sourcesKey(), QStringList{fixture.calendars});
+    ASSERT_TRUE(fixture.service->isAuthorized());
+    // Once the running sync has read the files, its next step on a worker is held until the
+    // change has come.
+    std::optional<HeldThreadPool> held;
+    LogCapture log;
+    const Log::Sink capture = Log::setSink(nullptr);
+    Log::setSink([&](const QString& line) {
+        capture(line);
+        // Written on the main thread, as the sync's fetch returns to it.
+        if (line.contains(QStringLiteral("total events")) && !held)
+            held.emplace();
+    });
+    fixture.service->performSync();
+    ASSERT_TRUE(fixture.service->isSyncing());
+    ASSERT_TRUE(waitUntil([&] { return held.has_value(); }, 60000));
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          vevent(QStringLiteral("a"), QStringLiteral("Planning"), todayAt(10, 0, 1), todayAt(11, 0, 1))
+                              + vevent(QStringLiteral("b"), QStringLiteral("Retrospective"), todayAt(14, 0, 1), todayAt(15, 0, 1)));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("Sync already in progress")); }, 60000));
+    held->release();
+    Log::setSink(capture);
+
+    const auto titles = [&] {
+        QStringList names;
+        for (const auto& meeting : fixture.meetings())
+            names.append(meeting->title());
+        return names;
+    };
+    EXPECT_TRUE(waitUntil([&] { return titles() == QStringList{QStringLiteral("Planning"), QStringLiteral("Retrospective")}; }, 60000))
+        << titles().join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !fixture.service->isSyncing(); }, 60000));
+    held.reset();
 }

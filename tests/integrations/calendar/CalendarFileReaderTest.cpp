@@ -116,3 +116,26 @@ TEST(CalendarFileReader, AFileWithALineOf100MegabytesShowsItsOtherEventsAndSaysW
     EXPECT_TRUE(log.contains(notice));
     EXPECT_TRUE(notices.count() > 0 || notices.wait(5000));
 }
+
+// A file read by its path is bounded as a whole too: one over the bound is refused and named,
+// one within it is read.
+TEST(CalendarFileReader, AFileOverTheReadBoundIsRefusedAndNamed)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("ics-bound"));
+    const QString path = folder + QStringLiteral("/work.ics");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(calendar(event(1) + "X-FILLER:" + QByteArray(2 << 20, 'f') + "\r\n"));
+    file.close();
+
+    const CalendarFileText refused = CalendarFileReader::read(path, QStringLiteral("work.ics"), 1 << 20);
+    EXPECT_FALSE(refused.wasOpened);
+    EXPECT_TRUE(refused.text.isEmpty());
+    EXPECT_EQ(refused.notices, QStringList{QStringLiteral("work.ics: it holds 2 MB, more than the 1 MB such a file may hold, so none of "
+                                                          "its events can be shown.")});
+
+    const CalendarFileText read = CalendarFileReader::read(path, QStringLiteral("work.ics"), 4 << 20);
+    EXPECT_TRUE(read.wasOpened);
+    EXPECT_EQ(read.text, calendar(event(1)));
+    EXPECT_EQ(read.notices, QStringList{QStringLiteral("work.ics: a line longer than 1 MB was skipped (X-FILLER at line 11).")});
+}

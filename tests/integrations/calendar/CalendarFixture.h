@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace tanvo::test {
 
@@ -114,6 +115,14 @@ struct CalendarFixture {
         return meeting;
     }
 };
+
+// Awaits `task` and keeps what it gave, so that a test can wait for it with a limit (a read that
+// hangs fails the test instead of holding it).
+template <typename T>
+QCoro::Task<void> keepResult(QCoro::Task<T> task, std::optional<T>* result)
+{
+    *result = co_await std::move(task);
+}
 
 // Today at a local time, so queries of "today and the next days" see it.
 inline QDateTime todayAt(int hour, int minute = 0, int daysFromToday = 0)

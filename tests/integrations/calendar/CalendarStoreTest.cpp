@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -412,4 +414,59 @@ TEST_F(CalendarStoreTest, WhatACalendarCannotShowIsNamedInItsStatus)
     store.reset();
     store.events(utc(3, 2, 0), utc(3, 3, 0));
     EXPECT_EQ(store.readNotices().filter(QStringLiteral("series.ics")), QStringList{QStringLiteral("series.ics: holds no events.")});
+}
+
+// A folder's entries that are no regular files: a named pipe and links to one, to /dev/zero, in
+// a loop and to nothing, beside many good files; and a configured file that does not exist. The
+// query neither waits nor reads without end: every good file's events arrive, and each entry
+// left out is named in the status.
+TEST_F(CalendarStoreTest, EntriesThatAreNoRegularFilesAreNamedAndTheRestIsRead)
+{
+    const QString files = folder + QStringLiteral("/mixed");
+    QDir().mkpath(files);
+    constexpr int goodFiles = 300;
+    for (int i = 0; i < goodFiles; ++i) {
+        QFile file(files + QStringLiteral("/good-%1.ics").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(vcalendar(QStringLiteral("Good %1").arg(i),
+                             vevent(QStringLiteral("good-%1").arg(i), QStringLiteral("Meeting %1").arg(i), utc(3, 5, 9), utc(3, 5, 10)))
+                       .toUtf8());
+    }
+    const QString pipe = files + QStringLiteral("/pipe.ics");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto link = [&](const QString& target, const QString& name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(files + u'/' + name).constData()), 0);
+    };
+    link(pipe, QStringLiteral("to-pipe.ics"));
+    link(QStringLiteral("/dev/zero"), QStringLiteral("to-zero.ics"));
+    link(files + QStringLiteral("/loop-b.ics"), QStringLiteral("loop-a.ics"));
+    link(files + QStringLiteral("/loop-a.ics"), QStringLiteral("loop-b.ics"));
+    link(files + QStringLiteral("/gone.ics"), QStringLiteral("dangling.ics"));
+    const QString missing = folder + QStringLiteral("/moved-away.ics");
+
+    CalendarStore store({files, missing});
+    EXPECT_EQ(store.calendarIdentifiers().size(), goodFiles);
+    std::optional<QList<CalendarEvent>> events;
+    auto waiting = keepResult(store.eventsInBackground(utc(3, 5, 0), utc(3, 6, 0)), &events);
+    if (!waitUntil([&] { return events.has_value(); }, 120000)) {
+        // Let a read that waits on the pipe go, so the test ends and says so.
+        ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        QCoro::waitFor(std::move(waiting));
+        FAIL() << "the query waited";
+    }
+    QSet<QString> titles;
+    for (const CalendarEvent& event : *events)
+        titles.insert(event.title.value_or(QString()));
+    EXPECT_EQ(titles.size(), goodFiles);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Meeting 0")) && titles.contains(QStringLiteral("Meeting 299")));
+    EXPECT_EQ(store.readNotices(),
+              (QStringList{
+                  QStringLiteral("dangling.ics: it is a link to something that does not exist, so none of its events can be shown."),
+                  QStringLiteral("loop-a.ics: its links lead round in a loop, so none of its events can be shown."),
+                  QStringLiteral("loop-b.ics: its links lead round in a loop, so none of its events can be shown."),
+                  QStringLiteral("pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
+                  QStringLiteral("to-pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
+                  QStringLiteral("to-zero.ics: it is a device, not a file, so none of its events can be shown."),
+                  missing + QStringLiteral(": it does not exist, so none of its events can be shown."),
+              }));
 }

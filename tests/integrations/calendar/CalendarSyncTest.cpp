@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tanvo;
 using namespace tanvo::test;
 
@@ -354,4 +358,51 @@ TEST(CalendarSync, MeetingForEventFindsCreatesAndFailsWithoutAContext)
     near.eventIdentifier = path + QStringLiteral("#third");
     near.startDate = start.addSecs(121);
     EXPECT_NE(QCoro::waitFor(fixture.service->meetingForEvent(near))->id(), created->id());
+}
+
+// A calendar folder of good files beside a link to a named pipe, a link to /dev/zero and a loop
+// of links, read by four queries at once (the sync, Today, its week card, the auto-record poll):
+// none waits or reads without end, every good file's event is imported, and each entry left out
+// is named in the calendar's status.
+TEST(CalendarSync, AFolderWithLinksToAPipeADeviceAndALoopStillImportsEveryGoodFile)
+{
+    CalendarFixture fixture;
+    constexpr int goodFiles = 60;
+    for (int i = 0; i < goodFiles; ++i)
+        fixture.writeCalendar(QStringLiteral("good-%1.ics").arg(i), QStringLiteral("Good %1").arg(i),
+                              vevent(QStringLiteral("good-%1").arg(i), QStringLiteral("Meeting %1").arg(i), todayAt(8 + i % 10, i % 60, 1),
+                                     todayAt(9 + i % 10, i % 60, 1)));
+    const QString pipe = fixture.folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto link = [&](const QString& target, const QString& name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fixture.calendars + u'/' + name).constData()), 0);
+    };
+    link(pipe, QStringLiteral("shared.ics"));
+    link(QStringLiteral("/dev/zero"), QStringLiteral("zero.ics"));
+    link(fixture.calendars + QStringLiteral("/loop.ics"), QStringLiteral("loop.ics"));
+    ASSERT_TRUE(fixture.service->isAuthorized());
+
+    std::optional<int> created;
+    std::optional<QList<CalendarEvent>> today;
+    std::optional<QList<CalendarEvent>> week;
+    std::optional<QList<CalendarEvent>> tomorrow;
+    auto syncing = keepResult(fixture.service->syncEvents(7), &created);
+    auto readingToday = keepResult(fixture.service->fetchTodayEvents(), &today);
+    auto readingWeek = keepResult(fixture.service->fetchUpcomingEvents(8), &week);
+    auto readingTomorrow = keepResult(fixture.service->fetchUpcomingEvents(1), &tomorrow);
+    const auto allDone = [&] { return created && today && week && tomorrow; };
+    if (!waitUntil(allDone, 120000)) {
+        // Let a read that waits on the pipe go, so the test ends and says so.
+        ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        waitUntil(allDone, 120000);
+        FAIL() << "a read of the calendars waited";
+    }
+    EXPECT_EQ(*created, goodFiles);
+    EXPECT_EQ(fixture.meetings().size(), goodFiles);
+    EXPECT_EQ(week->size(), goodFiles);
+    EXPECT_EQ(tomorrow->size(), goodFiles);
+    EXPECT_EQ(fixture.service->eventStore().readNotices(),
+              (QStringList{QStringLiteral("loop.ics: its links lead round in a loop, so none of its events can be shown."),
+                           QStringLiteral("shared.ics: it is a named pipe, not a file, so none of its events can be shown."),
+                           QStringLiteral("zero.ics: it is a device, not a file, so none of its events can be shown.")}));
 }

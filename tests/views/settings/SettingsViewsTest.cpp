@@ -59,6 +59,9 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tanvo;
 using namespace tanvo::test;
 using namespace std::chrono_literals;
@@ -423,6 +426,31 @@ TEST(GeneralSettings, TheCalendarSectionNamesAFileThatGivesNoEvents)
         return tab.calendarReadNotice()
                == QStringLiteral("notes.ics: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events.");
     })) << tab.calendarReadNotice().toStdString();
+}
+
+TEST(GeneralSettings, TheCalendarSectionNamesAChosenFileThatIsGoneOrNoRegularFile)
+{
+    // A chosen file moved away, alone and beside a good one, and a folder's link to a named pipe:
+    // each is named where the section says what a calendar left out.
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    const QString folder = makeTemporaryFolder(QStringLiteral("calendars"));
+    const QString gone = folder + QStringLiteral("/gone.ics");
+    writeFile(gone, calendarFile(QStringLiteral("Gone")));
+    EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(gone)}));
+    QFile::remove(gone);
+    const QString goneNotice = gone + QStringLiteral(": it does not exist, so none of its events can be shown.");
+    EXPECT_EQ(tab.calendarReadNotice(), goneNotice);
+
+    const QString pipe = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString more = makeTemporaryFolder(QStringLiteral("more-calendars"));
+    ASSERT_EQ(::symlink(QFile::encodeName(pipe).constData(), QFile::encodeName(more + QStringLiteral("/shared.ics")).constData()), 0);
+    writeFile(more + QStringLiteral("/work.ics"), calendarFile(QStringLiteral("Work")));
+    EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(more)}));
+    ASSERT_EQ(tab.calendarOptions().size(), 2);
+    EXPECT_EQ(tab.calendarReadNotice(),
+              goneNotice + QStringLiteral("\nshared.ics: it is a named pipe, not a file, so none of its events can be shown."));
 }
 
 // --- AI Models -------------------------------------------------------------------------------------
