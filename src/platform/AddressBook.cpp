@@ -1,6 +1,7 @@
 #include "platform/AddressBook.h"
 
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
@@ -234,18 +235,25 @@ QStringList AddressBook::configuredSources()
     return UserDefaults::standard().stringListValue(QStringLiteral("contactsVCardSources"));
 }
 
-QStringList AddressBook::vcardFiles() const
+QList<AddressBook::VCardFile> AddressBook::vcardFiles(QStringList& warnings) const
 {
-    QStringList files;
+    QList<VCardFile> files;
     for (const QString& source : m_sources) {
         const QFileInfo info(source);
-        if (info.isDir()) {
-            const QDir folder(source);
-            for (const QString& name : folder.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files, QDir::Name))
-                files.append(folder.filePath(name));
-        } else if (info.isFile() && info.isReadable()) {
-            files.append(source);
+        if (!info.isDir()) {
+            // Whatever it is, the reading tells: a missing file, a pipe or a device is named there.
+            files.append({source, source});
+            continue;
         }
+        // Pipes, devices and dangling links are listed too (QDir::System), to be named and left
+        // out by the reading; folders are not.
+        const QDir folder(source);
+        const QStringList names = folder.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                                   QDir::Files | QDir::System, QDir::Name);
+        if (names.isEmpty())
+            warnings.append(QStringLiteral("No vCard files (.vcf) were found in %1.").arg(source));
+        for (const QString& name : names)
+            files.append({folder.filePath(name), name});
     }
     return files;
 }
@@ -626,23 +634,34 @@ QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
 
 QList<AddressBook::Person> AddressBook::allPeople(QStringList* warnings) const
 {
-    const QStringList files = vcardFiles();
-    if (files.isEmpty())
-        throw std::runtime_error("No readable address book source is configured");
-    QList<Person> people;
     QStringList skipped;
-    for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            skipped.append(QStringLiteral("Couldn't open %1 (%2), so its contacts are missing.").arg(QFileInfo(path).fileName(), file.errorString()));
+    const QList<VCardFile> files = vcardFiles(skipped);
+    QList<Person> people;
+    bool anyRead = false;
+    for (const VCardFile& vcard : files) {
+        RegularFile::Failure failure{RegularFile::Refusal::unreadable, {}};
+        const std::unique_ptr<RegularFile> file = RegularFile::open(vcard.path, maximumFileBytes, &failure);
+        if (!file) {
+            skipped.append(QStringLiteral("Couldn't read %1: %2, so its contacts are missing.").arg(vcard.shownName, failure.description));
             continue;
         }
-        CardReader(path, people, skipped).read(file);
+        anyRead = true;
+        CardReader(vcard.path, people, skipped).read(*file);
+        if (file->hasFailed())
+            skipped.append(QStringLiteral("Couldn't read all of %1 (%2), so some of its contacts are missing.")
+                               .arg(vcard.shownName, file->errorString()));
+        else if (file->isOverLimit())
+            skipped.append(QStringLiteral("%1 grew past the %2 GB a vCard file may hold while it was read: only its first %2 GB "
+                                          "were read, so the contacts after that are missing.")
+                               .arg(vcard.shownName)
+                               .arg(maximumFileBytes >> 30));
     }
     for (const QString& warning : skipped)
         Log::write(u"⚠️", u"AddressBook", warning);
     if (warnings)
         *warnings = skipped;
+    if (!anyRead)
+        throw std::runtime_error("No readable address book source is configured");
     return people;
 }
 

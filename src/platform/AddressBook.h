@@ -42,10 +42,17 @@ public:
     // warning that names it; the others of its file are read.
     static constexpr qint64 maximumCardBytes = 8LL * 1024 * 1024;
 
-    // Every person of every readable source, in source and file order, read card by card (a file
-    // of any size is read). What was left out (a card too large, a file that cannot be opened or
-    // holds no card) is named in a logged warning, in the user's words, also put in `warnings`
-    // when given. Throws std::runtime_error when no source can be read.
+    // The most one vCard file may hold: a larger one is left out, and one that grows past it
+    // while read is read up to it.
+    static constexpr qint64 maximumFileBytes = 1LL << 30;
+
+    // Every person of every readable source, in source and file order, read card by card. Only
+    // regular files are read, and never waited on: a source or a folder's entry that is missing,
+    // a named pipe, a device (a link to /dev/urandom), a link that leads in a loop or a file over
+    // `maximumFileBytes` is left out. What was left out (such a file, a card too large, a file
+    // that cannot be opened or holds no card, a folder without vCard files) is named in a logged
+    // warning, in the user's words, also put in `warnings` when given. Throws std::runtime_error
+    // when no source gives a file to read (`warnings` then names why).
     QList<Person> allPeople(QStringList* warnings = nullptr) const;
     // The people whose names match: every word of the query is the start of a word of the
     // person's name (case-insensitive).
@@ -63,7 +70,12 @@ public:
     static QList<Person> parse(const QString& text);
 
 private:
-    QStringList vcardFiles() const;
+    struct VCardFile {
+        QString path;
+        // How the user knows it: the path of a file they picked, the name of one of a folder's.
+        QString shownName;
+    };
+    QList<VCardFile> vcardFiles(QStringList& warnings) const;
 
     QStringList m_sources;
 };

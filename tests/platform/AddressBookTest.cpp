@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tanvo;
 
 namespace {
@@ -245,4 +250,58 @@ TEST(AddressBookFiles, AFileThatGivesNoContactSaysSo)
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("No contact cards were found in notes.vcf (it holds no BEGIN:VCARD line).")});
     EXPECT_TRUE(log.contains(warnings.value(0)));
+}
+
+TEST(AddressBookFiles, WhatIsNoFileIsLeftOutByNameAndTheGoodCardsAllArrive)
+{
+    // A folder beside good cards holds a named pipe, links to one, to /dev/zero and to
+    // /dev/urandom, a link loop and a link to nothing; a configured file is missing. Reading
+    // any of them would wait for ever or never end: each is named, and the good cards arrive.
+    QTemporaryDir home;
+    const QDir folder(home.filePath(QStringLiteral("cards")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto link = [&](const QString& target, const QString& name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder.filePath(name)).constData()), 0);
+    };
+    write(QStringLiteral("a-ann.vcf"), card("3.0", "FN:Ann Lee\r\n"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("b-pipe.vcf"))).constData(), 0600), 0);
+    link(folder.filePath(QStringLiteral("b-pipe.vcf")), QStringLiteral("c-pipe-link.vcf"));
+    link(QStringLiteral("/dev/zero"), QStringLiteral("d-zero.vcf"));
+    link(QStringLiteral("/dev/urandom"), QStringLiteral("e-random.vcf"));
+    link(folder.filePath(QStringLiteral("f-loop.vcf")), QStringLiteral("f-loop.vcf"));
+    link(folder.filePath(QStringLiteral("gone.vcf")), QStringLiteral("g-dangling.vcf"));
+    write(QStringLiteral("h-bob.vcard"), card("4.0", "FN:Bob Smith\r\n"));
+    const QString missing = home.filePath(QStringLiteral("old-phone.vcf"));
+    const QString emptyFolder = home.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(emptyFolder));
+
+    LogCapture log;
+    QStringList warnings;
+    const QList<AddressBook::Person> people = AddressBook({folder.path(), missing, emptyFolder}).allPeople(&warnings);
+    QStringList names;
+    for (const AddressBook::Person& person : people)
+        names.append(person.fullName);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Bob Smith")}));
+    const QStringList expected{
+        QStringLiteral("No vCard files (.vcf) were found in %1.").arg(emptyFolder),
+        QStringLiteral("Couldn't read b-pipe.vcf: it is a named pipe, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read c-pipe-link.vcf: it is a named pipe, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read d-zero.vcf: it is a device, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read e-random.vcf: it is a device, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read f-loop.vcf: its links lead round in a loop, so its contacts are missing."),
+        QStringLiteral("Couldn't read g-dangling.vcf: it is a link to something that does not exist, so its contacts are missing."),
+        QStringLiteral("Couldn't read %1: it does not exist, so its contacts are missing.").arg(missing),
+    };
+    EXPECT_EQ(warnings, expected);
+    EXPECT_TRUE(log.contains(expected.last()));
+
+    // With nothing readable left, reading fails, and still says why.
+    warnings.clear();
+    EXPECT_THROW(AddressBook({missing}).allPeople(&warnings), std::runtime_error);
+    EXPECT_EQ(warnings, QStringList{expected.last()});
 }
