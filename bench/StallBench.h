@@ -52,11 +52,16 @@ public:
                 std::fprintf(stderr, "STALL %lld ms ending at %ld.%06ld\n", qint64(gap), long(now.tv_sec), long(now.tv_nsec / 1000));
             }
             m_longest = std::max(m_longest, gap);
+            m_longStalls += gap > longStallMs ? 1 : 0;
         });
     }
+    // A gap longer than this is a stall a user notices.
+    static constexpr qint64 longStallMs = 100;
+
     void start()
     {
         m_longest = 0;
+        m_longStalls = 0;
         m_sinceTick.start();
         m_timer.start();
     }
@@ -64,13 +69,18 @@ public:
     qint64 stop()
     {
         m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
+        const qint64 running = m_sinceTick.elapsed();
+        m_longStalls += running > longStallMs ? 1 : 0;
+        return std::max(m_longest, running);
     }
+    // How many gaps were longer than `longStallMs` while watched (read after `stop`).
+    int longStalls() const { return m_longStalls; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
+    int m_longStalls = 0;
 };
 
 // Runs the event loop until `done` holds or `timeoutMs` passed.

@@ -180,6 +180,8 @@ void startApplicationServices()
         OpenRouterService::shared().setApiKey(QString());
         return QStringList{QStringLiteral("the cloud API key")};
     });
+    // The contacts go, and with them the memory of who was imported from the address book.
+    store.addEraseStep([] { ContactService::shared().forgetImportedPeople(); });
     store.addEraseStep([](bool removeDownloadedModels) {
         if (!removeDownloadedModels)
             return QStringList();

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
+#include "store/AnnouncesAtEnd.h"
 #include "store/BackgroundRead.h"
 #include "store/ContactService.h"
 #include "store/DataContext.h"
@@ -119,17 +120,6 @@ bool saveOrRollBack(DataContext& context, const QString& what, DataContext::Anno
         return false;
     }
 }
-
-// Work that saves quietly (Announcement::later) tells the views once, as it ends, however it
-// ends; a context gone meanwhile is left alone.
-struct AnnouncesAtEnd {
-    QPointer<DataContext> context;
-    ~AnnouncesAtEnd()
-    {
-        if (context)
-            context->announceSavedChanges();
-    }
-};
 
 std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetings(DataContext& context, const FetchDescriptor& descriptor = {})
 {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -281,6 +282,12 @@ public:
 
     void wait() { m_pool.waitForDone(); }
 
+    // A checkpoint run after those asked before it.
+    QFuture<bool> runNow()
+    {
+        return QtConcurrent::run(&m_pool, [this] { return run(); });
+    }
+
 private:
     void request()
     {
@@ -292,7 +299,7 @@ private:
         });
     }
 
-    void run() const
+    bool run() const
     {
         sqlite3* connection = nullptr;
         // Never created here: a file that went away is not made again as an empty one.
@@ -312,6 +319,7 @@ private:
                            .arg(m_path, QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code))));
         }
         sqlite3_close(connection);
+        return code == SQLITE_OK;
     }
 
     const QString m_path;
@@ -344,6 +352,12 @@ void SqliteDatabase::waitForWorkerCheckpoint()
 {
     if (m_workerCheckpoints)
         m_workerCheckpoints->wait();
+}
+
+QFuture<bool> SqliteDatabase::checkpointOnWorkerNow()
+{
+    checkpointOnWorker();
+    return m_workerCheckpoints->runNow();
 }
 
 void SqliteDatabase::execute(const QString& sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -114,6 +115,12 @@ public:
     void checkpointOnWorker(int logPages = 1000);
     // Waits until no checkpoint runs or is queued on the worker.
     void waitForWorkerCheckpoint();
+    // Runs a checkpoint on the worker (see `checkpointOnWorker`, started here when it was not)
+    // after the ones asked before it, whatever the log's length. It waits for the disk as a full
+    // commit does, so once it gave true every commit made before it was asked, those under a
+    // synchronous setting that does not wait for the disk included, is on the disk. The calling
+    // thread is not held.
+    QFuture<bool> checkpointOnWorkerNow();
 
     // A transaction that rolls back unless committed.
     class Transaction {

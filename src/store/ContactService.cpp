@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
+#include "store/AnnouncesAtEnd.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
@@ -22,6 +23,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -35,9 +37,11 @@ constexpr int rebuildBatchSize = 10;
 constexpr auto vcardSourcesKey = "contactsVCardSources";
 // The address-book identifiers of the people imported as contacts so far.
 constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
-// People of the address book matched and saved per turn of the event loop: each part's save stays
-// short (a book of 10,000 cards matched and saved at once held the window for some 850 ms).
-constexpr qsizetype importPartPeople = 500;
+// The most people of the address book matched and saved per turn of the event loop, and the
+// slice of the main thread's time after which a part ends sooner: each part's save stays short
+// (a book of 10,000 cards matched and saved at once held the window for some 850 ms).
+constexpr qsizetype importPartPeople = 200;
+constexpr std::chrono::milliseconds importSlice{8};
 
 QString nameKey(const QString& name)
 {
@@ -45,10 +49,10 @@ QString nameKey(const QString& name)
 }
 
 template <typename T>
-QList<std::shared_ptr<T>> fetchAll(DataContext& context)
+QList<std::shared_ptr<T>> fetchAll(DataContext& context, const FetchDescriptor& descriptor = {})
 {
     try {
-        return context.fetch<T>();
+        return context.fetch<T>(descriptor);
     } catch (const StoreError&) {
         return {};
     }
@@ -216,18 +220,20 @@ RebuildPlan planRebuild(const QList<MeetingContactFacts>& meetings, const QHash<
     return plan;
 }
 
-// The facts of every meeting in storage order: read on a worker from the store file when the
-// store holds many saved meetings and none unsaved, else from the context at once. None when
-// the meetings cannot be read. Resumes on the main thread.
-QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataContext& context)
+// A few fields of every record of `type` in storage order, each made into an item by `make`: read
+// on a worker from the store file when the store holds many saved records of the type and none
+// unsaved, else from the context at once. None when the records cannot be read. Resumes on the
+// main thread.
+template <typename Item>
+QCoro::Task<std::optional<QList<Item>>> readFacts(DataContext& context, const RecordType& type, const QStringList& fields,
+                                                  Item (*make)(const QVariantList&))
 {
     QPointer<DataContext> guard(&context);
-    if (BackgroundRead::isWorthwhile(context, Meeting::schema())) {
+    if (BackgroundRead::isWorthwhile(context, type)) {
         const QList<SortKey> unsorted;
-        QFuture<QList<MeetingContactFacts>> reading = BackgroundRead::items<MeetingContactFacts>(
-            context, Meeting::schema(), contactFactFields(), unsorted, contactFactsFrom);
+        QFuture<QList<Item>> reading = BackgroundRead::items<Item>(context, type, fields, unsorted, make);
         auto taking = BackgroundRead::takeWhenDone(std::move(reading));
-        QList<MeetingContactFacts> read = co_await std::move(taking);
+        QList<Item> read = co_await std::move(taking);
         if (!guard)
             co_return std::nullopt;
         // An unreadable store gives no rows on the worker: the context's own read then tells.
@@ -235,13 +241,19 @@ QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataCont
             co_return read;
     }
     try {
-        QList<MeetingContactFacts> facts;
-        for (const QVariantList& row : context.fetchValues(Meeting::schema(), contactFactFields()))
-            facts.append(contactFactsFrom(row));
+        QList<Item> facts;
+        for (const QVariantList& row : context.fetchValues(type, fields))
+            facts.append(make(row));
         co_return facts;
     } catch (const StoreError&) {
         co_return std::nullopt;
     }
+}
+
+// The facts of every meeting in storage order.
+QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataContext& context)
+{
+    return readFacts<MeetingContactFacts>(context, Meeting::schema(), contactFactFields(), &contactFactsFrom);
 }
 
 }  // namespace
@@ -315,11 +327,6 @@ void ContactService::followSettings(UserDefaults& settings)
     }
 }
 
-QStringList ContactService::importedIdentifiers() const
-{
-    return m_settings ? m_settings->stringListValue(QString::fromLatin1(importedIdentifiersKey)) : m_importedIdentifiers;
-}
-
 namespace {
 
 // The name a person of the address book is listed under: its full name, else its given and
@@ -329,140 +336,436 @@ QString contactName(const AddressBook::Person& person)
     return Text::trimmed(!Text::trimmed(person.fullName).isEmpty() ? person.fullName : person.givenName + u' ' + person.familyName);
 }
 
-}  // namespace
+// What the import reads of a stored contact: enough to match a person to it and to tell whether
+// the person's card fills anything of it.
+struct StoredContact {
+    QVariant id;
+    QString key;
+    QString identifier;
+    bool hasEmail = false;
+    bool hasPhone = false;
+    bool hasCompany = false;
+};
 
-QCoro::Task<int> ContactService::importAddressBook()
+const QStringList& storedContactFields()
 {
-    if (!m_context || !m_hasContactsAccess || m_isBootstrapping)
-        co_return 0;
-    struct Read {
-        QList<AddressBook::Person> people;
-        QStringList notices;
-        QString error;
+    static const QStringList fields{QStringLiteral("id"),    QStringLiteral("name"),  QStringLiteral("contactStoreIdentifier"),
+                                    QStringLiteral("email"), QStringLiteral("phone"), QStringLiteral("company")};
+    return fields;
+}
+
+StoredContact storedContactFrom(const QVariantList& values)
+{
+    return {values.value(0), nameKey(values.value(1).toString()), values.value(2).toString(),
+            !values.value(3).toString().isEmpty(), !values.value(4).toString().isEmpty(), !values.value(5).toString().isEmpty()};
+}
+
+// What one person of the address book comes to: a new contact, or the filling of a stored
+// contact or of one an earlier step makes. A person whose contact has all the card gives (every
+// person of a book imported before, unless the card changed) has no step.
+struct ImportStep {
+    qsizetype person = 0;
+    // The stored contact it fills; invalid otherwise.
+    QVariant contact;
+    // The earlier step that makes the contact it fills; -1 otherwise.
+    qsizetype maker = -1;
+    // Whether a later step fills the contact this one makes.
+    bool isFilledLater = false;
+    bool makesContact() const { return !contact.isValid() && maker < 0; }
+};
+
+struct ImportPlan {
+    QList<ImportStep> steps;
+    // The identifiers of the people imported so far: those listed before, then the new ones in
+    // the order of the cards.
+    QStringList listed;
+    bool listGrows = false;
+    qsizetype nameless = 0;
+};
+
+// The import worked out in one pass over the people and the stored contacts, as if each person
+// were matched against the contacts as the ones before it left them: a person is found by its
+// identifier, else by its name (the first stored contact of that name), and fills what its
+// contact lacks; a person found by neither is made, unless listed before (imported once and
+// deleted since). Safe on a worker.
+ImportPlan planImport(const QList<AddressBook::Person>& people, const QList<StoredContact>& stored, const QStringList& listedBefore)
+{
+    // Every contact as the plan knows it, with the step that makes it (-1 for a stored one).
+    struct Known {
+        StoredContact facts;
+        qsizetype maker = -1;
     };
-    const AddressBook book = m_addressBook;
-    QPointer<ContactService> self(this);
-    // The future is a named local: g++ 12 mishandles temporaries awaited in place.
-    QFuture<Read> reading = QtConcurrent::run(WorkerPool::shared(), [book] {
-        Read read;
-        try {
-            read.people = book.allPeople(&read.notices);
-        } catch (const std::exception& error) {
-            read.error = QString::fromUtf8(error.what());
-        }
-        return read;
-    });
-    const Read read = co_await reading;
-    if (!self || !m_context)
-        co_return 0;
-    if (!read.error.isEmpty()) {
-        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book import failed: ") + read.error);
-        co_return 0;
+    QList<Known> known;
+    known.reserve(stored.size());
+    QHash<QString, qsizetype> byName;
+    QHash<QString, qsizetype> byIdentifier;
+    for (const StoredContact& contact : stored) {
+        if (!byName.contains(contact.key))
+            byName.insert(contact.key, known.size());
+        if (!contact.identifier.isEmpty())
+            byIdentifier.insert(contact.identifier, known.size());
+        known.append({contact, -1});
     }
-    QStringList notices = read.notices;
-    const qsizetype nameless = std::count_if(read.people.begin(), read.people.end(),
-                                             [](const AddressBook::Person& person) { return contactName(person).isEmpty(); });
-    if (nameless == 1)
-        notices.append(QStringLiteral("A card without a name (no FN or N) was not added as a contact."));
-    else if (nameless > 1)
-        notices.append(QStringLiteral("%1 cards without a name (no FN or N) were not added as contacts.").arg(nameless));
-    // The sources may have changed while the cards were read: then these are not theirs.
-    if (book.sources() == m_addressBook.sources())
-        setAddressBookNotices(notices);
-    // The identifiers listed before this import: a person among them is not created again.
-    const QStringList listedAtStart = importedIdentifiers();
-    const QSet<QString> importedBefore(listedAtStart.begin(), listedAtStart.end());
-    QPointer<DataContext> context(m_context);
-    // The contacts of the last part, held so that the next part's read finds them in memory.
-    QList<std::shared_ptr<Contact>> contacts;
-    int created = 0;
-    for (qsizetype first = 0; first < read.people.size(); first += importPartPeople) {
-        if (first > 0) {
-            // Let other waiting work on the main thread run between parts.
-            QTimer yield;
-            yield.setSingleShot(true);
-            yield.start(0);
-            co_await yield;
-            if (!self)
-                co_return created;
-            // A rebuild begun meanwhile comes first; the rest of the people join at the next import.
-            if (!context || context != m_context || m_isBootstrapping)
-                break;
+    const QSet<QString> importedBefore(listedBefore.begin(), listedBefore.end());
+    QSet<QString> listed = importedBefore;
+    ImportPlan plan;
+    plan.listed = listedBefore;
+    for (qsizetype index = 0; index < people.size(); ++index) {
+        const AddressBook::Person& person = people[index];
+        const QString name = contactName(person);
+        if (name.isEmpty()) {
+            ++plan.nameless;
+            continue;
         }
-        // The contacts and the listed identifiers as they are now: between parts the user, a
-        // sync or another import may have added, changed or deleted some.
-        contacts = fetchAll<Contact>(*m_context);
-        QHash<QString, std::shared_ptr<Contact>> byName;
-        QHash<QString, std::shared_ptr<Contact>> byIdentifier;
-        for (const auto& contact : std::as_const(contacts)) {
+        const QString key = nameKey(name);
+        const bool hasEmail = !person.emailAddresses.value(0).isEmpty();
+        const bool hasPhone = !person.phoneNumbers.value(0).isEmpty();
+        const bool hasCompany = !person.organizationName.isEmpty();
+        qsizetype found = person.identifier.isEmpty() ? -1 : byIdentifier.value(person.identifier, -1);
+        if (found < 0)
+            found = byName.value(key, -1);
+        if (found >= 0) {
+            Known& contact = known[found];
+            StoredContact& facts = contact.facts;
+            bool fills = false;
+            const auto fill = [&fills](bool& has, bool gives) {
+                if (!has && gives)
+                    has = fills = true;
+            };
+            fill(facts.hasEmail, hasEmail);
+            fill(facts.hasPhone, hasPhone);
+            fill(facts.hasCompany, hasCompany);
+            if (facts.identifier.isEmpty() && !person.identifier.isEmpty()) {
+                facts.identifier = person.identifier;
+                byIdentifier.insert(person.identifier, found);
+                fills = true;
+            }
+            if (fills) {
+                if (contact.maker >= 0)
+                    plan.steps[contact.maker].isFilledLater = true;
+                plan.steps.append({index, contact.maker < 0 ? facts.id : QVariant(), contact.maker});
+            }
+        } else if (!importedBefore.contains(person.identifier)) {
+            if (!person.identifier.isEmpty())
+                byIdentifier.insert(person.identifier, known.size());
+            byName.insert(key, known.size());
+            known.append({StoredContact{QVariant(), key, person.identifier, hasEmail, hasPhone, hasCompany}, plan.steps.size()});
+            plan.steps.append({index, QVariant(), -1});
+        }
+        if (!listed.contains(person.identifier)) {
+            listed.insert(person.identifier);
+            plan.listed.append(person.identifier);
+            plan.listGrows = true;
+        }
+    }
+    return plan;
+}
+
+// The contacts that others make while an import works (a calendar sync, a rebuild, the user),
+// by name key and address-book identifier: a person that the contacts read at the start did not
+// know is matched to such a contact instead of being made a second time.
+struct ContactsMadeMeanwhile {
+    QHash<QString, std::shared_ptr<Contact>> byName;
+    QHash<QString, std::shared_ptr<Contact>> byIdentifier;
+    QSet<const Record*> deleted;
+    // The contacts the import itself makes in the part being saved.
+    QSet<const Record*> ours;
+
+    void take(const SavedRecords& saved)
+    {
+        for (const auto& record : saved.inserted) {
+            if (ours.contains(record.get()))
+                continue;
+            auto contact = std::static_pointer_cast<Contact>(record);
             const QString key = nameKey(contact->name());
             if (!byName.contains(key))
                 byName.insert(key, contact);
             if (!contact->contactStoreIdentifier().isEmpty())
                 byIdentifier.insert(contact->contactStoreIdentifier(), contact);
         }
-        QStringList imported = importedIdentifiers();
-        const qsizetype importedBeforeCount = imported.size();
-        // A set beside the list: a look-up in the list itself made an address book of thousands
-        // of cards quadratic on the window's thread.
-        QSet<QString> listed(imported.begin(), imported.end());
-        bool changed = false;
-        const qsizetype end = std::min(first + importPartPeople, read.people.size());
-        for (qsizetype index = first; index < end; ++index) {
-            const AddressBook::Person& person = read.people[index];
+        for (const auto& record : saved.deleted)
+            deleted.insert(record.get());
+    }
+    std::shared_ptr<Contact> find(const QString& identifier, const QString& key) const
+    {
+        for (const auto& contact : {identifier.isEmpty() ? nullptr : byIdentifier.value(identifier), byName.value(key)}) {
+            if (contact && !deleted.contains(contact.get()))
+                return contact;
+        }
+        return nullptr;
+    }
+};
+
+// Fills what `contact` lacks from its person's card; what the user typed stays. Whether it
+// filled anything.
+bool fillFromCard(Contact& contact, const AddressBook::Person& person)
+{
+    bool filled = false;
+    const auto fill = [&](const QString& current, const QString& value, void (Contact::*setter)(const QString&)) {
+        if (current.isEmpty() && !value.isEmpty()) {
+            (contact.*setter)(value);
+            filled = true;
+        }
+    };
+    fill(contact.email(), person.emailAddresses.value(0), &Contact::setEmail);
+    fill(contact.phone(), person.phoneNumbers.value(0), &Contact::setPhone);
+    fill(contact.company(), person.organizationName, &Contact::setCompany);
+    fill(contact.contactStoreIdentifier(), person.identifier, &Contact::setContactStoreIdentifier);
+    if (filled)
+        contact.setUpdatedAt(Dates::now());
+    return filled;
+}
+
+}  // namespace
+
+QCoro::Task<void> ContactService::rebuildDone()
+{
+    QPointer<ContactService> self(this);
+    while (self && m_isBootstrapping) {
+        auto rebuilt = qCoro(this, &ContactService::isBootstrappingChanged);
+        co_await rebuilt;
+    }
+}
+
+QCoro::Task<int> ContactService::importAddressBook()
+{
+    if (!m_context || m_addressBook.sources().isEmpty())
+        co_return 0;
+    // Access is a readable source; without one the reading below names each source and why.
+    if (!m_hasContactsAccess)
+        refreshContactsAccess();
+    QPointer<ContactService> self(this);
+    // One import at a time: a second waits for the first, and then finds what it left.
+    while (m_isImportingAddressBook) {
+        auto finished = qCoro(this, &ContactService::addressBookImportFinished);
+        co_await finished;
+        if (!self)
+            co_return 0;
+    }
+    m_isImportingAddressBook = true;
+    struct Finishing {
+        QPointer<ContactService> service;
+        ~Finishing()
+        {
+            if (!service)
+                return;
+            service->m_isImportingAddressBook = false;
+            // The next import goes on from the event loop, not inside this one's clean-up.
+            QMetaObject::invokeMethod(service, &ContactService::addressBookImportFinished, Qt::QueuedConnection);
+        }
+    } finishing{self};
+
+    // The people of the meetings come first, so that a name known to both becomes one contact
+    // of theirs.
+    auto rebuilt = rebuildDone();
+    co_await std::move(rebuilt);
+    if (!self || !m_context)
+        co_return 0;
+    QPointer<DataContext> context(m_context);
+
+    // From here on, the contacts that others save are known to the import (see below).
+    auto meanwhile = std::make_shared<ContactsMadeMeanwhile>();
+    const QMetaObject::Connection following = connect(m_context, &DataContext::recordsSaved, this,
+                                                      [meanwhile](const QString& typeName, const SavedRecords& saved) {
+                                                          if (typeName == Contact::schema().name)
+                                                              meanwhile->take(saved);
+                                                      });
+    struct Disconnecting {
+        QMetaObject::Connection connection;
+        ~Disconnecting() { QObject::disconnect(connection); }
+    } disconnecting{following};
+    // An erase forgets the people imported with their contacts: an import that goes on over it
+    // must neither go on making them nor write its list back.
+    const quint64 erasesAtStart = m_erasesOfImportedPeople;
+    const auto isErased = [this, erasesAtStart] { return m_erasesOfImportedPeople != erasesAtStart; };
+
+    // A few fields of every stored contact, read on a worker for a large store.
+    auto readingContacts = readFacts<StoredContact>(*m_context, Contact::schema(), storedContactFields(), &storedContactFrom);
+    std::optional<QList<StoredContact>> stored = co_await std::move(readingContacts);
+    if (!self || !context || context != m_context)
+        co_return 0;
+    if (!stored) {
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book import failed: the stored contacts could not be read"));
+        co_return 0;
+    }
+
+    // The cards, the list of people imported before and the plan, all on a worker: over a book
+    // of 100,000 cards each of them is a long walk.
+    struct Read {
+        QList<AddressBook::Person> people;
+        QStringList notices;
+        QString error;
+        ImportPlan plan;
+    };
+    const AddressBook book = m_addressBook;
+    UserDefaults* settings = m_settings.data();
+    const QStringList listedHere = m_importedIdentifiers;
+    QFuture<Read> reading = QtConcurrent::run(WorkerPool::shared(), [book, settings, listedHere, stored = std::move(*stored)]() mutable {
+        Read read;
+        try {
+            read.people = book.allPeople(&read.notices);
+        } catch (const std::exception& error) {
+            read.error = QString::fromUtf8(error.what());
+            return read;
+        }
+        const QStringList listedBefore = settings ? settings->stringListValue(QString::fromLatin1(importedIdentifiersKey)) : listedHere;
+        read.plan = planImport(read.people, stored, listedBefore);
+        return read;
+    });
+    stored.reset();
+    auto takingRead = BackgroundRead::takeWhenDone(std::move(reading));
+    Read read = co_await std::move(takingRead);
+    if (!self || !context || context != m_context) {
+        MemoryRelease::destroyOnWorker(std::move(read));
+        co_return 0;
+    }
+    QStringList notices = read.notices;
+    if (read.plan.nameless == 1)
+        notices.append(QStringLiteral("A card without a name (no FN or N) was not added as a contact."));
+    else if (read.plan.nameless > 1)
+        notices.append(QStringLiteral("%1 cards without a name (no FN or N) were not added as contacts.").arg(read.plan.nameless));
+    // The sources may have changed while the cards were read: then these are not theirs.
+    if (book.sources() == m_addressBook.sources())
+        setAddressBookNotices(notices);
+    if (!read.error.isEmpty()) {
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book import failed: ") + read.error);
+        co_return 0;
+    }
+
+    // The steps are taken a part at a time (a slice of the main thread's time, at most a few
+    // hundred people), each part saved quietly (the views re-run once, at the end), with the
+    // event loop turning between parts.
+    const AnnouncesAtEnd announcer{context};
+    // The contacts made here that later steps fill (a second card of the same person).
+    QHash<qsizetype, std::shared_ptr<Contact>> made;
+    int created = 0;
+    bool isSaved = true;
+    // Whether a part's commit may not have reached the disk yet (see below).
+    bool isDeferred = false;
+    const QList<ImportStep>& steps = read.plan.steps;
+    // What one step does to the contacts; whether it changed any.
+    const auto take = [&](qsizetype index, const QHash<QUuid, std::shared_ptr<Contact>>& fetched) {
+        const ImportStep& step = steps[index];
+        const AddressBook::Person& person = read.people[step.person];
+        std::shared_ptr<Contact> contact;
+        if (step.makesContact()) {
             const QString name = contactName(person);
-            if (name.isEmpty())
-                continue;
-            const QString email = person.emailAddresses.value(0);
-            const QString phone = person.phoneNumbers.value(0);
-            std::shared_ptr<Contact> contact = byIdentifier.value(person.identifier);
-            if (!contact)
-                contact = byName.value(nameKey(name));
+            contact = meanwhile->find(person.identifier, nameKey(name));
+            bool changed = true;
             if (contact) {
-                // Filled only where the contact knows nothing yet: what the user typed stays.
-                bool filled = false;
-                const auto fill = [&](const QString& current, const QString& value, auto setter) {
-                    if (current.isEmpty() && !value.isEmpty()) {
-                        (contact.get()->*setter)(value);
-                        filled = true;
-                    }
-                };
-                fill(contact->email(), email, &Contact::setEmail);
-                fill(contact->phone(), phone, &Contact::setPhone);
-                fill(contact->company(), person.organizationName, &Contact::setCompany);
-                fill(contact->contactStoreIdentifier(), person.identifier, &Contact::setContactStoreIdentifier);
-                if (filled) {
-                    contact->setUpdatedAt(Dates::now());
-                    changed = true;
-                }
-            } else if (!importedBefore.contains(person.identifier)) {
-                contact = Contact::create(name, email, phone, person.organizationName, QStringLiteral("contacts"));
+                changed = fillFromCard(*contact, person);
+            } else {
+                contact = Contact::create(name, person.emailAddresses.value(0), person.phoneNumbers.value(0), person.organizationName,
+                                          QStringLiteral("contacts"));
                 contact->setContactStoreIdentifier(person.identifier);
                 m_context->insert(contact);
-                contacts.append(contact);
-                byName.insert(nameKey(name), contact);
-                byIdentifier.insert(person.identifier, contact);
+                meanwhile->ours.insert(contact.get());
                 ++created;
-                changed = true;
             }
-            if (!listed.contains(person.identifier)) {
-                listed.insert(person.identifier);
-                imported.append(person.identifier);
-            }
+            if (step.isFilledLater)
+                made.insert(index, contact);
+            return changed;
         }
-        // Written only when someone joined the list: every start imports again, and a write
-        // tells every follower of the settings.
-        if (imported.size() != importedBeforeCount) {
-            if (m_settings)
-                m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
-            else
-                m_importedIdentifiers = imported;
+        contact = step.contact.isValid() ? fetched.value(step.contact.toUuid()) : made.value(step.maker);
+        // Gone meanwhile (deleted by the user): not brought back.
+        if (!contact || m_context->isDeleted(*contact))
+            return false;
+        return fillFromCard(*contact, person);
+    };
+    TimeSlice slice(importSlice);
+    for (qsizetype first = 0; first < steps.size();) {
+        if (first > 0) {
+            auto turn = slice.next();
+            co_await std::move(turn);
+            if (!self)
+                co_return created;
+            // A rebuild begun meanwhile comes first; the import then goes on from where it was.
+            auto rebuiltMeanwhile = rebuildDone();
+            co_await std::move(rebuiltMeanwhile);
+            if (!self)
+                co_return created;
         }
-        if (changed)
-            save();
+        if (!context || context != m_context)
+            break;
+        if (isErased()) {
+            Log::write(u"📇", u"ContactService", QStringLiteral("Address book import stopped: the contacts were erased meanwhile"));
+            co_return created;
+        }
+        const qsizetype last = std::min(first + importPartPeople, steps.size());
+        // The stored contacts the part may reach, read together.
+        QVariantList ids;
+        for (qsizetype index = first; index < last; ++index) {
+            if (steps[index].contact.isValid())
+                ids.append(steps[index].contact);
+        }
+        QHash<QUuid, std::shared_ptr<Contact>> fetched;
+        if (!ids.isEmpty()) {
+            FetchDescriptor descriptor;
+            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+            for (const auto& contact : fetchAll<Contact>(*m_context, descriptor))
+                fetched.insert(contact->id(), contact);
+        }
+        const bool holdsOnlyImported = !m_context->hasChanges();
+        bool changed = false;
+        qsizetype index = first;
+        while (index < last) {
+            changed = take(index++, fetched) || changed;
+            if (slice.isDue())
+                break;
+        }
+        first = index;
+        if (changed) {
+            // The contacts an import makes are made again from the cards at the next start, as
+            // long as the list of imported people does not name them: so its commits do not wait
+            // for the disk (a wait of up to half a second on a busy disk, on the main thread,
+            // hundreds of times over a large book). A worker brings them to the disk before the
+            // list is written. A part that carries any other pending change keeps the full sync.
+            const ModelContainer::DeferredCommits commits(m_context->container(), holdsOnlyImported);
+            const bool saved = save(DataContext::Announcement::later);
+            isSaved = saved && isSaved;
+            isDeferred = isDeferred || (saved && holdsOnlyImported);
+        }
+        meanwhile->ours.clear();
     }
+
+    // The list grows only by the people of this import: a start that finds nobody new writes
+    // nothing (a write tells every follower of the settings). It is written once the contacts
+    // are (a person listed but not stored would never come back), on a worker: a list of
+    // 100,000 identifiers takes a while to store.
+    if (isDeferred && read.plan.listGrows && isSaved && context) {
+        QFuture<bool> synced = context->container().syncToDiskInBackground();
+        auto syncing = BackgroundRead::takeWhenDone(std::move(synced));
+        isSaved = co_await std::move(syncing);
+        if (!self)
+            co_return created;
+    }
+    if (read.plan.listGrows && isSaved && !isErased()) {
+        if (settings) {
+            QFuture<void> writing = QtConcurrent::run(WorkerPool::shared(), [settings, listed = read.plan.listed] {
+                settings->setValue(QString::fromLatin1(importedIdentifiersKey), listed);
+            });
+            auto written = qCoro(writing).waitForFinished();
+            co_await std::move(written);
+            if (!self)
+                co_return created;
+            // Erased while it was written: the list goes with the contacts after all.
+            if (isErased() && m_settings)
+                m_settings->remove(QString::fromLatin1(importedIdentifiersKey));
+        } else {
+            m_importedIdentifiers = read.plan.listed;
+        }
+    }
+    MemoryRelease::destroyOnWorker(std::move(read));
     Log::write(u"📇", u"ContactService", QStringLiteral("Imported %1 contacts from the address book").arg(created));
     co_return created;
+}
+
+void ContactService::forgetImportedPeople()
+{
+    ++m_erasesOfImportedPeople;
+    m_importedIdentifiers.clear();
+    if (m_settings)
+        m_settings->remove(QString::fromLatin1(importedIdentifiersKey));
 }
 
 void ContactService::setModelContext(DataContext* context)
@@ -497,14 +800,16 @@ void ContactService::setIsBootstrapping(bool value)
     emit isBootstrappingChanged();
 }
 
-void ContactService::save(DataContext::Announcement announcement)
+bool ContactService::save(DataContext::Announcement announcement)
 {
     if (!m_context)
-        return;
+        return false;
     try {
         m_context->save(announcement);
+        return true;
     } catch (const StoreError&) {
         // The changes stay in the context for its next save.
+        return false;
     }
 }
 

@@ -115,16 +115,25 @@ public:
     // the pickers offer them: a person is found by its address-book identifier, else by its name
     // (that contact is linked and filled where it has no e-mail address, phone or company), else
     // created with the source "contacts". A person once imported and deleted since is not
-    // brought back. The cards are read off the main thread, then matched and saved a few hundred
-    // people per turn of the event loop, each part against the contacts as they are then.
-    // Nothing without access or a data context, or while a rebuild runs (its contacts come
-    // first; a rebuild begun between parts leaves the rest to the next import). Answers the
-    // number of contacts created.
+    // brought back; after an erase, which forgets who was imported, everyone is. The cards, the
+    // stored contacts and what each person comes to are read and worked out on workers; on the
+    // main thread only the contacts that change are read and saved, a few hundred per turn of the
+    // event loop, so a start that finds nothing new in the cards changes and saves nothing.
+    // Contacts that others make meanwhile (a sync, the user) are matched, not made twice. A
+    // rebuild comes first: an import begun while one runs, or reaching one between parts, waits
+    // for its end and then goes on. One import at a time: a second waits for the first. What
+    // could not be read (a source missing, a file that is no regular file) is named in
+    // `addressBookNotices`. Nothing without a data context or sources. Answers the number of
+    // contacts created.
     QCoro::Task<int> importAddressBook();
     // The address book follows the setting "contactsVCardSources" of `settings` from now on: a
     // changed list of sources reaches it at once (with access taken afresh and the answers of
     // the old sources forgotten). The identifiers of imported people are kept there too.
     void followSettings(UserDefaults& settings);
+    // Erase-all: the people imported from the address book are forgotten with their contacts,
+    // so that the next import brings every card back; an import under way stops at its next
+    // part and keeps no list of whom it made.
+    void forgetImportedPeople();
     static std::optional<AddressBook::Person> bestContactMatch(const QList<AddressBook::Person>& people, const QString& query);
 
     // Which propagation keys are waiting (for the views and tests).
@@ -138,17 +147,20 @@ signals:
     void isBootstrappingChanged();
     void addressBookNoticesChanged();
     void modelContextChanged();
+    // An import of the address book ended (one waiting for it goes on).
+    void addressBookImportFinished();
 
 private:
     void applyContactStats(const QList<MeetingPeopleFacts>& meetings);
     void applyContactStats(const ContactStats& stats);
-    void save(DataContext::Announcement announcement = DataContext::Announcement::now);
+    // Whether the save succeeded (a failed one leaves the changes in the context).
+    bool save(DataContext::Announcement announcement = DataContext::Announcement::now);
+    // Waits until no rebuild runs.
+    QCoro::Task<void> rebuildDone();
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);
     void setIsBootstrapping(bool value);
     void setAddressBookNotices(const QStringList& notices);
-
-    QStringList importedIdentifiers() const;
 
     DataContext* m_context = nullptr;
     AddressBook m_addressBook;
@@ -163,6 +175,9 @@ private:
     QHash<QString, PendingPropagation> m_pendingPropagation;
     bool m_hasContactsAccess = false;
     bool m_isBootstrapping = false;
+    bool m_isImportingAddressBook = false;
+    // How often erase-all forgot the imported people (an import under way tells by it).
+    quint64 m_erasesOfImportedPeople = 0;
     QStringList m_addressBookNotices;
     std::chrono::milliseconds m_rebuildSlice{8};
 };

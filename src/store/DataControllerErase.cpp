@@ -67,10 +67,13 @@ const QStringList& erasedCachePrefixes()
     return prefixes;
 }
 
-// Bookkeeping of records and documents that are gone (reported with them).
+// Bookkeeping of records and documents that are gone (reported with them). The list of people
+// imported from the address book goes with the contacts: kept, it had every later import take
+// each of them for one the user deleted, and no card came back.
 const QStringList& erasedBookkeepingPrefixes()
 {
-    static const QStringList prefixes{QStringLiteral("macpdfrag.indexed_documents.v1"), QStringLiteral("actionItems.inboxMeetingID")};
+    static const QStringList prefixes{QStringLiteral("macpdfrag.indexed_documents.v1"), QStringLiteral("actionItems.inboxMeetingID"),
+                                      QStringLiteral("contacts.importedAddressBookIDs")};
     return prefixes;
 }
 

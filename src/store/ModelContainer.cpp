@@ -191,6 +191,13 @@ ModelContainer::DeferredCommits::~DeferredCommits()
     }
 }
 
+QFuture<bool> ModelContainer::syncToDiskInBackground()
+{
+    // A checkpoint syncs the log before it copies it into the file: what was committed into
+    // the log without waiting for the disk is on it then.
+    return m_database->checkpointOnWorkerNow();
+}
+
 bool ModelContainer::checkpoint()
 {
     if (!m_database)

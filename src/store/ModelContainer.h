@@ -83,6 +83,11 @@ public:
     enum class CommitSync { full, deferred };
     void setCommitSync(CommitSync sync);
 
+    // Brings every commit made so far to the disk, the deferred ones included, on a worker: the
+    // thread that asks is not held. True once they are there; false (with a log line) when the
+    // log could not be read.
+    QFuture<bool> syncToDiskInBackground();
+
     // The commits deferred for as long as it lives (when `deferred`), then full again.
     class DeferredCommits {
     public:

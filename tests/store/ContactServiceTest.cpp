@@ -9,6 +9,7 @@
 #include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,7 +18,11 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tanvo;
 
@@ -29,6 +34,18 @@ std::shared_ptr<Meeting> meetingWith(const QStringList& participants, bool calen
                                    MeetingStatus::scheduled, participants, {}, {});
     meeting->setIsCalendarImport(calendar);
     return meeting;
+}
+
+// `count` cards "Person <n>" with identifier "id-<n>" and address "p<n>@example.com", from `first`.
+QByteArray numberedCards(int count, int first = 0)
+{
+    QByteArray cards;
+    for (int i = first; i < first + count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:id-" + number + "\r\nFN:Person " + number + "\r\nEMAIL:p" + number
+                 + "@example.com\r\nEND:VCARD\r\n";
+    }
+    return cards;
 }
 
 struct ContactFixture : test::StoreFixture {
@@ -519,10 +536,12 @@ TEST(ContactAddressBook, ALargeAddressBookKeepsEveryCardAndEachIdentifierOnce)
     EXPECT_FALSE(fixture.service.findContactByName(QStringLiteral("Person Seven")));
 
     QSignalSpy settingsChanged(&fixture.defaults, &UserDefaults::valueChanged);
+    QSignalSpy saved(&fixture.context(), &DataContext::didSave);
     EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 0);
     EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
     EXPECT_EQ(fixture.defaults.stringListValue(key), identifiers);
     EXPECT_EQ(settingsChanged.count(), 0);
+    EXPECT_EQ(saved.count(), 0) << "nothing new in the cards: nothing written";
 }
 
 // A large address book is matched a part at a time: a contact made by someone else between two
@@ -592,4 +611,149 @@ TEST(ContactAddressBook, WhatTheCardsCouldNotGiveIsNamed)
     fixture.service.followSettings(fixture.defaults);
     fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{fixture.folder + QStringLiteral("/other.vcf")});
     EXPECT_TRUE(fixture.service.addressBookNotices().isEmpty());
+}
+
+// Erase Everything forgets who was imported with the contacts: the next import brings every card
+// back. An erase in the middle of an import stops it (nothing is made after the erase, and its
+// list of imported people is not written back), and the next one brings them back too.
+TEST(ContactAddressBook, AfterAnEraseTheCardsComeBack)
+{
+    ContactFixture fixture;
+    fixture.controller->setFinalWaitsForTesting(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    fixture.writeCards(numberedCards(20));
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{fixture.cards});
+    const auto nextStart = [&] {
+        auto service = std::make_unique<ContactService>(AddressBook(QStringList()));
+        service->setModelContext(&fixture.context());
+        service->followSettings(fixture.defaults);
+        return service;
+    };
+    auto run = nextStart();
+    EXPECT_EQ(QCoro::waitFor(run->importAddressBook()), 20);
+    QCoro::waitFor(fixture.controller->eraseAllData(false));
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 0);
+    run = nextStart();
+    EXPECT_EQ(QCoro::waitFor(run->importAddressBook()), 20);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 20);
+
+    // Erased while an import of 1,500 cards is under way, after its first part; as the
+    // application has it, the erase tells the service.
+    fixture.controller->addEraseStep([&run] { run->forgetImportedPeople(); });
+    QCoro::waitFor(fixture.controller->eraseAllData(false));
+    fixture.writeCards(numberedCards(1500));
+    std::optional<QCoro::Task<EraseReport>> erasing;
+    QObject::connect(&fixture.context(), &DataContext::didSave, &fixture.context(), [&] {
+        if (!erasing)
+            erasing.emplace(fixture.controller->eraseAllData(false));
+    });
+    run = nextStart();
+    EXPECT_LT(QCoro::waitFor(run->importAddressBook()), 1500);
+    ASSERT_TRUE(erasing);
+    QCoro::waitFor(std::move(*erasing));
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 0);
+    EXPECT_FALSE(fixture.defaults.contains(QStringLiteral("contacts.importedAddressBookIDs.v1")));
+    QObject::disconnect(&fixture.context(), &DataContext::didSave, &fixture.context(), nullptr);
+    run = nextStart();
+    EXPECT_EQ(QCoro::waitFor(run->importAddressBook()), 1500);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1500);
+}
+
+// A contact rebuild (a calendar sync starts one when it made meetings) that runs when the import
+// begins, or begins between two of its parts, makes the import wait for it, not stop: every card
+// arrives in the same import, which says how many it made, and a person the rebuild made from a
+// meeting is filled from its card, not made twice.
+TEST(ContactAddressBook, ARebuildMakesTheImportWaitNotStop)
+{
+    struct Case {
+        const char* name;
+        bool isRebuildFirst;
+    };
+    const Case cases[] = {{"a rebuild under way", true}, {"a rebuild begun between parts", false}};
+    constexpr int people = 2500;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ContactFixture fixture;
+        fixture.writeCards(numberedCards(people));
+        fixture.insert(meetingWith({QStringLiteral("Person 2000"), QStringLiteral("Zed Meeting")}, true));
+        fixture.context().save();
+        fixture.service.refreshContactsAccess();
+        std::optional<QCoro::Task<void>> rebuild;
+        if (row.isRebuildFirst) {
+            rebuild.emplace(fixture.service.rebuildFromMeetings());
+            ASSERT_TRUE(fixture.service.isBootstrapping());
+        } else {
+            QObject::connect(&fixture.context(), &DataContext::didSave, &fixture.context(), [&] {
+                if (rebuild)
+                    return;
+                EXPECT_FALSE(fixture.service.findContactByName(QStringLiteral("Person 2000")));
+                rebuild.emplace(fixture.service.rebuildFromMeetings());
+                EXPECT_TRUE(fixture.service.isBootstrapping());
+            });
+        }
+        LogCapture log;
+        EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), people - 1);
+        ASSERT_TRUE(rebuild);
+        QCoro::waitFor(std::move(*rebuild));
+        EXPECT_EQ(fixture.context().fetchCount<Contact>(), people + 1);
+        EXPECT_TRUE(log.contains(QStringLiteral("Imported %1 contacts from the address book").arg(people - 1)));
+        const auto met = fixture.service.findContactByName(QStringLiteral("Person 2000"));
+        ASSERT_TRUE(met);
+        EXPECT_EQ(met->source(), QStringLiteral("calendar"));
+        EXPECT_EQ(met->email(), QStringLiteral("p2000@example.com"));
+        EXPECT_EQ(met->contactStoreIdentifier(), QStringLiteral("id-2000"));
+    }
+}
+
+// Two imports asked for at once (the Contacts page shown while the start's import runs): the
+// second waits for the first and finds everyone there.
+TEST(ContactAddressBook, TwoImportsAtOnceMakeEachPersonOnce)
+{
+    ContactFixture fixture;
+    fixture.writeCards(numberedCards(1500));
+    fixture.service.refreshContactsAccess();
+    auto first = fixture.service.importAddressBook();
+    auto second = fixture.service.importAddressBook();
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), 1500);
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), 0);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1500);
+}
+
+// A folder of cards that also holds a named pipe, links to /dev/zero and /dev/urandom and a link
+// loop: the import ends, every good card arrives, and the Contacts page names each file left out;
+// so it does a configured file that does not exist, also when it is the only source.
+TEST(ContactAddressBook, FilesThatAreNoFilesAreNamedAndTheGoodCardsArrive)
+{
+    ContactFixture fixture;
+    const QString folder = fixture.folder + QStringLiteral("/cards");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile good(folder + QStringLiteral("/good.vcf"));
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write(numberedCards(600));
+    }
+    const auto path = [&](const char* name) { return QFile::encodeName(folder + u'/' + QLatin1String(name)); };
+    ASSERT_EQ(::mkfifo(path("pipe.vcf").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.vcf").constData()), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", path("random.vcf").constData()), 0);
+    ASSERT_EQ(::symlink(path("loop.vcf").constData(), path("loop.vcf").constData()), 0);
+    const QString missing = fixture.folder + QStringLiteral("/phone.vcf");
+    fixture.service.addressBook().setSources({folder, missing});
+    fixture.service.refreshContactsAccess();
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 600);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 600);
+    const QStringList expected{
+        QStringLiteral("Couldn't read loop.vcf: its links lead round in a loop, so its contacts are missing."),
+        QStringLiteral("Couldn't read pipe.vcf: it is a named pipe, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read random.vcf: it is a device, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read zero.vcf: it is a device, not a file, so its contacts are missing."),
+        QStringLiteral("Couldn't read %1: it does not exist, so its contacts are missing.").arg(missing),
+    };
+    EXPECT_EQ(fixture.service.addressBookNotices(), expected);
+
+    fixture.service.addressBook().setSources({missing});
+    fixture.service.refreshContactsAccess();
+    EXPECT_FALSE(fixture.service.hasContactsAccess());
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 0);
+    EXPECT_EQ(fixture.service.addressBookNotices(), QStringList{expected.last()});
 }

@@ -1,0 +1,100 @@
+// The import of an address book of 100,000 vCard cards (name, e-mail address, phone, company and
+// identifier each, one file of some 20 MB): first into an empty store, then at a later start that
+// finds nothing new in the cards, then at a start that finds 100 new cards among them. For each
+// it prints the longest main-thread stall (goal: at most 100 ms), measured as the longest gap
+// between the turns of a 1 ms timer, how many gaps were longer than 100 ms, how long the import
+// took and how many contacts it made.
+//
+// `--quick` makes the book 10,000 cards (the test suite runs it that way, so that the benchmark
+// keeps working).
+#include "StallBench.h"
+
+#include "models/Contact.h"
+#include "platform/UserDefaults.h"
+#include "store/ContactService.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace tanvo;
+
+namespace {
+
+QByteArray cards(int first, int count)
+{
+    QByteArray text;
+    for (int i = first; i < first + count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        text += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:urn:uuid:person-" + number + "\r\nN:Person " + number + ";Given;;;\r\nFN:Given Person "
+                + number + "\r\nEMAIL;TYPE=work:given.person" + number + "@example.com\r\nTEL;TYPE=cell:+1 555 " + number
+                + "\r\nORG:Company " + QByteArray::number(i % 997) + "\r\nEND:VCARD\r\n";
+    }
+    return text;
+}
+
+// One import by a service as a start makes it, watched.
+void importOnce(const char* name, DataController& store, UserDefaults& defaults)
+{
+    ContactService service{AddressBook(QStringList())};
+    service.setModelContext(&store.mainContext());
+    service.followSettings(defaults);
+    bench::StallMonitor monitor;
+    QElapsedTimer clock;
+    monitor.start();
+    clock.start();
+    const int created = QCoro::waitFor(service.importAddressBook());
+    const qint64 elapsed = clock.elapsed();
+    const qint64 longest = monitor.stop();
+    std::printf("%-44s longest stall %5lld ms (goal 100)  stalls over 100 ms %3d  import %6lld ms  made %6d  contacts %lld\n", name,
+                qint64(longest), monitor.longStalls(), qint64(elapsed), created,
+                qint64(store.mainContext().fetchCount<Contact>()));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int people = quick ? 10'000 : 100'000;
+    QTemporaryDir home;
+    bench::usePrivateHome(home.path());
+    QCoreApplication application(argc, argv);
+
+    UserDefaults defaults(home.path() + QStringLiteral("/defaults.sqlite"));
+    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
+    UserDefaults::setStandardForTesting(&defaults);
+    DataController store(home.path() + QStringLiteral("/Mosswick.store"), applicationStoreSchema(), defaults);
+    DataController::setSharedForTesting(&store);
+    const QString path = home.path() + QStringLiteral("/people.vcf");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (int first = 0; first < people; first += 10'000)
+            file.write(cards(first, 10'000));
+    }
+    defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{path});
+    const QByteArray count = QByteArray::number(people);
+    importOnce(("first import of " + count + " cards").constData(), store, defaults);
+    importOnce(("later start, nothing new in " + count).constData(), store, defaults);
+    {
+        QFile file(path);
+        file.open(QIODevice::Append);
+        file.write(cards(people, 100));
+    }
+    importOnce("later start, 100 new cards", store, defaults);
+
+    DataController::setSharedForTesting(nullptr);
+    UserDefaults::setStandardForTesting(nullptr);
+    return 0;
+}
