@@ -71,6 +71,7 @@ Item {
                 visible: mainView.sidebarVisible
                 selection: viewModel.selectedSidebar
                 searchText: viewModel.searchText
+                pageArea: detailColumn
                 onSelectionChosen: function(section) { viewModel.selectedSidebar = section }
                 onSearchEdited: function(text) { viewModel.searchText = text }
             }

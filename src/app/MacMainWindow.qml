@@ -50,6 +50,9 @@ ThemedApplicationWindow {
         }
     }
 
+    // Escape out of a menu leaves the bar closed, so the next click on a title opens its menu.
+    MenuBarReset { menuBar: window.menuBar }
+
     MacRootView {
         anchors.fill: parent
     }

@@ -12,6 +12,8 @@ Rectangle {
     // The selected section's index; -1 for none.
     property int selection: -1
     property string searchText
+    // What Return on the section list takes the focus into: the section's page.
+    property Item pageArea
     signal selectionChosen(int section)
     signal searchEdited(string text)
 
@@ -62,6 +64,14 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             model: MacSidebarModel {}
+            // One stop of Tab: Up, Down, Home, End and the page keys choose the section, Return
+            // goes into its page.
+            ListSelectionKeys {
+                view: list
+                selectedRow: sidebar.selection
+                openFocusTarget: sidebar.pageArea
+                onSelected: function(row) { sidebar.selectionChosen(row) }
+            }
             delegate: ItemDelegate {
                 id: row
                 // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -76,7 +86,10 @@ Rectangle {
                 topPadding: 3 + Theme.spacingSmall
                 bottomPadding: 3 + Theme.spacingSmall
                 leftPadding: Theme.spacingLarge
-                onClicked: sidebar.selectionChosen(row.index)
+                onClicked: {
+                    list.forceActiveFocus(Qt.MouseFocusReason)
+                    sidebar.selectionChosen(row.index)
+                }
                 background: Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: Theme.spacingMedium

@@ -5,7 +5,8 @@
 // window's own picture: the part of the screen the window covers must show what the window
 // draws, also after it was moved partly off the main window and back. To add a window, add a
 // row to the table of windows. Where a window opens over the main window, it leaves what the
-// user works with in view.
+// user works with in view. The tests that start the application's services come last: those
+// services keep the store of the test that started them.
 #include "CaptureTestSupport.h"
 #include "ShellFixture.h"
 
@@ -200,6 +201,78 @@ TEST(ScreenWindows, EveryWindowShowsOnTheScreenWhatItDraws)
         QTest::qWait(100);
     }
     EXPECT_EQ(answered, false);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The menu bar as the desktop's bars are: a click on a title opens its menu also after Escape
+// closed the one before with the pointer resting on its title (the pointer that crosses the next
+// title opens nothing by itself), Right and Left open the menu beside the open one, and Escape
+// gives the focus back to where it was. (On the X desktop, where the title the pointer rests
+// on stays hovered while its menu is open.)
+TEST(ScreenWindows, MenuTitlesOpenTheirMenusAfterEscapeAndRightOpensTheNextMenu)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ShellFixture fixture;
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return findObject(window, QStringLiteral("todayView")) != nullptr; }));
+    QObject* menuBar = findObject(window, QStringLiteral("menuBar"));
+    ASSERT_TRUE(menuBar);
+    const auto title = [&](int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menuBar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    };
+    QObject* menus[] = {menuBar->findChild<QObject*>(QStringLiteral("fileMenu")), menuBar->findChild<QObject*>(QStringLiteral("viewMenu")),
+                        menuBar->findChild<QObject*>(QStringLiteral("helpMenu"))};
+    for (QObject* menu : menus)
+        ASSERT_TRUE(menu);
+    // Which menus are open, once only `expected` is (-1: none).
+    const auto onlyOpen = [&](int expected) {
+        return waitUntil([&] {
+            for (int i = 0; i < 3; ++i) {
+                if (menus[i]->property("opened").toBool() != (i == expected) || (i != expected && menus[i]->property("visible").toBool()))
+                    return false;
+            }
+            return true;
+        });
+    };
+    auto* search = qobject_cast<QQuickItem*>(findObject(window, QStringLiteral("searchField")));
+    QTest::mouseClick(window, Qt::LeftButton, {}, search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return search->isAncestorOf(window->activeFocusItem()); }));
+    QQuickItem* field = window->activeFocusItem();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseMove(window, title(0));
+        QTest::mouseClick(window, Qt::LeftButton, {}, title(0));
+        ASSERT_TRUE(onlyOpen(0)) << "File opens";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(onlyOpen(-1));
+        EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == field; })) << "the focus is back in the field";
+        // Over View: nothing opens by itself; the click opens it.
+        QTest::mouseMove(window, title(1));
+        EXPECT_FALSE(menus[1]->property("visible").toBool()) << "the pointer alone opens no menu";
+        QTest::mouseClick(window, Qt::LeftButton, {}, title(1));
+        EXPECT_TRUE(onlyOpen(1)) << "the first click opens View";
+        QTest::keyClick(window, Qt::Key_Right);
+        EXPECT_TRUE(onlyOpen(2)) << "Right opens Help";
+        QTest::keyClick(window, Qt::Key_Left);
+        EXPECT_TRUE(onlyOpen(1)) << "Left opens View again";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(onlyOpen(-1));
+        EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == field; }));
+    }
+    // With the pointer away from the bar: File opens on its click, and Right opens View.
+    QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, title(0));
+    ASSERT_TRUE(onlyOpen(0));
+    QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(onlyOpen(1)) << "Right opens View";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(onlyOpen(-1));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

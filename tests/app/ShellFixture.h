@@ -13,7 +13,10 @@
 #include "models/MeetingValueRecords.h"
 #include "platform/AppNotificationCenter.h"
 #include "store/DataContext.h"
+#include "store/ClientService.h"
+#include "store/ContactService.h"
 #include "store/DataController.h"
+#include "store/ProjectService.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -59,6 +62,11 @@ struct ShellFixture {
     ~ShellFixture()
     {
         shell.reset();
+        // The record services a page gave this test's store to outlive it: they must not reach
+        // for it in the next test.
+        ProjectService::shared().setModelContext(nullptr);
+        ClientService::shared().setModelContext(nullptr);
+        ContactService::shared().setModelContext(nullptr);
         CalendarService::setSharedForTesting(nullptr);
         DataController::setSharedForTesting(nullptr);
         UserDefaults::setStandardForTesting(nullptr);

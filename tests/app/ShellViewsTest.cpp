@@ -17,7 +17,9 @@
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "analysis/reports/MacWeeklyDigestService.h"
+#include "models/Client.h"
 #include "models/Commitment.h"
+#include "models/Contact.h"
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
 #include "views/settings/MacSettingsViewModel.h"
@@ -25,6 +27,8 @@
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "models/MosswickNote.h"
+#include "models/Project.h"
 #include "platform/Dates.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -1030,17 +1034,20 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
-// The tray icon shows once it has its image, without Qt's "No Icon set" warning at the start,
-// and hides while its image cannot be read.
-// Keyboard focus shows in the main window: from the sidebar's search field, each Tab brings the
-// focus to another control and changes what the window shows (the ring around a button, row or
-// chip, or a field's own focused look), and the ring is where the focus is.
+// Keyboard focus shows in the main window, at its smallest size too: from the sidebar's search
+// field, each Tab brings the focus to another control and changes what the window shows (the
+// ring around a button, a list or a chip, or a field's own focused look), the ring is where the
+// focus is, and the control lies whole in the visible part of its page, down the long Today
+// page and through its cards (the page scrolls to it).
 TEST(ShellViews, EveryTabFromTheSidebarSearchShowsWhereTheFocusIs)
 {
     ShellFixture fixture;
-    fixture.addMeeting(QStringLiteral("Weekly sync"), {false, true});
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {false, true, false, false, false, false});
+    fixture.addMeeting(QStringLiteral("Planning"), {false, false, false});
     QQuickWindow* window = fixture.startToMainView();
     ASSERT_TRUE(window);
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(AppShell::mainMinimumWidth, AppShell::mainMinimumHeight); }));
     window->requestActivate();
     ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
     QQuickItem* search = find(window, "searchField");
@@ -1057,29 +1064,250 @@ TEST(ShellViews, EveryTabFromTheSidebarSearchShowsWhereTheFocusIs)
         swapped.wait(2000);
         return window->grabWindow();
     };
+    // What the window shows of an item: its box inside every clipping or scrolling ancestor.
+    const auto shown = [&](QQuickItem* item) {
+        QRectF part = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) & QRectF(QPointF(0, 0), QSizeF(window->size()));
+        for (const QQuickItem* ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+            if (ancestor->clip() || ancestor->inherits("QQuickFlickable"))
+                part &= ancestor->mapRectToScene(QRectF(0, 0, ancestor->width(), ancestor->height()));
+        }
+        return part;
+    };
     QImage previous = frame();
-    for (int tab = 1; tab <= 8; ++tab) {
+    int onTodaysPage = 0;
+    for (int tab = 1; tab <= 20; ++tab) {
         SCOPED_TRACE(tab);
         QQuickItem* before = window->activeFocusItem();
         QTest::keyClick(window, Qt::Key_Tab);
         ASSERT_TRUE(waitUntil([&] { return window->activeFocusItem() != before; })) << "Tab moves the focus";
         QQuickItem* focused = window->activeFocusItem();
+        SCOPED_TRACE(std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString());
         if (FocusRing::isRinged(focused)) {
-            ASSERT_TRUE(waitUntil([&] { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == focused; }))
-                << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == focused; }));
             const QRectF control = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
             const QRectF around = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
             EXPECT_TRUE(around.intersects(control));
         }
-        const QImage shown = frame();
-        EXPECT_NE(shown, previous) << "no pixel changed for " << focused->metaObject()->className() << " "
-                                   << focused->objectName().toStdString();
-        previous = shown;
+        const QRectF whole = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        const QRectF part = shown(focused);
+        EXPECT_NEAR(part.width(), whole.width(), 0.5) << "in view across";
+        EXPECT_NEAR(part.height(), whole.height(), 0.5) << "in view: " << part.top() << ".." << part.bottom() << " of "
+                                                       << whole.top() << ".." << whole.bottom();
+        if (find(window, "todayView")->isAncestorOf(focused))
+            ++onTodaysPage;
+        const QImage image = frame();
+        EXPECT_NE(image, previous) << "no pixel changed";
+        previous = image;
     }
+    EXPECT_GE(onTodaysPage, 12) << "the Tabs went down the page";
     saveScreenshot(window, QStringLiteral("main-window-keyboard-focus.png"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// The sidebar and the meeting list are a stop of Tab each, as the desktop's lists are: their
+// arrow, Home and End keys move the selection (the section, the meeting shown), Return goes into
+// what the selection opens, and the ring stays on the list while the keys move; a section's
+// header is a button of its own, and Down there selects the meeting below it.
+TEST(ShellViews, TheSidebarAndTheMeetingListTakeTheFocusOnceAndTheirKeysChooseAndOpen)
+{
+    ShellFixture fixture;
+    // Newest first: Gamma, Beta, Alpha.
+    int minutesAgo = 3;
+    for (const char* title : {"Alpha review", "Beta planning", "Gamma retro"}) {
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo--);
+        auto meeting = Meeting::create(QUuid::createUuid(), QString::fromLatin1(title), start, start.addSecs(30),
+                                       MeetingStatus::completed, {}, {}, {});
+        fixture.store->mainContext().insert(meeting);
+    }
+    fixture.store->mainContext().save();
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
+    auto* mainModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(mainModel);
+    QQuickItem* ring = find(window->contentItem(), "keyboardFocusRing");
+    QQuickItem* sections = find(window, "sectionList");
+    ASSERT_TRUE(ring && sections);
+    const auto ringed = [&](QQuickItem* item) { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == item; };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window, key, modifiers); };
+
+    QQuickItem* search = find(window, "searchField");
+    QTest::mouseClick(window, Qt::LeftButton, {}, search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return sections->hasActiveFocus(); })) << "the sections are the stop after the search";
+    EXPECT_TRUE(waitUntil([&] { return ringed(sections); }));
+    press(Qt::Key_Down);
+    EXPECT_EQ(mainModel->selectedSidebar(), 1);
+    press(Qt::Key_End);
+    EXPECT_EQ(mainModel->selectedSidebar(), 12);
+    press(Qt::Key_Home);
+    EXPECT_EQ(mainModel->selectedSidebar(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(mainModel->selectedSidebar(), 1);
+    EXPECT_TRUE(sections->hasActiveFocus());
+    EXPECT_TRUE(ringed(sections)) << "the ring stays on the list";
+    QQuickItem* meetingsPage = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (meetingsPage = find(window, "meetingListView")) != nullptr; }));
+    QQuickItem* meetings = find(meetingsPage, "meetingList");
+    ASSERT_TRUE(meetings);
+    ASSERT_TRUE(waitUntil([&] { return !findItems(meetings, QStringLiteral("meetingRow")).isEmpty(); }));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return meetingsPage->isAncestorOf(window->activeFocusItem()); })) << "Return goes into the page";
+
+    // Tab on to the meeting list: once, not once per row.
+    for (int tab = 0; tab < 12 && !meetings->hasActiveFocus(); ++tab)
+        press(Qt::Key_Tab);
+    ASSERT_TRUE(meetings->hasActiveFocus());
+    EXPECT_TRUE(waitUntil([&] { return ringed(meetings); }));
+    auto* listModel = meetingsPage->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(listModel);
+    const auto shownTitle = [&] { return listModel->property("selectedMeetingTitle").toString(); };
+    struct Step {
+        Qt::Key key;
+        const char* title;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, "Gamma retro"}, Step{Qt::Key_Down, "Beta planning"}, Step{Qt::Key_End, "Alpha review"},
+                             Step{Qt::Key_Up, "Beta planning"}, Step{Qt::Key_Home, "Gamma retro"}}) {
+        SCOPED_TRACE(std::string(QTest::toString(step.key)) + " to " + step.title);
+        press(step.key);
+        EXPECT_EQ(shownTitle(), QLatin1String(step.title));
+        EXPECT_TRUE(ringed(meetings)) << "the ring stays on the list";
+    }
+    // The selected meeting's detail opens beside the list; Return takes the focus into it.
+    QQuickItem* detail = find(meetingsPage, "meetingDetailColumn");
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return textOf(detail, "titleField") == QStringLiteral("Gamma retro"); })) << textOf(detail, "titleField").toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return detail->isAncestorOf(window->activeFocusItem()); })) << "Return goes into the meeting";
+
+    // Back to the list's section header, a stop of its own: Down selects the meeting below it.
+    press(Qt::Key_End);  // the detail's own key: the list keeps its selection
+    for (int tab = 0; tab < 40 && !meetings->hasActiveFocus(); ++tab)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(meetings->hasActiveFocus());
+    press(Qt::Key_End);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Alpha review"));
+    press(Qt::Key_Tab);
+    QQuickItem* header = window->activeFocusItem();
+    ASSERT_EQ(header->objectName(), QStringLiteral("sectionHeader"));
+    EXPECT_TRUE(waitUntil([&] { return ringed(header); }));
+    press(Qt::Key_Down);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Gamma retro"));
+    EXPECT_TRUE(meetings->hasActiveFocus());
+    EXPECT_TRUE(waitUntil([&] { return ringed(meetings); })) << "the ring stays with the keys";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Every list of the main window that has a selection works as the sidebar does: Tab reaches it
+// once (not once per row), Down moves its selection to the next row (passing over its headers),
+// the ring stays on it, and Return goes into what the selection opens beside it.
+TEST(ShellViews, EveryListWithASelectionIsOneTabStopWhoseKeysMoveAndOpenIt)
+{
+    ShellFixture fixture;
+    DataContext& context = fixture.store->mainContext();
+    for (int n = 1; n <= 3; ++n) {
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-600 * n);
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(n), start, start.addSecs(60),
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setIsFavorite(true);
+        meeting->setDecisions({Decision::make(QStringLiteral("Ship release %1").arg(n), true),
+                               Decision::make(QStringLiteral("Hire for team %1").arg(n), true)});
+        context.insert(meeting);
+        context.insert(MosswickNote::make(QUuid::createUuid(), QStringLiteral("Note %1").arg(n), QStringLiteral("Text %1").arg(n),
+                                          start, start, {}, false));
+        context.insert(Project::make(QUuid::createUuid(), QStringLiteral("Project %1").arg(n), std::nullopt, QString(),
+                                     QStringLiteral("0EA5E9"), QStringLiteral("folder.fill")));
+        context.insert(Contact::create(QStringLiteral("Contact %1").arg(n), QString(), QString(), QString(), QStringLiteral("manual")));
+        context.insert(Client::create(QStringLiteral("Client %1").arg(n), QString(), QString(), QString()));
+        context.insert(Commitment::make(QUuid::createUuid(), QStringLiteral("Send the plan %1").arg(n), QStringLiteral("Dana"),
+                                        QStringLiteral("Lee")));
+    }
+    context.save();
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
+    auto* mainModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    QQuickItem* ring = find(window->contentItem(), "keyboardFocusRing");
+    ASSERT_TRUE(mainModel && ring);
+
+    const struct {
+        int section;
+        const char* list;
+        const char* selectableRole;  // with the value below; none: every row
+        QVariant selectable;
+    } lists[] = {
+        {1, "meetingList", "kind", QStringLiteral("row")},
+        {2, "favoritesList", nullptr, {}},
+        {4, "commitmentsList", nullptr, {}},
+        {5, "ledgerList", "kind", QStringLiteral("card")},
+        {9, "noteList", nullptr, {}},
+        {10, "columnList", "isHeader", false},
+        {11, "columnList", "isHeader", false},
+        {12, "projectList", "kind", QStringLiteral("project")},
+    };
+    for (const auto& entry : lists) {
+        SCOPED_TRACE(std::string(entry.list) + " of section " + std::to_string(entry.section));
+        mainModel->setSelectedSidebar(entry.section);
+        QQuickItem* list = nullptr;
+        QAbstractItemModel* rows = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            list = find(find(window, "detailColumn"), entry.list);
+            rows = list ? qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>()) : nullptr;
+            return rows && rows->rowCount() >= 3 && list->isVisible();
+        }));
+        const auto role = [&](const char* name) { return rows->roleNames().key(name, -1); };
+        const auto isSelectable = [&](int row) {
+            return !entry.selectableRole || rows->data(rows->index(row, 0), role(entry.selectableRole)) == entry.selectable;
+        };
+        const auto selectedRow = [&] {
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                if (rows->data(rows->index(row, 0), role("isSelected")).toBool())
+                    return row;
+            }
+            return -1;
+        };
+        const auto nextSelectable = [&](int from) {
+            for (int row = from + 1; row < rows->rowCount(); ++row) {
+                if (isSelectable(row))
+                    return row;
+            }
+            return -1;
+        };
+
+        // From the sidebar's search field, Tab by Tab into the page: the list is one stop.
+        QQuickItem* search = find(window, "searchField");
+        QTest::mouseClick(window, Qt::LeftButton, {}, search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+        for (int tab = 0; tab < 30 && !list->hasActiveFocus(); ++tab)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(list->hasActiveFocus()) << "Tab reaches the list";
+        EXPECT_TRUE(waitUntil([&] { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == list; }));
+        for (int step = 0; step < 2; ++step) {
+            const int expected = nextSelectable(selectedRow());
+            ASSERT_GE(expected, 0);
+            QTest::keyClick(window, Qt::Key_Down);
+            EXPECT_TRUE(waitUntil([&] { return selectedRow() == expected; })) << "selected " << selectedRow() << ", not " << expected;
+            EXPECT_TRUE(list->hasActiveFocus());
+            EXPECT_EQ(ring->property("target").value<QQuickItem*>(), list) << "the ring stays on the list";
+        }
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem* focused = window->activeFocusItem();
+            return focused && focused != list && !list->isAncestorOf(focused) && find(window, "detailColumn")->isAncestorOf(focused);
+        })) << "Return goes into what the list opens";
+        // Tab from the list leaves its rows: the next stop is no row of it.
+        list->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* after = window->activeFocusItem();
+        EXPECT_TRUE(after && after != list && (!list->isAncestorOf(after) || after->objectName().contains(QStringLiteral("Header"))))
+            << (after ? after->objectName().toStdString() : "none");
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The tray icon shows once it has its image, without Qt's "No Icon set" warning at the start,
+// and hides while its image cannot be read.
 TEST(ShellViews, TheTrayIconShowsOnlyWithItsImage)
 {
     static QStringList messages;

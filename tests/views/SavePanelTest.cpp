@@ -1,7 +1,8 @@
 // The save panel of the exports: where a typed name or path leads (a table: relative and
 // absolute paths, "~", folders, missing folders, files in the way, the extension), and the panel
 // as the user meets it, loaded offscreen with no QML warning: the proposed name survives moving
-// between folders, New Folder makes and opens a folder, an empty name says why nothing was
+// between folders, the entries are chosen and opened with the keys too, New Folder makes and
+// opens a folder, an empty name says why nothing was
 // saved, a typed path is honoured with its folder made, and a file that is there is replaced
 // only after asking (a symbolic link there is replaced itself, and the question says so). To add
 // a case of typed text, add a row to the table.
@@ -175,6 +176,22 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
     press("folderUpButton");
     ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root; }));
     EXPECT_EQ(textOf(item("fileNameTextField")), QStringLiteral("Meeting — 2026-03-14.md"));
+
+    // The keys, once a click gave the entries the focus: Down chooses the file below (and names
+    // it), passing over the one that cannot be chosen; Up the folder; Return opens it.
+    QMetaObject::invokeMethod(item("folderEntries"), "forceLayout");
+    reports = visibleItems(item("folderEntries"), QStringLiteral("folderEntry")).value(0);
+    ASSERT_TRUE(reports);
+    clickItem(qml.window, reports);
+    ASSERT_TRUE(item("folderEntries")->hasActiveFocus());
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    EXPECT_EQ(textOf(item("fileNameTextField")), QStringLiteral("notes.md"));
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root + QStringLiteral("/Reports"); })) << "Up chose Reports";
+    press("folderUpButton");
+    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root; }));
 
     // Save with an empty name says why nothing was saved and keeps the panel open.
     typeName(QString());

@@ -14,6 +14,7 @@
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
 
+#include <QAbstractItemModel>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
@@ -389,13 +390,16 @@ TEST(FocusRing, TabRingsTheFocusedControlAndThePointerHidesIt)
     EXPECT_EQ(ring->property("target").value<QQuickItem*>(), named("second"));
     EXPECT_GT(ring->property("ringRadius").toReal(), 0);
 
-    // Half out of its clipped list: the ring keeps to what the list shows.
+    // Half out of its clipped list, Tab scrolls it into view; scrolled half out again, the ring
+    // keeps to what the list shows, and follows the control back.
     QTest::keyClick(window.get(), Qt::Key_Tab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return named("halfShown")->hasActiveFocus(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->isVisible(); }));
+    EXPECT_EQ(named("list")->property("contentY").toReal(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("halfShown")); }));
+    named("list")->setProperty("contentY", 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->isVisible() && !ringsAround(named("halfShown")); }));
     EXPECT_GE(sceneBox(ring).top(), sceneBox(named("list")).top() - 0.5);
     EXPECT_LE(sceneBox(ring).bottom(), sceneBox(named("list")).bottom() + 0.5);
-    // Scrolled, the ring follows the control.
     named("list")->setProperty("contentY", 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("halfShown")); }));
 
@@ -409,6 +413,205 @@ TEST(FocusRing, TabRingsTheFocusedControlAndThePointerHidesIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }));
     QTest::keyClick(window.get(), Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible(); }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+namespace {
+
+QRectF sceneBoxOf(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// What the window shows of `item`: its box within every clipping ancestor and the window.
+QRectF shownPart(const QQuickItem* item)
+{
+    QRectF shown = sceneBoxOf(item) & QRectF(QPointF(0, 0), QSizeF(item->window()->size()));
+    for (const QQuickItem* ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        if (ancestor->clip() || ancestor->inherits("QQuickFlickable"))
+            shown &= sceneBoxOf(ancestor);
+    }
+    return shown;
+}
+
+std::unique_ptr<QQuickWindow> openWindow(QQmlEngine& engine, const QByteArray& source)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport Tanvo.Views\n" + source, QUrl(QStringLiteral("qrc:/window.qml")));
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->requestActivate();
+    }
+    return window;
+}
+
+}  // namespace
+
+// Tab brings each control into view wherever it lies: a page's scroll view, a horizontal row
+// inside it, a list inside it, at both ends and back with Shift+Tab; a click leaves the page
+// where it is.
+TEST(FocusRing, TabScrollsEveryControlIntoViewInTheViewsItLiesIn)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 360; height: 240; visible: true\n"
+        "  ScrollView { objectName: \"page\"; anchors.fill: parent; contentWidth: availableWidth\n"
+        "    Column { width: 340; spacing: 10\n"
+        "      Repeater { model: 6; ThemedButton { required property int index; objectName: \"top\" + index; label: \"Top \" + index } }\n"
+        "      Flickable { objectName: \"row\"; width: 300; height: 40; clip: true; contentWidth: chips.width\n"
+        "        Row { id: chips; spacing: 8\n"
+        "          Repeater { model: 6; ThemedButton { required property int index; objectName: \"chip\" + index; label: \"A chip of some width \" + index } } } }\n"
+        "      ListView { objectName: \"list\"; width: 300; height: 90; clip: true; model: 10; spacing: 4\n"
+        "        delegate: ThemedButton { required property int index; objectName: \"listed\" + index; label: \"Listed \" + index } }\n"
+        "      Repeater { model: 4; ThemedButton { required property int index; objectName: \"bottom\" + index; label: \"Bottom \" + index } }\n"
+        "    } } }");
+    ASSERT_TRUE(window);
+    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("page"));
+    ASSERT_TRUE(page);
+    const auto shownWhole = [](QQuickItem* item) {
+        const QRectF whole = sceneBoxOf(item);
+        const QRectF shown = shownPart(item);
+        return qAbs(shown.width() - whole.width()) < 0.5 && qAbs(shown.height() - whole.height()) < 0.5;
+    };
+    QStringList reached;
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        for (int tab = 0; tab < 30; ++tab) {
+            QQuickItem* before = window->activeFocusItem();
+            QTest::keyClick(window.get(), Qt::Key_Tab, modifiers);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->activeFocusItem() != before; }));
+            QQuickItem* focused = window->activeFocusItem();
+            SCOPED_TRACE(focused->objectName().toStdString());
+            reached << focused->objectName();
+            EXPECT_TRUE(shownWhole(focused)) << "shown " << shownPart(focused).height() << " of " << focused->height();
+        }
+    }
+    for (const char* name : {"top0", "chip5", "listed9", "bottom3"})
+        EXPECT_TRUE(reached.contains(QLatin1String(name))) << name << " in " << reached.join(u' ').toStdString();
+
+    // A click on a control half out of view leaves the page where it is.
+    QQuickItem* top = findItem(window->contentItem(), QStringLiteral("top1"));
+    ASSERT_TRUE(top);
+    QQuickItem* flickable = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(flickable && flickable->inherits("QQuickFlickable"));
+    flickable->setProperty("contentY", top->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y()
+                                           + top->height() / 2);
+    const qreal scrolled = flickable->property("contentY").toReal();
+    ASSERT_FALSE(shownWhole(top));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, sceneBoxOf(top).center().toPoint() + QPoint(0, int(top->height() / 4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->hasActiveFocus(); }));
+    EXPECT_EQ(flickable->property("contentY").toReal(), scrolled);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A list with a selection is one stop of Tab, and its keys move the selection: Down and Up,
+// Home and End, a page at a time, passing over its headers, the selected row kept in view;
+// Return opens the row and takes the focus into what the list opens. Down on a header (a
+// button of its own) goes to the row below it and gives the list back the focus, ring and all.
+TEST(ListSelectionKeys, TheListIsOneTabStopAndItsKeysMoveAndOpenTheSelection)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 360; height: 320; visible: true\n"
+        "  Column { x: 10; y: 10; spacing: 8\n"
+        "    ThemedButton { objectName: \"before\"; label: \"Before\" }\n"
+        "    ListView { id: list; objectName: \"list\"; width: 300; height: 130; clip: true\n"
+        "      property string opened\n"
+        "      model: ListModel { id: rows\n"
+        "        ListElement { kind: \"header\"; name: \"A\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"a1\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"a2\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"a3\"; isSelected: false }\n"
+        "        ListElement { kind: \"header\"; name: \"B\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b1\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b2\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b3\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b4\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b5\"; isSelected: false }\n"
+        "        ListElement { kind: \"row\"; name: \"b6\"; isSelected: false } }\n"
+        "      ListSelectionKeys { view: list; selectedRole: \"isSelected\"; selectableRole: \"kind\"; selectableValue: \"row\"\n"
+        "        keyRole: \"name\"; openFocusTarget: detail\n"
+        "        onSelected: function(row, key) { for (let i = 0; i < rows.count; ++i) rows.setProperty(i, \"isSelected\", i === row) }\n"
+        "        onOpened: function(row, key) { list.opened = key } }\n"
+        "      delegate: Item { id: entry; required property int index; required property string kind; required property string name\n"
+        "        required property bool isSelected; objectName: \"entry_\" + name; width: 300; height: 30\n"
+        "        TapHandler { onTapped: { list.forceActiveFocus(Qt.MouseFocusReason)\n"
+        "          for (let i = 0; i < rows.count; ++i) rows.setProperty(i, \"isSelected\", i === entry.index) } }\n"
+        "        ThemedButton { visible: entry.kind === \"header\"; objectName: \"header_\" + entry.name; label: entry.name } } }\n"
+        "    Item { id: detail; width: 300; height: 40\n"
+        "      ThemedButton { objectName: \"inDetail\"; label: \"In the detail\" } } } }");
+    ASSERT_TRUE(window);
+    const auto named = [&](const QString& name) { return findItem(window->contentItem(), name); };
+    QQuickItem* list = named(QStringLiteral("list"));
+    QQuickItem* ring = named(QStringLiteral("keyboardFocusRing"));
+    ASSERT_TRUE(list && ring);
+    // The selected row's name, once its row lies whole inside the list.
+    const auto selectedInView = [&]() -> QString {
+        auto* rows = qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>());
+        for (int row = 0; rows && row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (!rows->data(index, rows->roleNames().key("isSelected")).toBool())
+                continue;
+            const QString name = rows->data(index, rows->roleNames().key("name")).toString();
+            QQuickItem* entry = named(QStringLiteral("entry_") + name);
+            const QRectF box = entry ? sceneBoxOf(entry) : QRectF();
+            return entry && sceneBoxOf(list).contains(box) ? name : QStringLiteral("out of view: ") + name;
+        }
+        return QStringLiteral("none");
+    };
+    const auto ringedList = [&] { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == list; };
+
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named(QStringLiteral("before"))->hasActiveFocus(); }));
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasActiveFocus(); })) << "the list is the next stop";
+    EXPECT_TRUE(QTest::qWaitFor(ringedList)) << window->activeFocusItem()->metaObject()->className() << " "
+                                            << window->activeFocusItem()->objectName().toStdString() << " ring "
+                                            << ring->isVisible() << " "
+                                            << (ring->property("target").value<QQuickItem*>() ? ring->property("target").value<QQuickItem*>()->metaObject()->className() : "none");
+    struct Step {
+        Qt::Key key;
+        const char* selected;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, "a1"}, Step{Qt::Key_Down, "a2"}, Step{Qt::Key_Down, "a3"}, Step{Qt::Key_Down, "b1"},
+                             Step{Qt::Key_Up, "a3"}, Step{Qt::Key_End, "b6"}, Step{Qt::Key_Down, "b6"}, Step{Qt::Key_Home, "a1"},
+                             Step{Qt::Key_Up, "a1"}, Step{Qt::Key_PageDown, "b1"}, Step{Qt::Key_PageUp, "a1"}}) {
+        SCOPED_TRACE(std::string(QTest::toString(step.key)) + " to " + step.selected);
+        QTest::keyClick(window.get(), step.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return selectedInView() == QLatin1String(step.selected); })) << selectedInView().toStdString();
+        EXPECT_TRUE(list->hasActiveFocus());
+        EXPECT_TRUE(ringedList()) << "the ring stays on the list";
+    }
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(list->property("opened").toString(), QStringLiteral("a1"));
+    EXPECT_TRUE(named(QStringLiteral("inDetail"))->hasActiveFocus()) << "Return goes into what the list opens";
+
+    // Back into the list: its header is a stop of its own; Down there goes to the row below it.
+    QTest::keyClick(window.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->activeFocusItem() != named(QStringLiteral("inDetail")); }));
+    QQuickItem* header = window->activeFocusItem();
+    ASSERT_TRUE(header->objectName().startsWith(QStringLiteral("header_"))) << header->objectName().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ring->property("target").value<QQuickItem*>() == header; }));
+    const QString below = header->objectName() == QStringLiteral("header_A") ? QStringLiteral("a1") : QStringLiteral("b1");
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedInView() == below; })) << selectedInView().toStdString();
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_TRUE(QTest::qWaitFor(ringedList)) << "the ring stays with the keys";
+
+    // A click on a row gives the list the keys (the application keeps the focus off clicked
+    // buttons, and the list hands it to no row).
+    ClickFocusGuard::install();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, sceneBoxOf(named(QStringLiteral("inDetail"))).center().toPoint());
+    QQuickItem* a2 = named(QStringLiteral("entry_a2"));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a2 && sceneBoxOf(list).contains(sceneBoxOf(a2)); }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, sceneBoxOf(a2).center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedInView() == QStringLiteral("a2"); }));
+    QCoreApplication::sendPostedEvents();  // the focus guard's queued turn after the release
+    EXPECT_TRUE(list->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedInView() == QStringLiteral("a3"); })) << selectedInView().toStdString();
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
@@ -444,8 +647,10 @@ TEST(ListKeyMoves, KeysPassOverHeadersAndStopAtTheEnds)
              Case{Qt::Key_PageDown, 1, 5}, Case{Qt::Key_PageDown, 2, 5}, Case{Qt::Key_PageDown, 7, 8},
              Case{Qt::Key_PageUp, 8, 5}, Case{Qt::Key_PageUp, 7, 3}, Case{Qt::Key_PageUp, 2, 1},
              Case{Qt::Key_Home, 7, 1}, Case{Qt::Key_End, 2, 8},
-             // No selection (or a header's row): the first, End the last.
-             Case{Qt::Key_Down, -1, 1}, Case{Qt::Key_Up, -1, 1}, Case{Qt::Key_PageDown, 4, 1}, Case{Qt::Key_End, -1, 8},
+             // No selection: the first, End the last.
+             Case{Qt::Key_Down, -1, 1}, Case{Qt::Key_Up, -1, 1}, Case{Qt::Key_End, -1, 8},
+             // From a header's row (the focused header): the rows next to it.
+             Case{Qt::Key_Down, 4, 5}, Case{Qt::Key_Up, 4, 3}, Case{Qt::Key_PageDown, 4, 7}, Case{Qt::Key_Up, 0, 1}, Case{Qt::Key_Down, 9, 8},
              // Other keys move nothing.
              Case{Qt::Key_Left, 2, -1}, Case{Qt::Key_Return, 2, -1}, Case{Qt::Key_A, -1, -1},
          }) {

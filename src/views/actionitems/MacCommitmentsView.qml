@@ -206,6 +206,15 @@ MacThemedPane {
             boundsBehavior: Flickable.StopAtBounds
             model: pageModel.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // One stop of Tab: the arrow, page, Home and End keys choose the commitment, Return
+            // goes into its detail.
+            ListSelectionKeys {
+                view: list
+                selectedRole: "isSelected"
+                keyRole: "commitmentID"
+                openFocusTarget: detail
+                onSelected: function(row, key) { pageModel.select(key) }
+            }
             delegate: Item {
                 id: entry
                 // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -238,7 +247,10 @@ MacThemedPane {
                     dueText: entry.dueText
                     isDueOverdue: entry.isDueOverdue
                     isSelected: entry.isSelected
-                    onClicked: pageModel.select(entry.commitmentID)
+                    onClicked: {
+                        list.forceActiveFocus(Qt.MouseFocusReason)
+                        pageModel.select(entry.commitmentID)
+                    }
                 }
             }
         }

@@ -86,6 +86,17 @@ MacThemedPane {
                     visible: ledger.listState === "groups"
                     model: ledger.rows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // One stop of Tab: the arrow, page, Home and End keys choose the decision,
+                    // Return goes into its detail.
+                    ListSelectionKeys {
+                        view: list
+                        selectedRole: "isSelected"
+                        selectableRole: "kind"
+                        selectableValue: "card"
+                        keyRole: "entryID"
+                        openFocusTarget: detailPane
+                        onSelected: function(row, key) { ledger.select(key) }
+                    }
                     delegate: Item {
                         id: entry
                         // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -144,7 +155,10 @@ MacThemedPane {
                                 clientName: entry.clientName
                                 isSelected: entry.isSelected
                                 property string entryID: entry.entryID
-                                onSelected: ledger.select(entry.entryID)
+                                onSelected: {
+                                    list.forceActiveFocus(Qt.MouseFocusReason)
+                                    ledger.select(entry.entryID)
+                                }
                             }
                         }
                     }

@@ -102,6 +102,15 @@ MacThemedPane {
                     visible: favorites.listState === "rows"
                     model: favorites.rows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // One stop of Tab: the arrow, page, Home and End keys choose the meeting,
+                    // Return goes into its detail.
+                    ListSelectionKeys {
+                        view: list
+                        selectedRole: "isSelected"
+                        keyRole: "meetingID"
+                        openFocusTarget: detail
+                        onSelected: function(row, key) { favorites.select(key) }
+                    }
                     delegate: Item {
                         id: entry
                         // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -144,7 +153,10 @@ MacThemedPane {
                             property string meetingID: entry.meetingID
                             TapHandler {
                                 acceptedButtons: Qt.LeftButton
-                                onSingleTapped: favorites.select(entry.meetingID)
+                                onSingleTapped: {
+                                    list.forceActiveFocus(Qt.MouseFocusReason)
+                                    favorites.select(entry.meetingID)
+                                }
                             }
                             TapHandler {
                                 acceptedButtons: Qt.RightButton

@@ -49,6 +49,17 @@ MacThemedPane {
                     boundsBehavior: Flickable.StopAtBounds
                     model: listModel.rows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // One stop of Tab (its section headers are buttons of their own): the arrow,
+                    // page, Home and End keys choose the meeting, Return goes into its detail.
+                    ListSelectionKeys {
+                        view: list
+                        selectedRole: "isSelected"
+                        selectableRole: "kind"
+                        selectableValue: "row"
+                        keyRole: "meetingID"
+                        openFocusTarget: detail
+                        onSelected: function(row, key) { listModel.selectMeeting(key) }
+                    }
                     delegate: Item {
                         id: entry
                         // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -128,7 +139,10 @@ MacThemedPane {
                                     property string meetingID: entry.meetingID
                                     TapHandler {
                                         acceptedButtons: Qt.LeftButton
-                                        onTapped: listModel.selectMeeting(entry.meetingID)
+                                        onTapped: {
+                                            list.forceActiveFocus(Qt.MouseFocusReason)
+                                            listModel.selectMeeting(entry.meetingID)
+                                        }
                                     }
                                     TapHandler {
                                         acceptedButtons: Qt.RightButton

@@ -150,6 +150,15 @@ MacThemedPane {
                     boundsBehavior: Flickable.StopAtBounds
                     model: listModel.rows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // One stop of Tab: the arrow, page, Home and End keys choose the note,
+                    // Return goes into it.
+                    ListSelectionKeys {
+                        view: list
+                        selectedRole: "isSelected"
+                        keyRole: "noteID"
+                        openFocusTarget: detail
+                        onSelected: function(row, key) { listModel.selectNote(key) }
+                    }
                     delegate: MacNoteRow {
                         id: noteRow
                         // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -172,7 +181,10 @@ MacThemedPane {
                         accent: Theme.indigo
                         TapHandler {
                             acceptedButtons: Qt.LeftButton
-                            onTapped: listModel.selectNote(noteRow.noteID)
+                            onTapped: {
+                                list.forceActiveFocus(Qt.MouseFocusReason)
+                                listModel.selectNote(noteRow.noteID)
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton

@@ -122,6 +122,13 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         model: step.sources
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        // One stop of Tab: the arrow, page, Home and End keys choose the calendar.
+        ListSelectionKeys {
+            view: list
+            selectedRole: "isSelected"
+            keyRole: "identifier"
+            onSelected: function(row, key) { step.sources.choose(key) }
+        }
         delegate: CalendarSourceOptionRow {
             id: listRow
             // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -133,7 +140,10 @@ Column {
             objectName: identifier.length > 0 ? "calendarOption" : "allCalendarsOption"
             x: 2
             width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)
-            onTapped: step.sources.choose(identifier)
+            onTapped: {
+                list.forceActiveFocus(Qt.MouseFocusReason)
+                step.sources.choose(identifier)
+            }
         }
     }
 

@@ -30,6 +30,13 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         model: step.choice
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        // One stop of Tab: the arrow, page, Home and End keys choose the model.
+        ListSelectionKeys {
+            view: list
+            selectedRole: "isSelected"
+            keyRole: "modelID"
+            onSelected: function(row, key) { step.choice.select(key) }
+        }
         delegate: OnboardingModelRow {
             id: listRow
             // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -52,7 +59,10 @@ Column {
             objectName: "modelRow_" + modelID
             x: 2
             width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)
-            onTapped: step.choice.select(modelID)
+            onTapped: {
+                list.forceActiveFocus(Qt.MouseFocusReason)
+                step.choice.select(modelID)
+            }
         }
     }
     OnboardingLabel {

@@ -25,6 +25,7 @@ MacThemedPane {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 300
+        detailArea: detailPane
         viewModel: clients
         title: qsTr("Clients")
         titleSymbol: "briefcase.fill"

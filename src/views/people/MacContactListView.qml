@@ -28,6 +28,7 @@ MacThemedPane {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 300
+        detailArea: detailPane
         viewModel: contacts
         isContactList: true
         notice: contacts.addressBookNotice

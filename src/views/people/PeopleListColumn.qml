@@ -22,6 +22,8 @@ Item {
     property bool isContactList: false
     // Shown above the footer when not empty: what the records' source could not give.
     property string notice
+    // What Return on the list takes the focus into: the selected record's detail.
+    property Item detailArea
     default property alias footerItems: footerRow.data
     signal addRequested()
     signal copyEmailRequested(string recordID)
@@ -115,18 +117,20 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: column.viewModel.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            // Up, Down, Page Up, Page Down, Home and End move the selection (see ListKeyMoves)
-            // and scroll the row selected into view; a click on a row gives the list the keys.
-            keyNavigationEnabled: false
-            activeFocusOnTab: true
-            Keys.onPressed: function(event) {
-                if (event.modifiers & ~Qt.KeypadModifier)
-                    return
-                const row = column.viewModel.selectForKey(event.key, column.rowsInView())
-                if (row < 0)
-                    return
-                column.reveal(row)
-                event.accepted = true
+            // One stop of Tab: the arrow, page, Home and End keys move the selection past the
+            // letter headers and scroll the row selected into view below the pinned header;
+            // Return goes into its detail. A click on a row gives the list the keys.
+            ListSelectionKeys {
+                view: list
+                selectedRole: "isSelected"
+                selectableRole: "isHeader"
+                selectableValue: false
+                keyRole: "recordID"
+                openFocusTarget: column.detailArea
+                onSelected: function(row, key) {
+                    column.viewModel.select(key)
+                    column.reveal(row)
+                }
             }
             delegate: Item {
                 id: entry
@@ -271,12 +275,6 @@ Item {
         }
     }
 
-    // How many rows the list shows at once: what Page Up and Page Down move by.
-    function rowsInView() {
-        const top = list.indexAt(0, list.contentY + 1)
-        const bottom = list.indexAt(0, list.contentY + list.height - 1)
-        return top >= 0 && bottom > top ? bottom - top : Math.max(1, Math.floor(list.height / 64))
-    }
     // Scrolls the list so the row shows whole, below the pinned section header.
     function reveal(row) {
         list.positionViewAtIndex(row, ListView.Contain)

@@ -1,7 +1,5 @@
 #include "views/people/PeopleListViewModel.h"
 
-#include "views/shared/ListKeyMoves.h"
-
 namespace tanvo {
 
 void PeopleListViewModel::setSearchText(const QString& text)
@@ -30,21 +28,6 @@ void PeopleListViewModel::select(const QString& id)
     m_selectedID = id;
     emit selectionChanged();
     refreshRows(PeopleListRows::UpdateKind::sameQuery);
-}
-
-int PeopleListViewModel::selectForKey(int key, int pageRows)
-{
-    const QList<PeopleListEntry>& entries = m_rows.entries();
-    int current = -1;
-    for (int row = 0; row < entries.size() && current < 0 && !m_selectedID.isEmpty(); ++row) {
-        if (!entries[row].isHeader && entries[row].id == m_selectedID)
-            current = row;
-    }
-    const int target = ListKeyMoves::targetRow(key, current, int(entries.size()), pageRows,
-                                               [&](int row) { return !entries[row].isHeader; });
-    if (target >= 0)
-        select(entries[target].id);
-    return target;
 }
 
 void PeopleListViewModel::toggleSection(const QString& letter)

@@ -49,9 +49,6 @@ public:
     // Selects without regard to the search: a record hidden by it stays selected.
     Q_INVOKABLE void select(const QString& id);
     Q_INVOKABLE void clearSelection() { select(QString()); }
-    // Moves the selection as the list's key `key` (a Qt::Key) does (see ListKeyMoves), a page
-    // being `pageRows` rows; answers the row then selected, or -1 when the key moves nothing.
-    Q_INVOKABLE int selectForKey(int key, int pageRows);
     // Collapsed letters stay collapsed across searches, sort modes and record changes.
     Q_INVOKABLE void toggleSection(const QString& letter);
     Q_INVOKABLE bool isSectionCollapsed(const QString& letter) const { return m_collapsed.contains(letter); }

@@ -112,6 +112,17 @@ Rectangle {
                     visible: listModel.listState === "sections"
                     model: listModel.rows
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // One stop of Tab: the arrow, page, Home and End keys choose the project,
+                    // Return goes into its workspace.
+                    ListSelectionKeys {
+                        view: list
+                        selectedRole: "isSelected"
+                        selectableRole: "kind"
+                        selectableValue: "project"
+                        keyRole: "projectID"
+                        openFocusTarget: detail
+                        onSelected: function(row, key) { listModel.selectProject(key) }
+                    }
                     delegate: Item {
                         id: entry
                         // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -174,7 +185,12 @@ Rectangle {
                             favoriteActionTitle: entry.favoriteActionTitle
                             favoriteActionSymbol: entry.favoriteActionSymbol
                             deleteAlertTitle: entry.deleteAlertTitle
-                            onClicked: listModel.selectProject(entry.projectID)
+                            // The list takes the keys, not each row.
+                            focusPolicy: Qt.NoFocus
+                            onClicked: {
+                                list.forceActiveFocus(Qt.MouseFocusReason)
+                                listModel.selectProject(entry.projectID)
+                            }
                             onToggleFavorite: listModel.toggleFavorite(entry.projectID)
                             onDeleteConfirmed: listModel.deleteProject(entry.projectID)
                         }

@@ -130,8 +130,15 @@ Rectangle {
             clip: true
             spacing: 2
             model: viewModel
-            currentIndex: viewModel.selectedRow
             ScrollBar.vertical: ScrollBar {}
+            // One stop of Tab: the arrow, page, Home and End keys choose the persona, Return
+            // edits it.
+            ListSelectionKeys {
+                view: list
+                selectedRow: viewModel.selectedRow
+                onSelected: function(row) { viewModel.selectedRow = row }
+                onOpened: function(row) { tab.openEditor(row) }
+            }
             delegate: AbstractButton {
                 id: entry
                 // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -147,7 +154,12 @@ Rectangle {
                 required property string toggleText
                 width: ListView.view.width
                 implicitHeight: personaRow.implicitHeight + 12
-                onClicked: viewModel.selectedRow = entry.index
+                // The list takes the keys, not each row.
+                focusPolicy: Qt.NoFocus
+                onClicked: {
+                    list.forceActiveFocus(Qt.MouseFocusReason)
+                    viewModel.selectedRow = entry.index
+                }
                 onDoubleClicked: tab.openEditor(entry.index)
                 background: Rectangle {
                     radius: 6

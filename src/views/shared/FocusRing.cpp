@@ -1,5 +1,7 @@
 #include "views/shared/FocusRing.h"
 
+#include "views/shared/ScrollIntoView.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -48,9 +50,10 @@ void FocusRing::watch(QQuickWindow* window)
         m_window->removeEventFilter(this);
     m_window = window;
     m_isKeyboardNavigating = false;
+    m_isKeyDriven = false;
     if (m_window) {
         m_window->installEventFilter(this);
-        m_connections.append(connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusRing::follow));
+        m_connections.append(connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusRing::focusMoved));
         // Every frame, before the scene is handed to the renderer, so that the ring moves with
         // a scrolled or animated control in the same frame; and once after each frame, for a
         // control that the frame's layouts moved (the ring then follows one frame later).
@@ -65,6 +68,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::KeyPress: {
+            m_isKeyDriven = true;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
                 m_isKeyboardNavigating = true;
@@ -72,9 +76,13 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         }
+        case QEvent::Wheel:
+            m_isKeyDriven = false;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
+            m_isKeyDriven = false;
             if (m_isKeyboardNavigating) {
                 m_isKeyboardNavigating = false;
                 follow();
@@ -85,6 +93,15 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QQuickItem::eventFilter(watched, event);
+}
+
+void FocusRing::focusMoved()
+{
+    QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
+    // With room for the ring around it.
+    if (m_isKeyDriven && focused && focused != m_window->contentItem())
+        ScrollIntoView::reveal(focused, m_margin + 6);
+    follow();
 }
 
 void FocusRing::follow()

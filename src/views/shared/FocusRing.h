@@ -6,6 +6,9 @@
 // pointer is used. It follows the item every frame (scrolling, layouts, animations) and keeps to
 // the part of it that its clipping ancestors show (a list's row half scrolled away). Editable
 // text fields get none: their caret and their highlighted border show the focus already.
+// A control that the keyboard brings the focus to (Tab, or any key whose handling moves the
+// focus) is also scrolled into view in the scrolling views it lies in (ScrollIntoView); one the
+// pointer focuses stays where it is, under the pointer.
 //
 // Put one in each window, on the scene's root above the popups: FocusRing { parent:
 // Window.contentItem; z: 2000000 } (KeyboardFocusRing.qml draws it so). The item has
@@ -55,11 +58,15 @@ private:
     void watch(QQuickWindow* window);
     // Places the ring on the focused item, or hides it.
     void follow();
+    // A newly focused item, scrolled into view when a key moved the focus there.
+    void focusMoved();
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_shownTarget;
     QList<QMetaObject::Connection> m_connections;
     bool m_isKeyboardNavigating = false;
+    // The last input was a key press (not the pointer or the wheel).
+    bool m_isKeyDriven = false;
     qreal m_margin = 2;
     qreal m_ringRadius = 0;
 };

@@ -27,7 +27,7 @@ int targetRow(int key, int current, int rowCount, int pageRows, const std::funct
     case Qt::Key_PageDown: distance = std::max(1, pageRows); break;
     default: return -1;
     }
-    if (current < 0 || current >= rowCount || !isSelectable(current))
+    if (current < 0 || current >= rowCount)
         return nearest(0, 1);
     const int goal = std::clamp(current + step * distance, 0, rowCount - 1);
     // Past the ends (a header first or last), the nearest selectable row back toward the start.

@@ -63,7 +63,7 @@ Popup {
     onAboutToShow: {
         panel.saved = false
         newFolderRow.visible = false
-        entryList.currentIndex = -1
+        entryList.selectedRow = -1
         panelModel.start(panel.selectedFile)
     }
     onOpened: {
@@ -250,10 +250,27 @@ Popup {
                 anchors.fill: parent
                 anchors.margins: 4
                 clip: true
-                currentIndex: -1
+                // The entry chosen (a click or the keys), -1 for none.
+                property int selectedRow: -1
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 model: panelModel.entries
+                // One stop of Tab: the arrow, page, Home and End keys choose the entry (passing
+                // over the ones that cannot be chosen), Return opens it as a double click does.
+                ListSelectionKeys {
+                    view: entryList
+                    selectedRow: entryList.selectedRow
+                    selectableRole: "isEnabled"
+                    selectableValue: true
+                    onSelected: function(row) {
+                        entryList.selectedRow = row
+                        panelModel.choose(row)
+                    }
+                    onOpened: function(row) {
+                        if (panelModel.open(row))
+                            panel.finish()
+                    }
+                }
                 delegate: AbstractButton {
                     id: entry
                     required property int index
@@ -268,7 +285,8 @@ Popup {
                     hoverEnabled: true
                     enabled: entry.isEnabled
                     onClicked: {
-                        entryList.currentIndex = entry.index
+                        entryList.forceActiveFocus(Qt.MouseFocusReason)
+                        entryList.selectedRow = entry.index
                         panelModel.choose(entry.index)
                     }
                     onDoubleClicked: {
@@ -277,7 +295,7 @@ Popup {
                     }
                     background: Rectangle {
                         radius: Theme.radiusSmall
-                        color: entryList.currentIndex === entry.index ? Theme.alpha(Theme.indigo, 0.18)
+                        color: entryList.selectedRow === entry.index ? Theme.alpha(Theme.indigo, 0.18)
                                : entry.hovered ? Theme.hoverFill : "transparent"
                     }
                     contentItem: Row {

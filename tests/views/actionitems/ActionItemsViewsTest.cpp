@@ -687,6 +687,7 @@ TEST(CommitmentsView, RenamedSpeakersShowTheirNamesEverywhere)
     named->setSpeakerLabel(QStringLiteral("Ravi Kumar"), QStringLiteral("Speaker A"));
     data.context().save();
     model->clearPersonFilter();
+    qml.click(search);  // the list took the keys with the click on its row
     QTest::keyClick(&qml.window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&qml.window, Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Ravi Kumar", "Speaker A"}); })) << promisers().join(u',').toStdString();
