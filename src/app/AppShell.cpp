@@ -52,6 +52,7 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     m_mainWindowSizeWrite.setInterval(400);
     connect(&m_mainWindowSizeWrite, &QTimer::timeout, this, &AppShell::writeMainWindowSize);
     m_copilotFollow.setInterval(copilotFollowIntervalMs);
+    m_copilotFollow.setSingleShot(true);
     connect(&m_copilotFollow, &QTimer::timeout, this, &AppShell::followMainWindowControls);
     // Views that need a model and have none offer the model settings through this command.
     m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
@@ -367,12 +368,12 @@ QPoint AppShell::overMainWindow(const QRect& main, const QSize& size, const QRec
     return keptInside(QRect(topLeft, size), available);
 }
 
-std::optional<int> AppShell::place(QQuickWindow* window, Placement placement)
+AppShell::Placed AppShell::place(QQuickWindow* window, Placement placement)
 {
     const bool hasMain = m_mainWindow && m_mainWindow->isVisible() && m_mainWindow != window;
     QScreen* screen = hasMain ? m_mainWindow->screen() : window->screen();
     if (!screen)
-        return std::nullopt;
+        return {window->framePosition(), std::nullopt};
     const QRect available = screen->availableGeometry();
     // The frame's size before the window manager has framed the window: the estimate.
     const QSize frame = window->size() + QSize(frameAllowanceWidth, frameAllowanceHeight);
@@ -385,27 +386,64 @@ std::optional<int> AppShell::place(QQuickWindow* window, Placement placement)
         const QRect placed = besideMainWindow(main, frame, available, clearBelow, minimumFrameHeight);
         if (placed.height() != frame.height())
             window->resize(window->width(), placed.height() - frameAllowanceHeight);
-        window->setFramePosition(placed.topLeft());
-        return clearBelow;
+        if (window->framePosition() != placed.topLeft())
+            window->setFramePosition(placed.topLeft());
+        return {placed.topLeft(), placed.intersects(main) ? std::optional<int>(clearBelow) : std::nullopt};
     }
-    window->setFramePosition(overMainWindow(main, frame, available));
-    return std::nullopt;
+    const QPoint topLeft = overMainWindow(main, frame, available);
+    window->setFramePosition(topLeft);
+    return {topLeft, std::nullopt};
+}
+
+void AppShell::startFollowingMainWindow(const Placed& placed)
+{
+    stopFollowingMainWindow();
+    if (!placed.clearBelow || !m_mainWindow)
+        return;
+    m_copilotPlacedAt = placed.framePosition;
+    m_copilotPlacementShown = false;
+    // Drawn frames come from the render thread: queued here.
+    m_copilotFollowFrames = connect(m_mainWindow, &QQuickWindow::frameSwapped, this, [this] {
+        if (!m_copilotFollow.isActive())
+            m_copilotFollow.start();
+    }, Qt::QueuedConnection);
+    m_copilotFollow.start();
+}
+
+void AppShell::stopFollowingMainWindow()
+{
+    disconnect(m_copilotFollowFrames);
+    m_copilotFollowFrames = {};
+    m_copilotFollow.stop();
 }
 
 void AppShell::followMainWindowControls()
 {
-    if (!m_copilotWindow || !m_copilotWindow->isVisible() || !m_mainWindow || --m_copilotFollowChecksLeft < 0) {
-        m_copilotFollow.stop();
+    if (!m_copilotWindow || !m_copilotWindow->isVisible() || !m_mainWindow || !m_copilotFollowFrames) {
+        stopFollowingMainWindow();
         return;
     }
-    QScreen* screen = m_mainWindow->screen();
-    if (!screen)
+    // Moved by the user (through the window manager) once it showed where it was put: it stays.
+    const QPoint at = m_copilotWindow->framePosition();
+    const bool isWherePut = (at - m_copilotPlacedAt).manhattanLength() <= 2;
+    if (!m_copilotPlacementShown) {
+        m_copilotPlacementShown = isWherePut;
+    } else if (!isWherePut) {
+        stopFollowingMainWindow();
         return;
-    const int width = m_copilotWindow->width() + frameAllowanceWidth;
-    const int overLeft = screen->availableGeometry().right() + 1 - width;
-    if (toolbarBottom(m_mainWindow, overLeft) == m_copilotClearBelow)
+    }
+    // Only controls that came up under it (reaching down to its top) move it.
+    if (toolbarBottom(m_mainWindow, at.x()) < at.y())
         return;
-    m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
+    const Placed placed = place(m_copilotWindow, Placement::besideMainWindow);
+    if (!placed.clearBelow) {
+        stopFollowingMainWindow();
+        return;
+    }
+    if (placed.framePosition != m_copilotPlacedAt) {
+        m_copilotPlacedAt = placed.framePosition;
+        m_copilotPlacementShown = false;
+    }
 }
 
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
@@ -432,12 +470,9 @@ void AppShell::openCopilotWindow()
     m_copilotWindow = createWindow(QStringLiteral("MacCopilotWindow.qml"));
     if (m_copilotWindow) {
         // It floats above the others: beside the main window, not over its sidebar and list.
-        m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
+        const Placed placed = place(m_copilotWindow, Placement::besideMainWindow);
         m_copilotWindow->show();
-        if (m_copilotClearBelow) {
-            m_copilotFollowChecksLeft = copilotFollowChecks;
-            m_copilotFollow.start();
-        }
+        startFollowingMainWindow(placed);
     }
 }
 

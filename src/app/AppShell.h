@@ -146,15 +146,25 @@ private:
     // Moves a window that is about to show: beside or over the main window (while it is shown),
     // else over the middle of the work area.
     enum class Placement { besideMainWindow, overMainWindow };
-    // Where over the main window the frame stood clear of (the bottom of its toolbars and
-    // recording controls, toolbarBottom), for a window placed beside it; none otherwise.
-    std::optional<int> place(QQuickWindow* window, Placement placement);
-    // The co-pilot opens as a recording starts, before the meeting lays out its recording bar:
-    // for a short while after it was placed over the main window it moves under controls that
-    // appear there (checked every `copilotFollowIntervalMs`, `copilotFollowChecks` times).
+    struct Placed {
+        // The frame's top left corner it was moved to.
+        QPoint framePosition;
+        // Where over the main window the frame stood clear of (the bottom of its toolbars and
+        // recording controls, toolbarBottom), for a window laid over the main window beside its
+        // sidebar; none otherwise.
+        std::optional<int> clearBelow;
+    };
+    Placed place(QQuickWindow* window, Placement placement);
+    // Laid over the main window, the co-pilot keeps out of the way of the controls that come up
+    // there after it was placed (a meeting's toolbar when a meeting opens, the recording bar when
+    // a recording starts, as it does when the co-pilot opened first): a moment after each frame
+    // the main window draws (`copilotFollowIntervalMs`) it is placed again under them, made
+    // shorter where needed, for as long as it is open and the user has not moved it; only
+    // controls that reach down to its top move it, and it never moves up again when they go.
     void followMainWindowControls();
+    void startFollowingMainWindow(const Placed& placed);
+    void stopFollowingMainWindow();
     static constexpr int copilotFollowIntervalMs = 100;
-    static constexpr int copilotFollowChecks = 30;
     void updateMenuBarExtra();
     // Follows the main window's state and size into the settings (the size a moment after the
     // last change, so a drag writes once).
@@ -174,8 +184,12 @@ private:
     QPointer<QQuickWindow> m_menuBarPanel;
     QTimer m_mainWindowSizeWrite;
     QTimer m_copilotFollow;
-    int m_copilotFollowChecksLeft = 0;
-    std::optional<int> m_copilotClearBelow;
+    // Set while the co-pilot follows the main window's controls.
+    QMetaObject::Connection m_copilotFollowFrames;
+    // Where the co-pilot was put, and whether the window manager has shown it there since: once
+    // it has, a move away from there is the user's.
+    QPoint m_copilotPlacedAt;
+    bool m_copilotPlacementShown = false;
 };
 
 }  // namespace tanvo

@@ -343,3 +343,100 @@ TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
     ASSERT_TRUE(waitUntil([&] { return !capture.isCapturing() && !capture.activeMeetingID(); }, 240000));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
+
+// The co-pilot opened first, on Today (Ctrl+Alt+C in the maximised main window), lies over the
+// detail column under the menu bar; however long after it opened, it moves out of the way of the
+// meeting toolbar when a meeting opens and of the recording bar's Pause and Stop when the
+// recording starts, staying on the screen and no shorter than its minimum. Once the user has
+// moved it, it stays where the user put it.
+TEST(ScreenWindows, TheCoPilotOpenedFirstMovesOutOfTheWayOfTheToolbarAndTheRecordingBar)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
+    PulseTestDevices devices(QStringLiteral("copilotfirst"));
+    ASSERT_TRUE(devices.isReady());
+    ShellFixture fixture;
+    fixture.defaults->setValue(QString::fromLatin1(AppShell::mainWindowMaximizedKey), true);
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {false});
+    fixture.addMeeting(QStringLiteral("Planning"), {false});
+    startApplicationServices();
+    QQuickWindow* main = fixture.startToMainView();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(waitUntil([&] { return (main->windowStates() & Qt::WindowMaximized) && findObject(main, QStringLiteral("todayView")); }));
+    ASSERT_TRUE(settled(main));
+    const QString size = QStringLiteral("%1x%2").arg(main->screen()->size().width()).arg(main->screen()->size().height());
+    const auto item = [&](QObject* root, const char* name) { return qobject_cast<QQuickItem*>(findObject(root, QString::fromLatin1(name))); };
+    const auto onScreen = [&](QQuickItem* shown) {
+        return QRect(main->mapToGlobal(shown->mapToScene(QPointF(0, 0)).toPoint()), shown->size().toSize());
+    };
+    const auto click = [&](QQuickItem* target) {
+        QTest::mouseClick(main, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+
+    QTest::keyClick(main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return fixture.shell->copilotWindow() != nullptr; }));
+    QQuickWindow* copilot = fixture.shell->copilotWindow();
+    ASSERT_TRUE(settled(copilot));
+    const QRect opened = copilot->frameGeometry();
+    EXPECT_TRUE(opened.intersects(main->frameGeometry())) << "no room beside the maximised window";
+    // The user looks around first: the meeting opens well after the co-pilot was placed.
+    QTest::qWait(3500);
+
+    // A meeting opened from the sidebar: its toolbar comes up under the co-pilot, which moves.
+    click(item(main, "section_Meetings"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = item(main, "meetingRow")) && row->isVisible(); }));
+    click(row);
+    QQuickItem* toolbar = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (toolbar = item(main, "detailToolbar")) && toolbar->isVisible() && item(toolbar, "recordButton"); }));
+    ASSERT_TRUE(waitUntil([&] { return copilot->frameGeometry().top() > onScreen(toolbar).bottom(); }))
+        << "co-pilot at " << copilot->frameGeometry().top() << ", toolbar to " << onScreen(toolbar).bottom();
+    ASSERT_TRUE(settled(copilot));
+    saveScreen(QStringLiteral("copilot-first-meeting-%1.png").arg(size));
+    for (const char* name : {"detailToolbar", "exportButton", "copilotButton", "analyzeButton", "recordButton"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = item(main, name);
+        ASSERT_TRUE(button);
+        if (button->isVisible())
+            EXPECT_FALSE(copilot->frameGeometry().intersects(onScreen(button)));
+    }
+
+    // Record, pressed in the toolbar: the recording bar comes up under it in turn.
+    click(item(toolbar, "recordButton"));
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    ASSERT_TRUE(waitUntil([&] { return capture.isCapturing(); }, 60000));
+    QQuickItem* stop = nullptr;
+    QQuickItem* pause = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* bar = item(main, "recordingBarCard");
+        stop = bar ? item(bar, "stopButton") : nullptr;
+        pause = bar ? item(bar, "pauseResumeButton") : nullptr;
+        return stop && pause && stop->isVisible();
+    }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return copilot->frameGeometry().top() > onScreen(stop).bottom(); }))
+        << "co-pilot at " << copilot->frameGeometry().top() << ", Stop to " << onScreen(stop).bottom();
+    ASSERT_TRUE(settled(copilot));
+    saveScreen(QStringLiteral("copilot-first-recording-%1.png").arg(size));
+    const QRect covered = copilot->frameGeometry();
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(covered)) << "the co-pilot lies on the screen";
+    EXPECT_GE(covered.height(), copilot->minimumHeight());
+    for (QQuickItem* button : {pause, stop})
+        EXPECT_FALSE(covered.intersects(onScreen(button))) << button->objectName().toStdString();
+
+    // The user drags it over the toolbar: there it stays, while another meeting opens.
+    const QPoint put(covered.left() - 200, onScreen(toolbar).top());
+    copilot->setFramePosition(put);
+    ASSERT_TRUE(waitUntil([&] { return copilot->framePosition() == put; }));
+    ASSERT_TRUE(settled(copilot));
+    QMetaObject::invokeMethod(stop, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !capture.isCapturing() && !capture.activeMeetingID(); }, 240000));
+    const QList<QQuickItem*> rows = findItems(main->contentItem(), QStringLiteral("meetingRow"));
+    ASSERT_GE(rows.size(), 2);
+    click(rows.last());
+    ASSERT_TRUE(settled(main));
+    ASSERT_TRUE(settled(copilot));
+    EXPECT_EQ(copilot->framePosition(), put) << "where the user put it";
+
+    copilot->close();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
