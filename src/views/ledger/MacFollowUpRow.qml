@@ -193,29 +193,29 @@ AbstractButton {
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: function(eventPoint) {
-            contextMenuLoader.active = true
-            contextMenuLoader.item.popup(card, eventPoint.position.x, eventPoint.position.y)
+            card.contextMenu = card.contextMenu ?? contextMenuComponent.createObject(card)
+            card.contextMenu.popup(card, eventPoint.position.x, eventPoint.position.y)
         }
     }
-    // Made when first opened: every card of a long list would otherwise make its menu.
-    Loader {
-        id: contextMenuLoader
-        active: false
-        sourceComponent: Component {
-            MacMenu {
-                objectName: "followUpMenu"
-                MacMenuItem {
-                    objectName: "openMeetingItem"
-                    text: "Open Meeting"
-                    onTriggered: card.openRequested()
-                }
-                MenuSeparator {}
-                MacMenuItem {
-                    objectName: "dismissSuggestionItem"
-                    text: "Dismiss Suggestion"
-                    isDestructive: true
-                    onTriggered: card.dismissRequested()
-                }
+    // Made when first opened, then kept: every card of a long list would otherwise make its
+    // menu. (Made from its component rather than by a Loader, whose own context a bound
+    // component refuses.)
+    property Menu contextMenu: null
+    Component {
+        id: contextMenuComponent
+        MacMenu {
+            objectName: "followUpMenu"
+            MacMenuItem {
+                objectName: "openMeetingItem"
+                text: "Open Meeting"
+                onTriggered: card.openRequested()
+            }
+            MenuSeparator {}
+            MacMenuItem {
+                objectName: "dismissSuggestionItem"
+                text: "Dismiss Suggestion"
+                isDestructive: true
+                onTriggered: card.dismissRequested()
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "views/ledger/MacFollowUpsViewModel.h"
 
 #include <QQmlExtensionPlugin>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,73 @@ TEST(LedgerViews, FollowUpsSectionsHoverAndActions)
     fixture.screenshots(QStringLiteral("followups-empty"));
     fixture.click(visibleItem(view, "emptyReanalyzeButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "followUpRow").size() == 2; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A right-click on a card opens its menu and not the meeting; "Open Meeting" opens the meeting
+// once, "Dismiss Suggestion" dismisses the card and opens nothing. (The menu was never made: a
+// bound component refused the Loader's context, and the click went on to open the meeting.)
+TEST(LedgerViews, FollowUpCardContextMenuOpensOnARightClick)
+{
+    ViewFixture fixture;
+    for (const char* title : {"Budget approval", "Hiring sync"}) {
+        fixture.addMeeting(QString::fromLatin1(title), Dates::now().addDays(-3), {}, [](Meeting& m) {
+            QList<ActionItem> items;
+            for (int i = 0; i < 3; ++i)
+                items.append(ActionItem::make(QStringLiteral("Item %1").arg(i)));
+            m.setActionItems(items);
+        });
+    }
+    QQuickItem* view = fixture.open("MacFollowUpsView {}");
+    ASSERT_TRUE(view);
+    // The shared service may hold an earlier test's suggestions: these meetings' come with a new
+    // analysis.
+    QSignalSpy analysed(&FollowUpService::shared(), &FollowUpService::suggestionsChanged);
+    fixture.click(visibleItem(view, "reanalyzeButton"));
+    // Once that analysis has ended and its rows show: a later one gives the suggestions new
+    // identities and the page new rows.
+    ASSERT_TRUE(waitUntil([&] {
+        if (analysed.isEmpty() || FollowUpService::shared().isAnalyzing())
+            return false;
+        QStringList titles;
+        for (QQuickItem* row : visibleItems(view, "followUpRow"))
+            titles.append(textOf(visibleItem(row, "followUpTitle")));
+        titles.sort();
+        return titles == QStringList{"Budget approval", "Hiring sync"};
+    }));
+    QList<QVariantMap> posted;
+    QObject observing;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macNavigateToMeeting), &observing,
+                                                [&](const QVariantMap& info) { posted.append(info); });
+    QQuickWindow& window = fixture.qml.window;
+    const auto rightClick = [&](QQuickItem* card) {
+        const QPoint at = card->mapToScene(QPointF(card->width() / 3, card->height() / 2)).toPoint();
+        QTest::mousePress(&window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&window, Qt::RightButton, {}, at);
+    };
+    const auto shownItem = [&](const char* name) { return visibleItem(window.contentItem(), QString::fromLatin1(name)); };
+
+    QQuickItem* first = visibleItems(view, "followUpRow").value(0);
+    const QString firstTitle = textOf(visibleItem(first, "followUpTitle"));
+    rightClick(first);
+    ASSERT_TRUE(waitUntil([&] { return shownItem("openMeetingItem") != nullptr; })) << "no menu";
+    ASSERT_TRUE(shownItem("dismissSuggestionItem"));
+    EXPECT_EQ(textOf(shownItem("openMeetingItem")), QStringLiteral("Open Meeting"));
+    EXPECT_EQ(textOf(shownItem("dismissSuggestionItem")), QStringLiteral("Dismiss Suggestion"));
+    EXPECT_TRUE(posted.isEmpty()) << "the right-click opened the meeting";
+
+    fixture.click(shownItem("openMeetingItem"));
+    ASSERT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+    EXPECT_FALSE(posted.front().value(QStringLiteral("meetingID")).toString().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return shownItem("openMeetingItem") == nullptr; })) << "the menu stayed";
+    EXPECT_EQ(visibleItems(view, "followUpRow").size(), 2);
+
+    rightClick(first);
+    ASSERT_TRUE(waitUntil([&] { return shownItem("dismissSuggestionItem") != nullptr; }));
+    fixture.click(shownItem("dismissSuggestionItem"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "followUpRow").size() == 1; }));
+    EXPECT_NE(textOf(visibleItem(visibleItems(view, "followUpRow").value(0), "followUpTitle")), firstTitle);
+    EXPECT_EQ(posted.size(), 1) << "dismissing opened a meeting";
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
