@@ -22,6 +22,8 @@ Popup {
     anchors.centerIn: parent
     width: 380
     modal: true
+    // It takes the keyboard from the control that asked for it: Escape dismisses it at once.
+    focus: true
     padding: 20
     closePolicy: Popup.CloseOnEscape
     visible: alert.presented

@@ -15,6 +15,8 @@ Popup {
     width: 300
     padding: 16
     modal: false
+    // It takes the keyboard from the date button: Escape closes it at once, Tab reaches its fields.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     readonly property date draft: editor.viewModel.meetingDateDraft

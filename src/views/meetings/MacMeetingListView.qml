@@ -373,6 +373,8 @@ MacThemedPane {
                 objectName: "templatePickerSheet"
                 anchors.centerIn: parent
                 modal: true
+                // It takes the keyboard from the button that opened it: Escape closes it at once.
+                focus: true
                 padding: 0
                 closePolicy: Popup.CloseOnEscape
                 width: Math.min(Math.max(820, view.width * 0.7), parent ? parent.width - 40 : 820)

@@ -16,6 +16,8 @@ Popup {
     width: 600
     height: 500
     modal: true
+    // It takes the keyboard from the tab that opened it: Escape closes it at once.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
     background: Rectangle {

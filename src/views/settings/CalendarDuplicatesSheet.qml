@@ -15,6 +15,8 @@ ColumnLayout {
 
     implicitWidth: 640
     spacing: 0
+    // The sheet takes the keyboard as it opens: Escape closes it at once.
+    focus: true
 
     CalendarDuplicatesSheetModel { id: viewModel }
     Component.onCompleted: viewModel.startScan()
