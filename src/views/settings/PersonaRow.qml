@@ -71,6 +71,9 @@ RowLayout {
                     color: Theme.secondaryLabel
                 }
             }
+            // Takes the room the name and badge leave, so that they keep to the leading edge
+            // (a row whose items all keep their widths spreads them across).
+            Item { Layout.fillWidth: true }
         }
         Text {
             visible: row.descriptionText.length > 0

@@ -139,3 +139,33 @@ TEST_F(SettingsWindowTest, EveryTabAndSheetLoadsAndIsPhotographed)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+
+// A persona's name keeps to the leading edge of its row, beside the avatar, whether or not the
+// persona has a description under it (without one the name stood in the middle of the row).
+TEST(PersonaRow, TheNameSitsAtTheLeadingEdgeWithOrWithoutADescription)
+{
+    QmlFixture qml(520, 200);
+    std::unique_ptr<QQuickItem> root(qml.load("import QtQuick\nimport Tanvo.Views.Settings",
+                                              "Column { width: 520; spacing: 8\n"
+                                              "  component Persona: PersonaRow { width: 520; emoji: \"\\u{1F4CB}\"; avatarColor: \"#6366F1\";"
+                                              " hasImage: false; imageSource: \"\"; isEnabled: true }\n"
+                                              "  Persona { objectName: \"described\"; nameText: \"Executive Briefer\";"
+                                              " descriptionText: \"Turns long meetings into a brief\" }\n"
+                                              "  Persona { objectName: \"plain\"; nameText: \"Briefer\"; descriptionText: \"\" }\n"
+                                              "  Persona { objectName: \"disabled\"; nameText: \"Briefer\"; descriptionText: \"\"; isEnabled: false } }"));
+    ASSERT_TRUE(root);
+    qml.show();
+    for (const char* name : {"described", "plain", "disabled"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* row = findItem(root.get(), QString::fromLatin1(name));
+        ASSERT_TRUE(row);
+        polishWithAncestors(row);
+        QQuickItem* label = findItem(row, QStringLiteral("personaName"));
+        ASSERT_TRUE(label);
+        polishWithAncestors(label);
+        // The avatar is 36 wide and the row's items stand 12 apart.
+        EXPECT_NEAR(label->mapToItem(row, QPointF(0, 0)).x(), 48, 0.5);
+        EXPECT_NEAR(label->width(), label->implicitWidth(), 1.5);
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
