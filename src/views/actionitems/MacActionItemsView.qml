@@ -114,7 +114,7 @@ MacThemedPane {
                         name: "plus"
                         size: 14
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(view.accent)
+                        color: Theme.white
                     }
                     background: Rectangle {
                         radius: width / 2
@@ -307,7 +307,7 @@ MacThemedPane {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "sparkles"
                         size: Theme.fontSubheadline
-                        color: Theme.textOn(view.accent)
+                        color: Theme.white
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -315,7 +315,7 @@ MacThemedPane {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSubheadline
                         font.weight: Font.Medium
-                        color: Theme.textOn(view.accent)
+                        color: Theme.white
                     }
                 }
                 background: Rectangle {

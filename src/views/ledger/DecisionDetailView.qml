@@ -184,7 +184,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.up.right.square.fill"
                         size: Theme.fontCaption + 1
-                        color: Theme.textOn(Theme.sky)
+                        color: Theme.white
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -192,7 +192,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(Theme.sky)
+                        color: Theme.white
                     }
                 }
                 background: Rectangle {

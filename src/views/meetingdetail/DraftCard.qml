@@ -92,7 +92,7 @@ Item {
                         symbol: card.isEmail ? "envelope.fill" : "doc.on.doc"
                         label: card.isEmail ? "Open in Mail" : "Copy"
                         fill: card.tint
-                        foreground: Theme.textOn(card.tint)
+                        foreground: Theme.white
                         sidePadding: 10
                         onClicked: card.isEmail ? card.tab.sendDraftEmail(card.subject, card.body)
                                                 : card.tab.copyDraft(card.subject, card.body)

@@ -103,7 +103,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: card.buttonSymbol
                     size: Theme.fontCaption2
-                    color: Theme.textOn(card.tint)
+                    color: Theme.white
                 }
                 Text {
                     objectName: "generatorButtonLabel"
@@ -112,7 +112,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
                     font.weight: Font.Medium
-                    color: Theme.textOn(card.tint)
+                    color: Theme.white
                 }
             }
             background: Rectangle { radius: height / 2; color: card.tint }

@@ -148,7 +148,7 @@ Column {
                     label: "Merge into one"
                     sidePadding: 12
                     fill: Theme.amber
-                    foreground: Theme.textOn(Theme.amber)
+                    foreground: Theme.white
                     onClicked: continuityModel.showingMergeConfirm = true
                 }
                 FilledLabelButton {

@@ -36,7 +36,7 @@ AbstractButton {
             name: button.hasContent ? "arrow.trianglehead.2.clockwise" : "sparkles"
             size: 10
             font.weight: Font.DemiBold
-            color: button.dimmed ? Theme.white : Theme.textOn(button.tint)
+            color: Theme.white
         }
         Text {
             objectName: "runButtonTitle"
@@ -46,7 +46,7 @@ AbstractButton {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             font.weight: Font.Medium
-            color: button.dimmed ? Theme.white : Theme.textOn(button.tint)
+            color: Theme.white
         }
     }
     background: Rectangle {

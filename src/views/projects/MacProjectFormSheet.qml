@@ -233,7 +233,7 @@ Rectangle {
                                         name: "checkmark"
                                         size: Theme.fontCaption + 1
                                         font.weight: Font.Bold
-                                        color: Theme.textOn(Theme.fromHex(swatch.modelData))
+                                        color: Theme.white
                                     }
                                 }
                             }

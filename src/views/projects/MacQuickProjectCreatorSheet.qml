@@ -108,7 +108,7 @@ ProjectSheetScaffold {
                             name: "checkmark"
                             size: Theme.fontCaption2
                             font.weight: Font.Bold
-                            color: Theme.textOn(Theme.fromHex(swatch.hex))
+                            color: Theme.white
                         }
                     }
                 }

@@ -1,14 +1,13 @@
 import QtQuick
 import Tanvo.Views
 
-// A small label on a coloured fill: caption-2 semibold text in the fill's label colour (white,
-// or dark on a light fill), inset 5 by 2, radius 3.
+// A small label on a coloured fill: caption-2 semibold white text, inset 5 by 2, radius 3.
 Rectangle {
     id: badge
     property string text
     property string systemImage
     property color fill: Theme.systemPurple
-    property color textColor: Theme.textOn(badge.fill)
+    property color textColor: Theme.white
     property int horizontalInset: 5
     property int verticalInset: 2
 

@@ -36,7 +36,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             name: control.systemImage
             size: Theme.fontCallout
-            color: control.isPrimary ? Theme.textOn(control.tint) : Theme.readableTint(control.tint, Theme.windowBackground)
+            color: control.isPrimary ? Theme.white : Theme.readableTint(control.tint, Theme.windowBackground)
         }
         Text {
             id: buttonLabel
@@ -51,7 +51,7 @@ AbstractButton {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCallout
             font.weight: Font.DemiBold
-            color: control.isPrimary ? Theme.textOn(control.tint) : Theme.readableTint(control.tint, Theme.windowBackground)
+            color: control.isPrimary ? Theme.white : Theme.readableTint(control.tint, Theme.windowBackground)
         }
     }
     background: Item {

@@ -121,7 +121,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline + 1
                 font.weight: Font.Medium
-                color: Theme.textOn(panel.accentColor)
+                color: Theme.white
             }
             background: Item {
                 // The shadow under the button, deeper while hovered.

@@ -103,7 +103,7 @@ Rectangle {
                         radius: height / 2
                         color: "transparent"
                         border.width: 2
-                        border.color: segment.isSelected ? Theme.alpha(Theme.textOn(picker.tint), 0.85) : Theme.alpha(picker.tint, 0.9)
+                        border.color: segment.isSelected ? Theme.alpha(Theme.white, 0.85) : Theme.alpha(picker.tint, 0.9)
                     }
                 }
                 contentItem: Row {
@@ -114,7 +114,7 @@ Rectangle {
                         width: segment.hasIcon ? implicitWidth : 0
                         name: segment.modelData.icon || ""
                         size: picker.iconFontSize
-                        color: segment.isSelected ? Theme.textOn(picker.tint) : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -123,7 +123,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: picker.labelFontSize
                         font.weight: Font.DemiBold
-                        color: segment.isSelected ? Theme.textOn(picker.tint) : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
                     }
                 }
             }

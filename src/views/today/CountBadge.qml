@@ -1,7 +1,7 @@
 import QtQuick
 import Tanvo.Views
 
-// A small capsule of semibold text on a tint ("2 overdue"), white or dark as the tint reads.
+// A small capsule of white semibold text on a tint ("2 overdue").
 Rectangle {
     id: badge
     property string text
@@ -19,6 +19,6 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption2
         font.weight: Font.DemiBold
-        color: Theme.textOn(badge.tint)
+        color: Theme.white
     }
 }

@@ -325,7 +325,7 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.weight: Font.DemiBold
-                color: Theme.textOn(Theme.emerald)
+                color: Theme.white
             }
             background: Rectangle {
                 radius: height / 2

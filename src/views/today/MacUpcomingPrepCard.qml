@@ -356,7 +356,7 @@ Rectangle {
                         name: "doc.text.magnifyingglass"
                         size: Theme.fontCaption
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(Theme.amber)
+                        color: Theme.white
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -364,7 +364,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(Theme.amber)
+                        color: Theme.white
                     }
                 }
                 background: Rectangle {

@@ -96,7 +96,7 @@ AbstractButton {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption2
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(badge.color)
+                        color: Theme.white
                     }
                 }
                 Row {
