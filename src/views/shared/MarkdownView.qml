@@ -266,7 +266,7 @@ Column {
                             contentWidth: tableBox.tableModel ? tableBox.tableModel.naturalWidth : 0
                             boundsBehavior: Flickable.StopAtBounds
                             columnWidthProvider: function(column) { return tableBox.tableModel ? tableBox.tableModel.columnWidth(column) : 0 }
-                            ScrollBar.horizontal: ScrollBar {
+                            ScrollBar.horizontal: ThemedScrollBar {
                                 id: sidewaysBar
                                 objectName: "markdownTableScrollBar"
                                 parent: tableBox

@@ -202,6 +202,51 @@ QColor Theme::selectionFill() const { return m_isDark ? grey(1, 0.1) : grey(0, 0
 QColor Theme::divider() const { return m_isDark ? grey(1, 0.1) : grey(0, 0.1); }
 QColor Theme::focusRing() const { return m_isDark ? colorFromHex(u"8A88FF") : indigo(); }
 
+namespace {
+
+QColor blended(const QColor& top, double opacity, const QColor& below)
+{
+    return QColor::fromRgbF(float(top.redF() * opacity + below.redF() * (1 - opacity)),
+                            float(top.greenF() * opacity + below.greenF() * (1 - opacity)),
+                            float(top.blueF() * opacity + below.blueF() * (1 - opacity)));
+}
+
+// `colour` moved toward black (on light surfaces) or white (on dark ones) in small steps until
+// it reaches `ratio` against every surface of the list.
+QColor readableOnAll(const QColor& colour, const QList<QColor>& surfaces, double ratio, bool darkLook)
+{
+    const QColor toward = darkLook ? QColor(Qt::white) : QColor(Qt::black);
+    const auto reads = [&](const QColor& candidate) {
+        for (const QColor& surface : surfaces)
+            if (Theme::contrastRatio(candidate, surface) < ratio)
+                return false;
+        return true;
+    };
+    QColor result = colour;
+    for (int step = 1; step <= 40 && !reads(result); ++step)
+        result = blended(toward, step * 0.025, colour);
+    return result;
+}
+
+}  // namespace
+
+QColor Theme::destructiveLabel() const
+{
+    const QColor hovered = label();
+    const QList<QColor> surfaces{windowBackground(), cardBackground(), blended(hovered, hovered.alphaF() * 0.1, windowBackground()),
+                                 blended(hovered, hovered.alphaF() * 0.1, cardBackground())};
+    return readableOnAll(systemRed(), surfaces, textContrast, m_isDark);
+}
+
+QColor Theme::scrollBarHandle() const
+{
+    // Against the lightest and darkest surfaces a scrolled view stands on, down to a selected
+    // sidebar row (a chat answer's table lies on a grey a little lighter than that).
+    const QColor selected = blended(selectionFill(), selectionFill().alphaF(), sidebarBackground());
+    return readableOnAll(m_isDark ? grey(0.4) : grey(0.62), {windowBackground(), cardBackground(), sidebarBackground(), selected}, 3.0,
+                         m_isDark);
+}
+
 QColor Theme::indigo() { return colorFromHex(u"5856D6"); }
 QColor Theme::violet() { return colorFromHex(u"8B5CF6"); }
 QColor Theme::amber() { return colorFromHex(u"F59E0B"); }
@@ -281,19 +326,14 @@ QColor Theme::textOnFill(const QColor& fill)
 
 QColor Theme::readableTint(const QColor& tint, const QColor& surface)
 {
-    const auto blend = [](const QColor& top, double opacity, const QColor& below) {
-        return QColor::fromRgbF(float(top.redF() * opacity + below.redF() * (1 - opacity)),
-                                float(top.greenF() * opacity + below.greenF() * (1 - opacity)),
-                                float(top.blueF() * opacity + below.blueF() * (1 - opacity)));
-    };
     QColor opaqueTint = tint;
     opaqueTint.setAlphaF(1);
-    const QColor fill = blend(opaqueTint, 0.15, surface);
+    const QColor fill = blended(opaqueTint, 0.15, surface);
     const bool lightSurface = surface.lightnessF() > 0.5;
     const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
     QColor label = opaqueTint;
     for (int step = 1; step <= 20 && contrastRatio(label, fill) < 4.5; ++step)
-        label = blend(toward, step * 0.05, opaqueTint);
+        label = blended(toward, step * 0.05, opaqueTint);
     label.setAlphaF(tint.alphaF());
     return label;
 }

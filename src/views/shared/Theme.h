@@ -53,6 +53,13 @@ class Theme : public QObject {
     // The ring around the control that keyboard focus is on (FocusRing): 3:1 or more against
     // every surface of its look, pages, cards, the sidebar and selected rows.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY isDarkChanged)
+    // The red of a destructive button's label ("Erase All Tanvo Data…", "Remove Key"): the
+    // platform's red deepened (light look) or lightened (dark look) just enough to read at 4.5:1
+    // on pages and cards, also under a bordered button's hovered fill.
+    Q_PROPERTY(QColor destructiveLabel READ destructiveLabel NOTIFY isDarkChanged)
+    // A scroll bar's handle (ThemedScrollBar): a grey that stands out at 3:1 from pages and
+    // cards, as a control's outline does.
+    Q_PROPERTY(QColor scrollBarHandle READ scrollBarHandle NOTIFY isDarkChanged)
 
     // Fixed accents (hex colours of the design) and the system colours.
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)    // 5856D6
@@ -134,6 +141,8 @@ public:
     QColor selectionFill() const;
     QColor divider() const;
     QColor focusRing() const;
+    QColor destructiveLabel() const;
+    QColor scrollBarHandle() const;
 
     static QColor indigo();
     static QColor violet();

@@ -15,7 +15,7 @@ AbstractButton {
     property bool small: false
     property bool destructive: false
     property color labelColor: control.style === "prominent" ? Theme.textOnFill(control.tint)
-                               : control.destructive ? Theme.systemRed
+                               : control.destructive ? Theme.destructiveLabel
                                : control.style === "bordered" ? Theme.label : control.tint
     property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody
     property int fontWeight: Font.Medium

@@ -7,6 +7,7 @@
 // mailto link that asks for attachments). Each view writes a screenshot (light and dark) into
 // the build folder.
 #include "ChatFixture.h"
+#include "Contrast.h"
 #include "ViewTestSupport.h"
 
 #include "models/Client.h"
@@ -888,6 +889,18 @@ TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
     QQuickItem* handle = bar->property("contentItem").value<QQuickItem*>();
     ASSERT_TRUE(handle);
     EXPECT_GT(handle->opacity(), 0.5) << "drawn, not only on hover";
+    // Read from the drawn pixels, the handle stands out from the answer under it at 3:1, in both
+    // looks (the style's light grey on a light answer read at 1.05:1).
+    for (const uint scheme : {1u, 0u}) {
+        SCOPED_TRACE(scheme ? "dark" : "light");
+        boundTheme().setSystemColorScheme(scheme);
+        DrawnColours drawn;
+        EXPECT_TRUE(waitUntil([&] {
+            drawn = drawnColours(qml.window.grabWindow(), bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).toAlignedRect());
+            return drawn.contrast() >= 3.0;
+        }, 3000)) << "handle " << drawn.mark.name().toStdString() << " on " << drawn.background.name().toStdString() << ": "
+                  << drawn.contrast();
+    }
     const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     QTest::mousePress(&qml.window, Qt::LeftButton, {}, grip);
     for (int step = 1; step <= 10; ++step)
