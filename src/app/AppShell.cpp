@@ -228,12 +228,15 @@ bool AppShell::activateMainWindow()
             left = QSize(int(std::clamp<qint64>(*width, 0, 100000)), int(std::clamp<qint64>(*height, 0, 100000)));
         if (QScreen* screen = m_mainWindow->screen()) {
             const QRect available = screen->availableGeometry();
+            m_mainWindow->setMinimumSize(mainWindowMinimumSize(available));
             const QSize size = restoredMainWindowSize(left, available);
             m_mainWindow->resize(size);
-            // Placed inside the work area, so that a small screen shows the whole window.
+            // Placed inside the work area, so that a small screen shows the whole window: its
+            // frame, title bar included, centred in the room the frame's allowance leaves (the
+            // window manager puts the frame's corner there, however tall its title bar is).
             if (size != QSize(mainDefaultWidth, mainDefaultHeight))
-                m_mainWindow->setPosition(available.x() + (available.width() - size.width()) / 2,
-                                          available.y() + (available.height() - size.height() - frameAllowanceHeight) / 2 + frameAllowanceHeight);
+                m_mainWindow->setFramePosition(QPoint(available.x() + (available.width() - size.width() - frameAllowanceWidth) / 2,
+                                                      available.y() + (available.height() - size.height() - frameAllowanceHeight) / 2));
         }
         // Maximised when it was left maximised; its normal size is the one above.
         if (m_defaults.optionalBool(QString::fromLatin1(mainWindowMaximizedKey)).value_or(false))
@@ -248,12 +251,24 @@ bool AppShell::activateMainWindow()
     return titledVisible;
 }
 
+QSize AppShell::mainWindowMinimumSize(const QRect& availableGeometry)
+{
+    const QSize minimum(mainMinimumWidth, mainMinimumHeight);
+    if (availableGeometry.isEmpty())
+        return minimum;
+    // Never below a size a window can be laid out in, however small the screen claims to be.
+    const QSize room = QSize(availableGeometry.width() - frameAllowanceWidth, availableGeometry.height() - frameAllowanceHeight)
+                           .expandedTo(QSize(320, 240));
+    return minimum.boundedTo(room);
+}
+
 QSize AppShell::initialMainWindowSize(const QRect& availableGeometry)
 {
     if (availableGeometry.isEmpty())
         return {mainDefaultWidth, mainDefaultHeight};
-    const int width = std::clamp(availableGeometry.width() - frameAllowanceWidth, mainMinimumWidth, mainDefaultWidth);
-    const int height = std::clamp(availableGeometry.height() - frameAllowanceHeight, mainMinimumHeight, mainDefaultHeight);
+    const QSize minimum = mainWindowMinimumSize(availableGeometry);
+    const int width = std::clamp(availableGeometry.width() - frameAllowanceWidth, minimum.width(), mainDefaultWidth);
+    const int height = std::clamp(availableGeometry.height() - frameAllowanceHeight, minimum.height(), mainDefaultHeight);
     return {width, height};
 }
 
@@ -261,12 +276,11 @@ QSize AppShell::restoredMainWindowSize(const std::optional<QSize>& left, const Q
 {
     if (!left || left->isEmpty())
         return initialMainWindowSize(availableGeometry);
+    const QSize minimum = mainWindowMinimumSize(availableGeometry);
     if (availableGeometry.isEmpty())
-        return left->expandedTo(QSize(mainMinimumWidth, mainMinimumHeight));
-    const int width = std::clamp(left->width(), mainMinimumWidth,
-                                 std::max(mainMinimumWidth, availableGeometry.width() - frameAllowanceWidth));
-    const int height = std::clamp(left->height(), mainMinimumHeight,
-                                  std::max(mainMinimumHeight, availableGeometry.height() - frameAllowanceHeight));
+        return left->expandedTo(minimum);
+    const int width = std::clamp(left->width(), minimum.width(), std::max(minimum.width(), availableGeometry.width() - frameAllowanceWidth));
+    const int height = std::clamp(left->height(), minimum.height(), std::max(minimum.height(), availableGeometry.height() - frameAllowanceHeight));
     return {width, height};
 }
 

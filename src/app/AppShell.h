@@ -91,8 +91,12 @@ public:
     QObject* menuBarExtra() const { return m_menuBarExtra; }
     QQuickWindow* menuBarPanel() const { return m_menuBarPanel; }
 
+    // The smallest the main window may be on a screen with this work area: the minimum above,
+    // less where the work area with the frame is smaller (a 640-point-high screen), so that the
+    // window and its title bar fit the screen it opens on.
+    static QSize mainWindowMinimumSize(const QRect& availableGeometry);
     // The main window's first size on a screen with this work area: the preferred size, made
-    // smaller to fit the work area with the frame, never below the minimum.
+    // smaller to fit the work area with the frame, never below mainWindowMinimumSize.
     static QSize initialMainWindowSize(const QRect& availableGeometry);
     // The main window as the user left it, for the next one (after a restart too): maximised
     // or not, and its size while it was neither maximised nor full screen.
@@ -100,7 +104,7 @@ public:
     static constexpr auto mainWindowWidthKey = "macMainWindow.width";
     static constexpr auto mainWindowHeightKey = "macMainWindow.height";
     // The size a new main window takes: the one it was left at (made smaller to fit the work
-    // area with the frame, never below the minimum), else initialMainWindowSize.
+    // area with the frame, never below mainWindowMinimumSize), else initialMainWindowSize.
     static QSize restoredMainWindowSize(const std::optional<QSize>& left, const QRect& availableGeometry);
 
     // The frame a window whose frame has `size` gets beside the main window's frame `main`,

@@ -276,6 +276,25 @@ TEST(ScreenWindows, MenuTitlesOpenTheirMenusAfterEscapeAndRightOpensTheNextMenu)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// The main window opens whole on the screen, its title bar and frame included, whatever the
+// screen: on one 640 high the window's own smallest height with the title bar would run off the
+// bottom, so the window takes the work area less its frame.
+TEST(ScreenWindows, TheMainWindowWithItsTitleBarFitsTheScreenItOpensOn)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ShellFixture fixture;
+    QQuickWindow* main = fixture.startToMainView();
+    ASSERT_TRUE(settled(main));
+    const QRect screen = main->screen()->availableGeometry();
+    // Once the window manager has framed it.
+    EXPECT_TRUE(waitUntil([&] { return main->frameGeometry().height() > main->height(); }, 5000)) << "no title bar";
+    const QRect frame = main->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+                                        << " on a screen of " << screen.width() << "×" << screen.height();
+    saveScreen(QStringLiteral("main-window-%1x%2.png").arg(main->screen()->size().width()).arg(main->screen()->size().height()));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 // The co-pilot opens as a meeting starts recording (and again from the meeting's own toolbar):
 // over the main window (there is no room beside it at either size) it leaves the whole meeting
 // toolbar, Export included, and the recording bar's Pause and Stop in view, although that bar

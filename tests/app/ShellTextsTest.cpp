@@ -40,7 +40,9 @@ TEST(FormatRecordingDuration, MinutesBelowAnHourAndHoursFromThen)
     }
 }
 
-TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinimum)
+// The window with its title bar fits the screen it opens on: below 1024 × 640 with the frame,
+// the smallest size is the work area less the frame.
+TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensAndWithinTheScreen)
 {
     const struct {
         const char* name;
@@ -50,13 +52,23 @@ TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinim
         {"full HD", {0, 0, 1920, 1050}, {1320, 900}},
         {"1366 × 768 less a 32-point panel", {0, 32, 1366, 736}, {1320, 688}},
         {"1280 × 720 work area", {0, 0, 1280, 720}, {1264, 672}},
-        {"smaller than the minimum", {0, 0, 800, 600}, {1024, 640}},
+        {"1024 × 640: the work area less the frame", {0, 0, 1024, 640}, {1008, 592}},
+        {"smaller still", {0, 0, 800, 600}, {784, 552}},
         {"unknown screen", {}, {1320, 900}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppShell::initialMainWindowSize(c.available), c.size);
+        const QSize minimum = AppShell::mainWindowMinimumSize(c.available);
+        EXPECT_LE(minimum.width(), c.size.width());
+        EXPECT_LE(minimum.height(), c.size.height());
+        if (!c.available.isEmpty()) {
+            EXPECT_LE(minimum.width() + AppShell::frameAllowanceWidth, c.available.width());
+            EXPECT_LE(minimum.height() + AppShell::frameAllowanceHeight, c.available.height());
+        }
     }
+    EXPECT_EQ(AppShell::mainWindowMinimumSize({0, 0, 1920, 1050}), QSize(1024, 640));
+    EXPECT_EQ(AppShell::mainWindowMinimumSize({}), QSize(1024, 640));
 }
 
 // The size the main window was left at comes back, fitted to the screen it opens on.
@@ -73,6 +85,7 @@ TEST(MainWindowSize, TheSizeItWasLeftAtComesBackWithinTheScreen)
         {"left smaller than preferred", QSize(1100, 700), {0, 0, 1920, 1050}, {1100, 700}},
         {"left on a larger screen: fitted", QSize(1900, 1040), {0, 32, 1366, 736}, {1350, 688}},
         {"left below the minimum", QSize(300, 200), {0, 0, 1920, 1050}, {1024, 640}},
+        {"left at the minimum, on a 640-high screen: fitted", QSize(1024, 640), {0, 0, 1024, 640}, {1008, 592}},
         {"an empty size counts as none", QSize(0, 0), {0, 0, 1920, 1050}, {1320, 900}},
         {"unknown screen", QSize(1500, 950), {}, {1500, 950}},
     };

@@ -58,6 +58,9 @@ Item {
             ToolTip.visible: hovered && Window.window !== null
             ToolTip.text: rowModel.completionToolTip
             ToolTip.delay: 600
+            // The window's one tip takes its text as it is asked to show: a click while it waits
+            // to come up changes the item, and the tip would come up naming the old action.
+            ToolTip.onTextChanged: if (completion.ToolTip.toolTip.parent === completion) completion.ToolTip.toolTip.text = completion.ToolTip.text
             onClicked: rowModel.toggleCompletion()
             contentItem: Icon {
                 objectName: "completionSymbol"

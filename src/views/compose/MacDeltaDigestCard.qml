@@ -63,10 +63,13 @@ Rectangle {
                 anchors.rightMargin: 12
                 spacing: 2
                 Text {
+                    objectName: "deltaTitle"
                     width: parent.width
                     text: "What changed since last week?"
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // A narrow card (the Today page at 1024 wide) breaks the question onto a
+                    // second line rather than cut it.
+                    wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontTitle3
                     font.weight: Font.DemiBold

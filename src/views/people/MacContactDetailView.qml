@@ -103,6 +103,10 @@ Rectangle {
                 id: header
                 width: parent.width
                 spacing: 20
+                // Clear of the actions button in the corner above it: where the page reaches
+                // under the button (a narrow window), the quick actions stand left of it.
+                readonly property real actionsInset: Math.max(0, page.x + page.width - (actionsButton.x - 8))
+                rightPadding: header.actionsInset
                 ContactAvatar {
                     id: avatar
                     size: 88
@@ -115,7 +119,7 @@ Rectangle {
                 }
                 Column {
                     id: headerInfo
-                    width: header.width - avatar.width - quickActions.width - 40
+                    width: header.width - header.actionsInset - avatar.width - quickActions.width - 40
                     spacing: 6
                     opacity: view.headerAppear ? 1 : 0
                     transform: Translate { y: view.headerAppear ? 0 : 8; Behavior on y { NumberAnimation { duration: 400; easing.type: Easing.OutBack } } }

@@ -93,6 +93,14 @@ ColumnLayout {
             else if (bottom > flickable.contentY + flickable.height)
                 flickable.contentY = Math.min(bottom, flickable.contentHeight) - flickable.height
         }
+        // The row of the erase's progress or outcome that has just appeared: shown, and kept in
+        // sight while the form lays it out (it has no place of its own until then) and it grows.
+        property Item followed: null
+        function follow(control) {
+            scroll.followed = control
+            Qt.callLater(scroll.reveal, control)
+        }
+        onContentHeightChanged: if (scroll.followed && scroll.followed.visible) scroll.reveal(scroll.followed)
         ColumnLayout {
             id: body
             width: scroll.availableWidth - 40
@@ -166,8 +174,13 @@ ColumnLayout {
                 }
             }
             RowLayout {
+                id: progressRow
                 objectName: "eraseProgress"
                 visible: viewModel.isErasing
+                // The erase starts from the field at the end of the form: its progress, and
+                // then its outcome, come into sight below it without a scroll of the user's.
+                onVisibleChanged: if (progressRow.visible) scroll.follow(progressRow)
+                onYChanged: if (scroll.followed === progressRow && progressRow.visible) scroll.reveal(progressRow)
                 Layout.fillWidth: true
                 spacing: 10
                 BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
@@ -180,8 +193,12 @@ ColumnLayout {
                 }
             }
             Rectangle {
+                id: completionBox
                 objectName: "eraseCompletion"
                 visible: viewModel.didFinish
+                onVisibleChanged: if (completionBox.visible) scroll.follow(completionBox)
+                onYChanged: if (scroll.followed === completionBox && completionBox.visible) scroll.reveal(completionBox)
+                onHeightChanged: if (scroll.followed === completionBox && completionBox.visible) scroll.reveal(completionBox)
                 Layout.fillWidth: true
                 implicitHeight: completion.implicitHeight + 24
                 radius: 10

@@ -224,6 +224,56 @@ TEST(ActionItemsView, ShowsGroupsChipsAndCountsAndFollowsTheUser)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The completion button's tool tip follows the item while the pointer stays on the button: it
+// reads "Mark as done", and once the click has completed the item "Mark as not done" (the
+// tip shown before the click stayed as it was).
+TEST(ActionItemsView, TheCompletionToolTipFollowsTheItemUnderThePointer)
+{
+    PageData data;
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacActionItemsViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 4; }));
+    // Under "All" the completed item keeps its row.
+    qml.click(withText(view, QStringLiteral("chipTitle"), QStringLiteral("All")));
+    ASSERT_TRUE(waitUntil([&] { return model->filterRaw() == QStringLiteral("All"); }));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = rowOf(view, QStringLiteral("Book the venue for the offsite"))) != nullptr; }));
+    QQuickItem* button = visibleItem(row, QStringLiteral("completionButton"));
+    ASSERT_TRUE(button);
+    // Whether the window's tool tip (a text shown over the page, not in it) reads `text`.
+    const std::function<bool(QQuickItem*, const QString&)> showsText = [&](QQuickItem* item, const QString& text) {
+        if (!item || !item->isVisible() || item == view)
+            return false;
+        if (item->inherits("QQuickText") && item->property("text").toString() == text)
+            return true;
+        for (QQuickItem* child : item->childItems())
+            if (showsText(child, text))
+                return true;
+        return false;
+    };
+    const auto tipShows = [&](const QString& text) { return showsText(qml.window.contentItem(), text); };
+    const QPoint on = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    // Clicked as the pointer arrives, before the tip has come up (it waits a moment), and again
+    // with the tip shown.
+    QTest::mouseMove(&qml.window, on);
+    QTest::mouseClick(&qml.window, Qt::LeftButton, {}, on);
+    ASSERT_TRUE(waitUntil([&] { return model->count(ActionItemsFilter::completed) == 2; }));
+    QQuickItem* completed = rowOf(view, QStringLiteral("Book the venue for the offsite"));
+    ASSERT_TRUE(completed);
+    ASSERT_EQ(visibleItem(completed, QStringLiteral("completionSymbol"))->property("name").toString(), QStringLiteral("checkmark.circle.fill"));
+    // The pointer has not moved from the button: the tip names what a click does now.
+    EXPECT_TRUE(waitUntil([&] { return tipShows(QStringLiteral("Mark as not done")); })) << "no tip, or the one from before the click";
+    EXPECT_FALSE(tipShows(QStringLiteral("Mark as done")));
+    QTest::mouseClick(&qml.window, Qt::LeftButton, {}, on);
+    ASSERT_TRUE(waitUntil([&] { return model->count(ActionItemsFilter::completed) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return tipShows(QStringLiteral("Mark as done")); })) << "no tip, or the one from before the click";
+    EXPECT_FALSE(tipShows(QStringLiteral("Mark as not done")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ActionItemsView, EmptyStoreAndTheComposer)
 {
     ActionItemsFixture empty;

@@ -329,6 +329,46 @@ TEST(PeopleViews, ContactsPageListLandingAndDetail)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The contact page's "•••" actions button stands clear of the e-mail quick actions at every
+// width of the page: the main window at its 1024 wide less the sidebar put it on "Email".
+TEST(PeopleViews, TheContactActionsButtonStandsClearOfTheQuickActions)
+{
+    ViewFixture fixture;
+    auto grace = fixture.contact(QStringLiteral("Grace Hopper"), QStringLiteral("grace@navy.mil"), QStringLiteral("US Navy"));
+    QQuickItem* view = fixture.open("MacContactListView {}");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacContactListViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    model->select(uuidText(grace->id()));
+    QQuickItem* detail = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (detail = visibleItem(view, "contactDetailView")) != nullptr; }));
+    const auto sceneBox = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    // The main window's content less the 220-wide sidebar: at 1024, at 1366 and wider.
+    for (const int width : {804, 900, 1146, 1500}) {
+        SCOPED_TRACE(width);
+        fixture.qml.window.resize(width, 760);
+        view->setSize(QSizeF(width, 760));
+        QQuickItem* actions = visibleItem(detail, "contactActionsButton");
+        QQuickItem* email = visibleItem(detail, "emailButton");
+        QQuickItem* copy = visibleItem(detail, "copyButton");
+        ASSERT_TRUE(actions && email && copy);
+        // Once the page has laid itself out at this width.
+        ASSERT_TRUE(waitFor([&] {
+            polishWithAncestors(email);
+            return sceneBox(detail).right() == width;
+        }));
+        QTest::qWait(50);
+        polishWithAncestors(email);
+        for (QQuickItem* button : {email, copy}) {
+            EXPECT_FALSE(sceneBox(button).intersects(sceneBox(actions)))
+                << button->objectName().toStdString() << " at " << sceneBox(button).x() << "," << sceneBox(button).y() << " under the actions at "
+                << sceneBox(actions).x() << "," << sceneBox(actions).y();
+            EXPECT_LE(sceneBox(button).right(), width);
+        }
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A vCard file the address book could not read is named on the Contacts page, above the
 // footer, and the words go once the file gives its cards.
 TEST(PeopleViews, ContactsPageNamesTheCardsItCouldNotRead)

@@ -152,8 +152,20 @@ TEST_F(EraseEverythingSheetTest, TheEraseIsConfirmedWithTheKeyboardOrThePointer)
     typeText(qml.window, QStringLiteral("erase"));
     ASSERT_TRUE(primary->isEnabled());
     clickItem(qml.window, primary);
-    EXPECT_TRUE(waitUntil([&] { return primary->property("label").toString() == QStringLiteral("Done"); }, 20000));
-    EXPECT_TRUE(findItem(sheet, QStringLiteral("eraseCompletion"))->isVisible());
+    // The erase's progress, then its outcome, come into sight under the field without a scroll
+    // of the user's: each appears below the fold the wheel left the form at.
+    QQuickItem* progress = findItem(sheet, QStringLiteral("eraseProgress"));
+    QQuickItem* completion = findItem(sheet, QStringLiteral("eraseCompletion"));
+    ASSERT_TRUE(progress && completion);
+    const auto done = [&] { return primary->property("label").toString() == QStringLiteral("Done"); };
+    ASSERT_TRUE(waitUntil([&] {
+        if (progress->isVisible())
+            EXPECT_TRUE(waitUntil([&] { return !progress->isVisible() || isInSight(progress, flickable); }, 2000))
+                << "the progress row stayed below the fold";
+        return done();
+    }, 20000));
+    EXPECT_TRUE(completion->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return isInSight(completion, flickable); })) << "the outcome stayed below the fold";
     EXPECT_EQ(store.context().fetchCount<Meeting>(), 0);
 
     delete view;

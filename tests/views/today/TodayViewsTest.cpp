@@ -243,6 +243,31 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// At the smallest main window (1024 × 640, the page beside the 220-wide sidebar) the delta
+// card's question shows whole, on two lines where one cannot hold it, not cut to "What changed
+// since last …".
+TEST(TodayViews, TheDeltaCardsTitleShowsWholeAtTheSmallestWindow)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    fillWeek(fixture);
+    QmlViewFixture qml(QSize(804, 600));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = visibleItem(view, QStringLiteral("deltaTitle"))) != nullptr && title->width() > 0; }));
+    polishWithAncestors(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("What changed since last week?"));
+    EXPECT_FALSE(title->property("truncated").toBool()) << "cut at " << title->width() << " wide";
+    // Its lines lie inside the card, above the subtitle.
+    QQuickItem* subtitle = visibleItem(view, QStringLiteral("deltaSubtitle"));
+    ASSERT_TRUE(subtitle);
+    const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    EXPECT_LE(box(title).bottom(), box(subtitle).top() + 0.5);
+    EXPECT_LE(box(title).right(), box(visibleItem(view, QStringLiteral("deltaDigestCard"))).right());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A digest stored earlier for this week's meetings shows on appearance, drawn by the
 // application's Markdown view as the status report and the compose preview are: headings,
 // emphasis and lists rendered (no marker left as text), the quote with its bar, the code on its
