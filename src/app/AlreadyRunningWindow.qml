@@ -17,6 +17,8 @@ ApplicationWindow {
     width: 460
     height: column.implicitHeight + 2 * window.margin
     flags: Qt.Dialog
+    // Escape closes it as "OK" does: the running Tanvo is left as it is.
+    Shortcut { sequence: StandardKey.Cancel; onActivated: window.close() }
 
     ColumnLayout {
         id: column

@@ -15,6 +15,8 @@ ThemedApplicationWindow {
     modality: Qt.ApplicationModal
     color: Theme.windowBackground
     flags: Qt.Dialog
+    // Escape closes it as "OK" does.
+    Shortcut { sequence: StandardKey.Cancel; onActivated: dialog.close() }
 
     ColumnLayout {
         id: column

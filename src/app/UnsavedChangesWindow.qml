@@ -23,6 +23,8 @@ ThemedApplicationWindow {
 
     // Closing the window is no answer to quit: Tanvo keeps trying.
     onClosing: dialog.question.answer(false)
+    // Escape closes it as "Keep Trying" does.
+    Shortcut { sequence: StandardKey.Cancel; onActivated: dialog.close() }
 
     ColumnLayout {
         id: column

@@ -7,6 +7,7 @@
 #include "app/AlreadyRunning.h"
 
 #include <QQmlExtensionPlugin>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +49,21 @@ TEST(AlreadyRunning, TheWindowOffersToEndARunningTanvoThatDoesNotAnswer)
         EXPECT_EQ(informative.contains(QStringLiteral("The files were not opened.")), !c.files.isEmpty());
         EXPECT_FALSE(informative.contains(QStringLiteral("tray icon first")));
     }
+    // Escape, with nothing clicked first, closes it as "OK" does: the running Tanvo is left.
+    test::pressKeyWhenShown(QStringLiteral("alreadyRunning"), Qt::Key_Escape);
+    // Should Escape leave it open, the window is closed after a generous while, and that is the
+    // failure.
+    bool leftOpen = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QStringLiteral("alreadyRunning") && window->isVisible()) {
+                leftOpen = true;
+                window->close();
+            }
+    });
+    guard.start(20000);
+    EXPECT_FALSE(AlreadyRunning::ask({}, 4242));
+    EXPECT_FALSE(leftOpen) << "Escape left the window open";
 }

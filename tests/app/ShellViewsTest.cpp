@@ -851,6 +851,51 @@ TEST(ShellViews, AQuitWithUnsavedChangesAsksInAWindowOfItsOwn)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// The application's dialog windows close on Escape as soon as they show, with nothing in them
+// clicked first, each as its safe button does: a clip that could not be opened ("OK") and the
+// question at a quit with unsaved changes ("Keep Trying").
+TEST(ShellViews, TheDialogWindowsCloseOnEscape)
+{
+    ShellFixture fixture;
+    const QString badClip = makeTemporaryFolder(QStringLiteral("escape")) + QStringLiteral("/bad.meetingclip");
+    {
+        QFile file(badClip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"version\": 1}");
+    }
+    std::optional<bool> answer;
+    const struct {
+        const char* window;
+        std::function<void()> open;
+    } cases[] = {
+        {"clipOpenError", [&] { fixture.shell->openClipFile(badClip); }},
+        {"unsavedChangesDialog",
+         [&] { fixture.shell->askToQuitWithUnsavedChanges(QStringLiteral("database or disk is full"), [&](bool quit) { answer = quit; }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        // (A closed window may go at once.)
+        QPointer<QWindow> dialog;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (window->objectName() == QString::fromLatin1(c.window) && window->isExposed())
+                    dialog = window;
+            return !dialog.isNull();
+        }));
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "Escape left it open";
+        if (dialog && dialog->isVisible())
+            dialog->close();
+    }
+    EXPECT_EQ(answer, false) << "Escape answered as Keep Trying";
+    // Left open, a titled window would be brought forward by the next test's shell.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QStringLiteral("clipOpenError"))
+            delete window;
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 // Closing the main window on a full disk, with no tray to stay in (openbox under Xvfb): the
 // question comes; Keep Trying brings a main window back to work in, and no second question
 // follows when the question itself goes; Quit Anyway ends the run.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,24 @@ inline void pressWhenShown(const QString& windowName, const QString& button, std
                 QMetaObject::invokeMethod(pressed, "clicked");
             else
                 window->close();
+            return;
+        }
+    });
+    poll->start();
+}
+
+// Once a top-level window named `windowName` shows, `key` is pressed on it, as the user presses
+// it with nothing in the window clicked first.
+inline void pressKeyWhenShown(const QString& windowName, Qt::Key key)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, windowName, key] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() != windowName || !window->isExposed())
+                continue;
+            poll->deleteLater();
+            QTest::keyClick(window, key);
             return;
         }
     });
