@@ -6,13 +6,17 @@
 // typed search; and one item completed and saved, the rows updated. Prints the median, p95 and
 // worst of each.
 //
-// Then one meeting whose analysis answer holds 100,000 action items (5 MB, sectioned), over the
-// real meeting detail (the model service over a scripted engine that streams the answer in
-// pieces, the store, the index, the QML views offscreen): the longest main-thread stall while the
-// answer streams, is read and stored; while the meeting is indexed; while its detail opens; while
-// its Action Items tab opens; while a task is completed and saved with the tab open; while the
-// Action Items page opens over that store; and the resident memory each phase added (goal: no
-// stall over 100 ms, no memory beyond what the items themselves take). Last, the application's
+// Then one meeting whose analysis answer holds 100,000 action items (5 MB, sectioned), in the
+// real Meetings section (its list of meetings with their badges beside the meeting's detail; the
+// model service over a scripted engine that streams the answer in pieces, the store, the index,
+// the QML views offscreen): the longest main-thread stall while the answer streams, is read and
+// stored; while the meeting is indexed; while the section opens and the meeting's row is clicked;
+// while its Action Items tab opens; while a task is completed by a click and saved; while two
+// more are clicked at once (the second while the first one's list is encoded and written: both
+// must land); while Reanalyze runs the chunked analysis over a longer transcript (three chunk
+// answers holding the backlog between them, the final one all of it); while the Action Items page
+// opens over that store; and the resident memory each phase added (goal: no stall over 100 ms,
+// no memory beyond what the items themselves take). Last, the application's
 // start-up over a store of that one meeting, in a process of its own, with a deadline and with
 // none (the full form only; it needs generate_workspace and bench_main_window built).
 //
@@ -28,6 +32,7 @@
 
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
+#include "analysis/MeetingTranscriptWorkflow.h"
 #include "models/Client.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -57,6 +62,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
@@ -131,6 +137,29 @@ QString backlogAnswer(int count)
     return answer;
 }
 
+// One chunk's answer of the chunked analysis: the action items `from` to `to` of the backlog and
+// the people named.
+QString chunkAnswer(int from, int to)
+{
+    QString answer = QStringLiteral("TOPICS:\n- Backlog\nACTION ITEMS:\n");
+    const QStringList people{QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen"), QStringLiteral("Cy Diaz")};
+    for (int i = from; i < to; ++i)
+        answer += QStringLiteral("- Follow up on backlog ticket %1 with the vendor | %2\n").arg(i).arg(people[i % people.size()]);
+    answer += QStringLiteral("DECISIONS:\n- Keep the backlog\nPEOPLE:\n- Ann Lee\n- Bo Chen\n- Cy Diaz\n");
+    return answer;
+}
+
+// A transcript of some 9,000 characters: three chunks for the chunked analysis.
+QString longTranscript()
+{
+    QString text;
+    for (int turn = 0; text.size() < 9000; ++turn)
+        text += QStringLiteral("**%1:** We read out ticket %2 of the backlog and agreed to follow it up with the vendor this week.\n")
+                    .arg(turn % 2 == 0 ? QStringLiteral("You") : QStringLiteral("Remote"))
+                    .arg(turn);
+    return text;
+}
+
 double megabytes(qint64 bytes)
 {
     return double(bytes) / double(1 << 20);
@@ -199,53 +228,128 @@ void hostileMeeting(bool quick)
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQuickWindow window;
-        window.resize(1100, 900);
-        QQmlComponent component(&engine);
-        component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
-                          QUrl(QStringLiteral("qrc:/bench/detail.qml")));
+        window.resize(1400, 900);
         window.show();
         runFor(500);
-        std::unique_ptr<QQuickItem> detail;
+        // The Meetings section, as the user meets the meeting: its list alive beside the detail,
+        // which shows the meeting once its row is clicked.
+        QQmlComponent component(&engine);
+        component.setData("import Tanvo.Views.Meetings\nMacMeetingListView {}", QUrl(QStringLiteral("qrc:/bench/meetings.qml")));
+        std::unique_ptr<QQuickItem> section;
         phases.append(measure(
-            "meeting detail opened",
+            "Meetings section opened",
             [&] {
-                detail.reset(qobject_cast<QQuickItem*>(component.create()));
-                if (!detail)
+                section.reset(qobject_cast<QQuickItem*>(component.create()));
+                if (!section)
                     return;
-                detail->setParentItem(window.contentItem());
-                detail->setSize(QSizeF(1100, 900));
+                section->setParentItem(window.contentItem());
+                section->setSize(QSizeF(1400, 900));
             },
-            [&] { return !detail || test::findItem(detail.get(), QStringLiteral("tab_Action Items")) != nullptr; }, 600'000));
-        if (!detail) {
-            std::printf("the meeting detail did not load: %s\n", qPrintable(component.errorString()));
+            [&] { return !section || !test::visibleItems(section.get(), QStringLiteral("meetingRow")).isEmpty(); }, 600'000));
+        if (!section) {
+            std::printf("the Meetings section did not load: %s\n", qPrintable(component.errorString()));
             return;
         }
+        QQuickItem* detail = section.get();
+        phases.append(measure(
+            "the meeting's detail opened by its row",
+            [&] {
+                if (QQuickItem* row = test::visibleItems(section.get(), QStringLiteral("meetingRow")).value(0))
+                    test::clickItem(window, row);
+            },
+            [&] { return test::findItem(detail, QStringLiteral("tab_Action Items")) != nullptr; }, 600'000));
         runFor(500);
         const QString firstTask = QStringLiteral("Follow up on backlog ticket 0 with the vendor");
         phases.append(measure(
             "Action Items tab opened",
             [&] {
-                if (QQuickItem* tab = test::findItem(detail.get(), QStringLiteral("tab_Action Items")))
-                    QMetaObject::invokeMethod(tab, "clicked");
+                if (QQuickItem* tab = test::visibleItem(detail, QStringLiteral("tab_Action Items")))
+                    test::clickItem(window, tab);
             },
-            [&] { return shownDescriptions(detail.get()).contains(firstTask); }, 600'000));
-        std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail.get(), QStringLiteral("actionItemRow")).size()));
-        // The first row's task completed by its button, as a click does, and saved while the tab
-        // shows the meeting: the rows follow.
-        const QList<QQuickItem*> rows = test::visibleItems(detail.get(), QStringLiteral("actionItemRow"));
-        const std::optional<QUuid> taskId = rows.isEmpty() ? std::nullopt : uuidFromText(rows.first()->property("itemID").toString());
-        const auto completed = [&] {
-            const QList<ActionItem> items = meeting->actionItems();
-            return std::any_of(items.cbegin(), items.cend(), [&](const ActionItem& item) { return item.id == taskId && item.isCompleted; });
+            [&] { return shownDescriptions(detail).contains(firstTask); }, 600'000));
+        std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail, QStringLiteral("actionItemRow")).size()));
+        // Tasks completed by clicks on their rows while the list shows the meeting's badge, and
+        // saved: the rows and the badge follow. A task is done once the store holds it so.
+        const auto completedInStore = [&](const QList<QUuid>& ids) {
+            DataContext reader(fixture.models.store->container());
+            const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()).limitTo(1));
+            if (stored.isEmpty())
+                return false;
+            const QList<ActionItem> items = stored.front()->actionItems();
+            return std::all_of(ids.cbegin(), ids.cend(), [&](const QUuid& id) {
+                return std::any_of(items.cbegin(), items.cend(), [&](const ActionItem& item) { return item.id == id && item.isCompleted; });
+            });
         };
+        const auto written = [&] { return !fixture.context().hasChanges() && !fixture.context().isSavingInBackground(); };
+        const auto openRows = [&] {
+            QList<QQuickItem*> open;
+            for (QQuickItem* row : test::visibleItems(detail, QStringLiteral("actionItemRow"))) {
+                if (auto* model = row->property("viewModel").value<QObject*>(); model && !model->property("isCompleted").toBool())
+                    open.append(row);
+            }
+            return open;
+        };
+        const auto idOf = [](QQuickItem* row) { return uuidFromText(row->property("itemID").toString()).value_or(QUuid()); };
+        const QList<QQuickItem*> rows = openRows();
+        const QList<QUuid> firstIds = rows.isEmpty() ? QList<QUuid>() : QList<QUuid>{idOf(rows.first())};
         phases.append(measure(
-            "a task completed in the open tab",
+            "a task completed, the Meetings list shown",
             [&] {
                 if (QQuickItem* button = rows.isEmpty() ? nullptr : test::findItem(rows.first(), QStringLiteral("completionButton")))
-                    QMetaObject::invokeMethod(button, "clicked");
+                    test::clickItem(window, button);
             },
-            [&] { return !taskId || (completed() && !fixture.context().hasChanges()); }, 600'000));
-        detail.reset();
+            [&] { return firstIds.isEmpty() || (written() && completedInStore(firstIds)); }, 600'000));
+        // Two more, the second clicked while the first one's list is still being encoded or
+        // written: both are saved, in order, and none is lost.
+        const QList<QQuickItem*> next = openRows();
+        QList<QUuid> nextIds;
+        for (QQuickItem* row : next.mid(0, 2))
+            nextIds.append(idOf(row));
+        phases.append(measure(
+            "two tasks completed at once, the list shown",
+            [&] {
+                for (QQuickItem* row : next.mid(0, 2)) {
+                    if (QQuickItem* button = test::findItem(row, QStringLiteral("completionButton")))
+                        test::clickItem(window, button);
+                }
+            },
+            [&] { return nextIds.size() < 2 || (written() && completedInStore(nextIds)); }, 600'000));
+        if (nextIds.size() == 2 && !completedInStore(nextIds))
+            std::printf("a completed task was lost!\n");
+
+        // Reanalyze over a transcript long enough for the chunked analysis: each chunk's answer
+        // holds a share of the backlog, the final pass all of it.
+        meeting->setTranscript(longTranscript());
+        fixture.context().save();
+        runFor(500);
+        const QStringList chunks = MeetingTranscriptWorkflow(*fixture.models.mlx, *fixture.models.defaults).chunkTranscript(
+            meeting->transcriptWithSpeakerNames());
+        const qsizetype share = (itemCount + chunks.size() - 1) / std::max<qsizetype>(1, chunks.size());
+        for (qsizetype chunk = 0; chunk < chunks.size(); ++chunk)
+            fixture.models.script->push(chunkAnswer(int(chunk * share), int(std::min<qsizetype>(itemCount, (chunk + 1) * share))));
+        fixture.models.script->push(QStringLiteral("Ann Lee\nBo Chen\nCy Diaz"));
+        const QString reanalysedSummary = QStringLiteral("The team read out the whole backlog once more.");
+        fixture.models.script->push(backlogAnswer(itemCount).replace(QStringLiteral("The team read out the whole backlog."), reanalysedSummary));
+        fixture.models.script->push(QStringLiteral("{\"commitments\": []}"));
+        const auto answered = [&] {
+            std::lock_guard lock(fixture.models.script->mutex);
+            return fixture.models.script->answers.empty();
+        };
+        std::printf("Reanalyze: %lld chunks\n", static_cast<long long>(chunks.size()));
+        phases.append(measure(
+            "Reanalyze, the Meetings list shown",
+            [&] {
+                if (QQuickItem* button = test::visibleItem(detail, QStringLiteral("analyzeButton")))
+                    test::clickItem(window, button);
+            },
+            [&] {
+                return meeting->summary() == reanalysedSummary && written() && answered()
+                       && !fixture.intelligence->isProcessing();
+            },
+            600'000));
+        if (meeting->actionItems().size() < itemCount)
+            std::printf("after Reanalyze the meeting holds %lld action items!\n", static_cast<long long>(meeting->actionItems().size()));
+        section.reset();
         runFor(200);
 
         ActionItemsBackgroundService background(MLXService::shared(), *fixture.models.defaults,

@@ -8,9 +8,11 @@
 // memory the scrolling kept); for the meetings, the longest stall while the list's scroll bar is
 // dragged to the end; the longest stall while the sidebar's search field is typed in key
 // by key and cleared again; the opening and scrolling of a transcript of thousands of turns; then
-// the longest stall of a calendar sync with Today shown, of a restart over the imported events,
-// and resident memory after start, after visiting every section, and during and after a
-// recording of speech and one of silence (with the longest stall of each one's start).
+// tasks completed one by one on the Action Items page by clicks on their rows (the longest stall
+// of a click, and the resident memory before and after all of them); the longest stall of a
+// calendar sync with Today shown, of a restart over the imported events, and resident memory
+// after start, after visiting every section, and during and after a recording of speech and one
+// of silence (with the longest stall of each one's start).
 //
 // The workspace is the generator's with 40 clients, every action item created at one moment (as
 // an import leaves them: thousands on one day of the Analytics charts), one meeting of 3,000
@@ -34,6 +36,9 @@
 //   bench_main_window ... --saved-at-once  every meeting created and saved within the last hour
 //                                          (an import, a restored backup): all of them in
 //                                          Today's 90-day window
+//   bench_main_window ... --task-completions N   tasks completed one by one (50 unless told; the
+//                                          quick form 5; 0 completes none); --sections Tasks
+//                                          runs them alone
 //
 // The full form then runs 10,000 and 50,000 meetings saved at once. Today is also reopened from
 // Chat and from Meetings, twice each, after every section was visited.
@@ -111,6 +116,8 @@ constexpr double idleMemoryGoalMb = 400;
 constexpr double recordingMemoryGoalMb = 600;
 // The transcription of a recording: its speech decoders keep the process within 1 GB.
 constexpr double transcriptionMemoryGoalMb = 1024;
+// Tasks completed one after another keep the memory flat: what one completion adds is let go of.
+constexpr double completionMemoryGoalMb = 20;
 constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
 
 QElapsedTimer processClock;
@@ -498,6 +505,8 @@ struct Options {
     // The transcripts' turns on lines of their own, with no blank line between them (as
     // imported and pasted transcripts are): the long transcript is then one block of text.
     bool oneLineTurns = true;
+    // Tasks completed one by one on the Action Items page by clicks on their rows (0: none).
+    int taskCompletions = 50;
 };
 
 // The workspace's meeting with the long transcript.
@@ -531,6 +540,7 @@ private:
     QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
     QCoro::Task<void> dragScrollBar(const Section& section, Report& report);
+    QCoro::Task<void> completeTasks(Report& report);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
     void selectSection(const QString& title);
 
@@ -711,6 +721,79 @@ QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
             list->setProperty("contentY", list->property("originY"));
     });
     co_await settle();
+}
+
+// Tasks completed one by one on the Action Items page, under its "Open" filter, each by a click
+// on the completion control of the first row shown: the completed task leaves the list and the
+// next one takes its place. The longest stall of each click (until the row left and the window
+// settled) and the resident memory before and after all of them (each once the window had been
+// quiet for two seconds).
+QCoro::Task<void> Driver::completeTasks(Report& report)
+{
+    const QString label = QStringLiteral("Action Items: completing tasks one by one");
+    selectSection(QStringLiteral("Action Items"));
+    const std::function<bool()> rowsShown = [&] { return firstShown(content(), QStringLiteral("completionButton")) != nullptr; };
+    auto showing = waitUntil(rowsShown, 30000);
+    if (!co_await std::move(showing)) {
+        report.add(label + QStringLiteral(" (no task shown)"), notMeasured, 0);
+        co_return;
+    }
+    co_await settle();
+    // The "Open" chip, unless it is the one selected.
+    for (QQuickItem* chip : shown(content(), QStringLiteral("filterChip"))) {
+        if (chip->property("raw").toString() == u"Open" && !chip->property("isSelected").toBool()) {
+            postClick(m_window, chip);
+            co_await pause(30ms);
+        }
+    }
+    co_await settle(2000, 20000);
+    const qint64 before = test::residentBytes();
+    // The rows in the order they are drawn: the first is the topmost.
+    const auto firstRow = [this]() -> QQuickItem* {
+        QQuickItem* first = nullptr;
+        for (QQuickItem* row : shown(content(), QStringLiteral("actionItemRow"))) {
+            if (!first || row->mapToScene(QPointF()).y() < first->mapToScene(QPointF()).y())
+                first = row;
+        }
+        return first;
+    };
+    double longest = 0;
+    int over = 0;
+    int completed = 0;
+    for (int click = 0; click < m_options.taskCompletions; ++click) {
+        QQuickItem* row = firstRow();
+        QQuickItem* button = row ? firstShown(row, QStringLiteral("completionButton")) : nullptr;
+        if (!button)
+            break;
+        const QString itemID = row->property("itemID").toString();
+        step(label + QStringLiteral(": task %1").arg(click + 1));
+        application->restartWindow();
+        postClick(m_window, button);
+        const std::function<bool()> left = [&] {
+            for (QQuickItem* shownRow : shown(content(), QStringLiteral("actionItemRow"))) {
+                if (shownRow->property("itemID").toString() == itemID)
+                    return false;
+            }
+            return true;
+        };
+        auto leaving = waitUntil(left, 10000);
+        const bool gone = co_await std::move(leaving);
+        const double stall = co_await settle(150, 10000);
+        if (!gone)
+            break;
+        ++completed;
+        longest = std::max(longest, stall);
+        over += stall > stallGoalMs ? 1 : 0;
+    }
+    co_await settle(2000, 20000);
+    const qint64 after = test::residentBytes();
+    report.add(label + QStringLiteral(" (%1 of %2 clicks): longest stall").arg(completed).arg(m_options.taskCompletions),
+               completed > 0 ? longest : notMeasured, stallGoalMs);
+    report.add(label + QStringLiteral(": clicks over %1 ms").arg(stallGoalMs), double(over), 0, QString());
+    report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": resident memory after"), megabytes(after), 0, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
+               QStringLiteral("MB"));
 }
 
 QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
@@ -1175,6 +1258,8 @@ QCoro::Task<void> Driver::run()
             co_await sidebarSearch(report);
         if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Transcript")))
             co_await longTranscript(report);
+        if (m_options.taskCompletions > 0 && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Tasks"))))
+            co_await completeTasks(report);
         // Idle memory: once the window has been quiet for a while (what it let go of is handed
         // back to the system a second after a section is left).
         co_await settle(2000, 20000);
@@ -1324,10 +1409,13 @@ int main(int argc, char** argv)
             options.savedAtOnce = true;
         else if (name == u"--blank-lined-turns")
             options.oneLineTurns = false;
+        else if (name == u"--task-completions")
+            options.taskCompletions = value().toInt();
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
-                                 "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns]\n");
+                                 "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns] "
+                                 "[--task-completions N]\n");
             return 2;
         }
     }
@@ -1351,6 +1439,7 @@ int main(int argc, char** argv)
         options.recordingSeconds = 5;
         options.maximumScrollSteps = 150;
         options.transcriptTurns = 600;
+        options.taskCompletions = 5;
     } else if (options.meetings > 0) {
         sizes = {{options.meetings, options.savedAtOnce}};
     } else {
@@ -1384,6 +1473,7 @@ int main(int argc, char** argv)
             common << QStringLiteral("--open-at-once");
         if (!run.oneLineTurns)
             common << QStringLiteral("--blank-lined-turns");
+        common << QStringLiteral("--task-completions") << QString::number(run.taskCompletions);
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }
