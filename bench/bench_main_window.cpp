@@ -78,7 +78,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QTest>
 #include <QWheelEvent>
 
 #include <qcoro/qcorotask.h>
@@ -178,8 +177,13 @@ public:
         return handled;
     }
 
-    // The delivery running now is the driver's own.
-    void markDriverDelivery() { m_driverDelivery = true; }
+    // The delivery running now is the driver's own. Not when the driver was resumed inside
+    // another delivery (a nested loop ran its timer): the outer delivery is still timed.
+    void markDriverDelivery()
+    {
+        if (m_depth == 1)
+            m_driverDelivery = true;
+    }
     double longestMs() const { return double(longestNs) / 1e6; }
     void restartWindow() { longestNs = 0; }
 
@@ -372,13 +376,20 @@ QPointF centreOf(QQuickItem* item)
 }
 
 // A click at the item's centre, delivered as the window system delivers input (in an event of
-// its own, as the loop delivers a user's click).
+// its own, as the loop delivers a user's click). The press and the release are sent to the
+// window as they are: QTest's click runs the event loop after them, and the driver's own timer,
+// run there, made the whole click count as the driver's.
 void postClick(QQuickWindow* window, QQuickItem* item)
 {
     const QPoint at = centreOf(item).toPoint();
     postAction([window = QPointer<QQuickWindow>(window), at] {
+        if (!window)
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         if (window)
-            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QCoreApplication::sendEvent(window, &release);
     });
 }
 
@@ -732,7 +743,12 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
 {
     const QString label = QStringLiteral("Action Items: completing tasks one by one");
     selectSection(QStringLiteral("Action Items"));
-    const std::function<bool()> rowsShown = [&] { return firstShown(content(), QStringLiteral("completionButton")) != nullptr; };
+    // The page's own rows (Today shows tasks in rows of the same kind).
+    const auto page = [this] { return firstShown(content(), QStringLiteral("actionItemsView")); };
+    const std::function<bool()> rowsShown = [&] {
+        QQuickItem* view = page();
+        return view && firstShown(view, QStringLiteral("completionButton")) != nullptr;
+    };
     auto showing = waitUntil(rowsShown, 30000);
     if (!co_await std::move(showing)) {
         report.add(label + QStringLiteral(" (no task shown)"), notMeasured, 0);
@@ -740,7 +756,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     }
     co_await settle();
     // The "Open" chip, unless it is the one selected.
-    for (QQuickItem* chip : shown(content(), QStringLiteral("filterChip"))) {
+    for (QQuickItem* chip : shown(page(), QStringLiteral("filterChip"))) {
         if (chip->property("raw").toString() == u"Open" && !chip->property("isSelected").toBool()) {
             postClick(m_window, chip);
             co_await pause(30ms);
@@ -749,9 +765,9 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     co_await settle(2000, 20000);
     const qint64 before = test::residentBytes();
     // The rows in the order they are drawn: the first is the topmost.
-    const auto firstRow = [this]() -> QQuickItem* {
+    const auto firstRow = [&]() -> QQuickItem* {
         QQuickItem* first = nullptr;
-        for (QQuickItem* row : shown(content(), QStringLiteral("actionItemRow"))) {
+        for (QQuickItem* row : shown(page(), QStringLiteral("actionItemRow"))) {
             if (!first || row->mapToScene(QPointF()).y() < first->mapToScene(QPointF()).y())
                 first = row;
         }
@@ -770,7 +786,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
         application->restartWindow();
         postClick(m_window, button);
         const std::function<bool()> left = [&] {
-            for (QQuickItem* shownRow : shown(content(), QStringLiteral("actionItemRow"))) {
+            for (QQuickItem* shownRow : shown(page(), QStringLiteral("actionItemRow"))) {
                 if (shownRow->property("itemID").toString() == itemID)
                     return false;
             }
@@ -779,6 +795,11 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
         auto leaving = waitUntil(left, 10000);
         const bool gone = co_await std::move(leaving);
         const double stall = co_await settle(150, 10000);
+        if (application->verbose) {
+            const QQuickItem* badge = firstShown(page(), QStringLiteral("countBadgeText"));
+            std::fprintf(stderr, "  task %s: %s, longest stall %.1f ms, the list shows %s\n", qPrintable(itemID), gone ? "left the list" : "still shown",
+                         stall, badge ? qPrintable(badge->property("text").toString()) : "no count");
+        }
         if (!gone)
             break;
         ++completed;
