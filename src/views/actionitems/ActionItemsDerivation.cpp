@@ -136,9 +136,20 @@ ActionItemsMeeting ActionItemsMeeting::fromMeeting(const Meeting& record)
     meeting.startTime = record.startTime();
     meeting.createdAt = record.createdAt();
     meeting.location = record.location();
-    meeting.items = decodeJsonList<ActionItem>(record.actionItemsJSON()).value_or(QList<ActionItem>());
+    // The meeting's own decoded list: decoding its text again (made anew from an edit of a long
+    // list still to be stored) took seconds for a backlog.
+    meeting.items = record.actionItems();
     nameSpeakers(meeting, record.speakerLabels());
     fillLowercased(meeting);
+    return meeting;
+}
+
+ActionItemsMeeting ActionItemsMeeting::placeOf(const Meeting& record)
+{
+    ActionItemsMeeting meeting;
+    meeting.id = record.id();
+    meeting.startTime = record.startTime();
+    meeting.createdAt = record.createdAt();
     return meeting;
 }
 
@@ -257,15 +268,37 @@ qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, co
                          [&](const ActionItemPair& pair) { return passesFilter(pair.item(), filter, clock); });
 }
 
-std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const ActionItemsClock& clock)
+namespace {
+
+void addItemCounts(std::array<qsizetype, 6>& totals, const ActionItem& item, const ActionItemsClock& clock, int sign)
 {
     static_assert(std::tuple_size_v<decltype(filterTable)> == 6);
+    for (const ActionItemsFilter filter : ActionItemsFilters::allCases())
+        totals[size_t(filter)] += passesFilter(item, filter, clock) ? sign : 0;
+}
+
+}  // namespace
+
+std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const ActionItemsClock& clock)
+{
     std::array<qsizetype, 6> totals{};
-    for (const auto& pair : pairs) {
-        for (const ActionItemsFilter filter : ActionItemsFilters::allCases())
-            totals[size_t(filter)] += passesFilter(pair.item(), filter, clock) ? 1 : 0;
-    }
+    for (const auto& pair : pairs)
+        addItemCounts(totals, pair.item(), clock, 1);
     return totals;
+}
+
+std::array<qsizetype, 6> counts(const QList<ActionItemsMeetingPointer>& meetings, const ActionItemsClock& clock)
+{
+    std::array<qsizetype, 6> totals{};
+    for (const auto& meeting : meetings)
+        addCounts(totals, *meeting, clock, 1);
+    return totals;
+}
+
+void addCounts(std::array<qsizetype, 6>& totals, const ActionItemsMeeting& meeting, const ActionItemsClock& clock, int sign)
+{
+    for (const ActionItem& item : meeting.items)
+        addItemCounts(totals, item, clock, sign);
 }
 
 namespace {
@@ -292,6 +325,16 @@ ActionItemsMeetingGroup makeMeetingGroup(const QList<ActionItemPair>& pairs)
         return position.value(group.meeting->items[a].id, notFound) < position.value(group.meeting->items[b].id, notFound);
     });
     return group;
+}
+
+// The block of every item of `meeting`, as `clientGroups` makes it.
+ActionItemsMeetingGroup wholeMeetingGroup(const ActionItemsMeetingPointer& meeting)
+{
+    QList<ActionItemPair> pairs;
+    pairs.reserve(meeting->items.size());
+    for (qsizetype index = 0; index < meeting->items.size(); ++index)
+        pairs.append({meeting, index});
+    return makeMeetingGroup(pairs);
 }
 
 ActionItemsClientGroup makeClientGroup(const QString& key, const QList<ActionItemPair>& pairs)
@@ -367,7 +410,8 @@ namespace {
 // Below this many meetings a filter or keystroke picks from them on one core.
 constexpr qsizetype parallelPickThreshold = 2000;
 
-// The block of `meeting` with the items that pass the filter and the search: no index when none does.
+}  // namespace
+
 ActionItemsMeetingGroup passingBlock(const ActionItemsMeetingGroup& meeting, ActionItemsFilter filter, const QString& query,
                                      const ActionItemsClock& clock)
 {
@@ -391,8 +435,6 @@ ActionItemsMeetingGroup passingBlock(const ActionItemsMeetingGroup& meeting, Act
     block.itemIndexes = indexes.size() == meeting.itemIndexes.size() ? meeting.itemIndexes : std::move(indexes);
     return block;
 }
-
-}  // namespace
 
 QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>& groups, ActionItemsFilter filter,
                                             const QString& query, const ActionItemsClock& clock, qsizetype* shownCount)
@@ -491,13 +533,143 @@ QString emptyMessage(ActionItemsFilter filter, const QString& searchText, bool h
 
 }  // namespace ActionItems
 
+namespace {
+
+void appendDueDates(QList<qint64>& dueDates, const ActionItemsMeeting& meeting)
+{
+    for (const ActionItem& item : meeting.items) {
+        if (item.dueDate)
+            dueDates.append(item.dueDate->toMSecsSinceEpoch());
+    }
+}
+
+// The due dates of the meeting's items, ascending.
+QList<qint64> sortedDueDates(const ActionItemsMeeting& meeting)
+{
+    QList<qint64> dueDates;
+    appendDueDates(dueDates, meeting);
+    std::sort(dueDates.begin(), dueDates.end());
+    return dueDates;
+}
+
+// `all` without the values of `removed` (each once) and with those of `added`, all three ascending.
+QList<qint64> replacedValues(const QList<qint64>& all, const QList<qint64>& removed, const QList<qint64>& added)
+{
+    QList<qint64> kept;
+    kept.reserve(all.size());
+    std::set_difference(all.begin(), all.end(), removed.begin(), removed.end(), std::back_inserter(kept));
+    QList<qint64> merged;
+    merged.reserve(kept.size() + added.size());
+    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(merged));
+    return merged;
+}
+
+}  // namespace
+
 ActionItemsCatalog ActionItemsCatalog::of(QList<ActionItemsMeetingPointer> meetings)
 {
     ActionItemsCatalog catalog;
     catalog.meetings = std::move(meetings);
-    catalog.items = ActionItems::allItems(catalog.meetings);
-    catalog.groups = ActionItems::clientGroups(catalog.items);
+    catalog.groups = ActionItems::clientGroups(ActionItems::allItems(catalog.meetings));
+    for (const auto& meeting : catalog.meetings) {
+        catalog.itemCount += meeting->items.size();
+        appendDueDates(catalog.dueDatesMs, *meeting);
+    }
+    std::sort(catalog.dueDatesMs.begin(), catalog.dueDatesMs.end());
     return catalog;
+}
+
+std::pair<qsizetype, qsizetype> ActionItemsCatalog::blockOf(const ActionItemsMeeting& meeting) const
+{
+    if (meeting.items.isEmpty())
+        return {-1, -1};
+    const QString key = Text::trimmed(meeting.clientName);
+    for (qsizetype section = 0; section < groups.size(); ++section) {
+        if (groups[section].clientKey != key)
+            continue;
+        const auto& blocks = groups[section].meetings;
+        for (qsizetype block = 0; block < blocks.size(); ++block) {
+            if (blocks[block].meetingID == meeting.id)
+                return {section, block};
+        }
+        break;
+    }
+    return {-1, -1};
+}
+
+qsizetype ActionItemsCatalog::indexOfMeeting(const ActionItemsMeeting& place) const
+{
+    const auto later = [](const auto& a, const auto& b) { return startsOrWasCreatedLater(*a, *b); };
+    const auto first = std::lower_bound(meetings.cbegin(), meetings.cend(), &place, later);
+    const auto last = std::upper_bound(first, meetings.cend(), &place, later);
+    for (auto at = first; at != last; ++at) {
+        if ((*at)->id == place.id)
+            return at - meetings.cbegin();
+    }
+    return -1;
+}
+
+ActionItemsMeetingPointer ActionItemsCatalog::meetingAt(const ActionItemsMeeting& place) const
+{
+    const qsizetype at = indexOfMeeting(place);
+    return at < 0 ? nullptr : meetings[at];
+}
+
+bool ActionItemsCatalog::replaceInPlace(const QList<ActionItemsMeetingChange>& changes)
+{
+    // Where each stands, found before anything changes: a change that would move a meeting
+    // leaves the catalog as it was.
+    struct Place {
+        qsizetype meeting = -1;
+        std::pair<qsizetype, qsizetype> block{-1, -1};
+    };
+    QList<Place> places;
+    places.reserve(changes.size());
+    for (const ActionItemsMeetingChange& change : changes) {
+        const ActionItemsMeeting& before = *change.before;
+        const ActionItemsMeeting& after = *change.after;
+        if (before.id != after.id || before.startTime != after.startTime || before.createdAt != after.createdAt
+            || Text::trimmed(before.clientName) != Text::trimmed(after.clientName) || before.items.isEmpty() != after.items.isEmpty())
+            return false;
+        Place place;
+        place.meeting = indexOfMeeting(before);
+        if (place.meeting < 0 || meetings[place.meeting] != change.before)
+            return false;
+        place.block = blockOf(before);
+        if (!before.items.isEmpty() && place.block.first < 0)
+            return false;
+        places.append(place);
+    }
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const ActionItemsMeetingChange& change = changes[i];
+        meetings[places[i].meeting] = change.after;
+        if (const auto [section, block] = places[i].block; section >= 0)
+            groups[section].meetings[block] = ActionItems::wholeMeetingGroup(change.after);
+        itemCount += change.after->items.size() - change.before->items.size();
+        // A change of an item's completion or text keeps every due date as it was.
+        const QList<qint64> removed = sortedDueDates(*change.before);
+        const QList<qint64> added = sortedDueDates(*change.after);
+        if (removed != added)
+            dueDatesMs = replacedValues(dueDatesMs, removed, added);
+    }
+    return true;
+}
+
+bool ActionItemsCatalog::filtersAlikeAt(const ActionItemsClock& earlier, const ActionItemsClock& later) const
+{
+    if (earlier.startOfToday != later.startOfToday || earlier.startOfTomorrow != later.startOfTomorrow)
+        return false;
+    // Whether a due date lies in [from, to): what passes "before now" (overdue) and "from now on"
+    // (this week) changes for those items alone; the week's end takes its due dates in (from, to].
+    const auto anyIn = [this](qint64 from, qint64 to, bool closedAtEnd) {
+        if (from > to)
+            std::swap(from, to);
+        const auto start = closedAtEnd ? std::upper_bound(dueDatesMs.cbegin(), dueDatesMs.cend(), from)
+                                       : std::lower_bound(dueDatesMs.cbegin(), dueDatesMs.cend(), from);
+        return start != dueDatesMs.cend() && (closedAtEnd ? *start <= to : *start < to);
+    };
+    return !anyIn(earlier.now.toMSecsSinceEpoch(), later.now.toMSecsSinceEpoch(), false)
+           && !anyIn(earlier.weekEnd.toMSecsSinceEpoch(), later.weekEnd.toMSecsSinceEpoch(), true);
 }
 
 }  // namespace tanvo

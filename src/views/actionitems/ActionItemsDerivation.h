@@ -58,6 +58,8 @@ struct ActionItemsMeeting {
     static const QStringList& storedFields();
     static ActionItemsMeeting fromValues(const QVariantList& values);
     static ActionItemsMeeting fromMeeting(const Meeting& meeting);
+    // The meeting's identity and times alone: where it stands in the query's order.
+    static ActionItemsMeeting placeOf(const Meeting& meeting);
     // `startTime`, else `createdAt`.
     QDateTime effectiveDate() const { return startTime.value_or(createdAt); }
     // Same identity and every field the page shows equal.
@@ -106,15 +108,39 @@ struct ActionItemsClientGroup {
     qsizetype openCount() const;
 };
 
+// A meeting of the catalog as a save left it: as the page read it before and after.
+struct ActionItemsMeetingChange {
+    ActionItemsMeetingPointer before;
+    ActionItemsMeetingPointer after;
+};
+
 // Every item of a list of meetings, gathered (`ActionItems::allItems`) and grouped
 // (`ActionItems::clientGroups`) once, so that a filter or a search only picks from it.
 struct ActionItemsCatalog {
     QList<ActionItemsMeetingPointer> meetings;
-    QList<ActionItemPair> items;
     QList<ActionItemsClientGroup> groups;
+    qsizetype itemCount = 0;
+    // The due date of every item that has one, completed or not, in milliseconds since 1970,
+    // ascending: whether a later reading of the clock makes any filter pass other items.
+    QList<qint64> dueDatesMs;
 
     // May run on any thread.
     static ActionItemsCatalog of(QList<ActionItemsMeetingPointer> meetings);
+    // The catalog `of` would make with each change's `after` in place of its `before`, worked
+    // out for those meetings alone, when none of them moves: each keeps its start and creation
+    // times and its client, and has items both before and after or neither. Otherwise false,
+    // changing nothing.
+    bool replaceInPlace(const QList<ActionItemsMeetingChange>& changes);
+    // The meeting of `place`'s id among those of its times (`meetings` is in the query's
+    // order), or none: found without going through every meeting.
+    ActionItemsMeetingPointer meetingAt(const ActionItemsMeeting& place) const;
+    qsizetype indexOfMeeting(const ActionItemsMeeting& place) const;
+    // Where the meeting's block stands: the index of its client's section in `groups` and of its
+    // block in that section; -1 for both when the meeting has no items here.
+    std::pair<qsizetype, qsizetype> blockOf(const ActionItemsMeeting& meeting) const;
+    // Whether every filter passes the very same items at `later` as at `earlier`: the same day,
+    // and no due date between the two readings of now or between their week ends.
+    bool filtersAlikeAt(const ActionItemsClock& earlier, const ActionItemsClock& later) const;
 };
 
 namespace ActionItems {
@@ -140,6 +166,10 @@ QList<ActionItemPair> filteredItems(const QList<ActionItemPair>& pairs, ActionIt
 qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const ActionItemsClock& clock);
 // `count` of every filter, indexed by the filter, in one pass over the pairs.
 std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const ActionItemsClock& clock);
+// The same over every item of the meetings.
+std::array<qsizetype, 6> counts(const QList<ActionItemsMeetingPointer>& meetings, const ActionItemsClock& clock);
+// Adds (`sign` 1) or takes away (-1) the counts of one meeting's items to `totals`.
+void addCounts(std::array<qsizetype, 6>& totals, const ActionItemsMeeting& meeting, const ActionItemsClock& clock, int sign);
 
 // The sections of `pairs`: named clients in localized case-insensitive order, then "Unassigned";
 // inside each, meetings newest first (start time, else creation time; stable); inside each
@@ -152,6 +182,10 @@ QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs);
 QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>& groups, ActionItemsFilter filter,
                                             const QString& query, const ActionItemsClock& clock,
                                             qsizetype* shownCount = nullptr);
+// One meeting block of `passingGroups`: the block of `meeting` with the items that pass the filter
+// and the search (none when no item does).
+ActionItemsMeetingGroup passingBlock(const ActionItemsMeetingGroup& meeting, ActionItemsFilter filter, const QString& query,
+                                     const ActionItemsClock& clock);
 
 // A due date chosen as a day means the end of that day (23:59:59 in the user's time zone), so
 // a task due today is not overdue until the day is over.

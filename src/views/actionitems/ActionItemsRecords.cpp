@@ -35,7 +35,7 @@ ActionItemsFirstPage ActionItemsFirstPage::of(const ActionItemsCatalog& catalog,
     ActionItemsFirstPage page;
     page.filter = filter;
     page.clock = ActionItemsClock::at(now);
-    page.counts = ActionItems::counts(catalog.items, page.clock);
+    page.counts = ActionItems::counts(catalog.meetings, page.clock);
     page.groups = ActionItems::passingGroups(catalog.groups, filter, QString(), page.clock, &page.shownCount);
     page.entries = ActionItemsRows::entriesFor(page.groups, {});
     return page;
@@ -69,7 +69,12 @@ ActionItemsRecords::~ActionItemsRecords()
 
 void ActionItemsRecords::loaded()
 {
-    Loaded result = m_loading.result();
+    // Taken out of the read's future: shared with it, the page's rows and groups were copied
+    // whole at their first change (a task completed), and kept twice.
+    QFuture<Loaded> done = m_loading.future();
+    if (done.resultCount() == 0)
+        return;
+    Loaded result = done.takeResult();
     m_catalog = std::move(result.catalog);
     m_firstPage = std::move(result.firstPage);
     m_isLoading = false;
@@ -80,6 +85,8 @@ void ActionItemsRecords::loaded()
     const QList<SavedRecords> saves = std::exchange(m_savedWhileLoading, {});
     if (!saves.isEmpty() && apply(SavedRecords::combined(saves)))
         m_firstPage.reset();
+    // The page has shown nothing of the read yet: it works every row out.
+    m_change.reset();
     emit meetingsChanged();
 }
 
@@ -90,6 +97,7 @@ void ActionItemsRecords::reload()
     connect(&m_loading, &QFutureWatcher<Loaded>::finished, this, &ActionItemsRecords::loaded);
     m_savedWhileLoading.clear();
     m_firstPage.reset();
+    m_change.reset();
     m_isLoading = false;
     if (m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_catalog = {};
@@ -174,16 +182,26 @@ void ActionItemsRecords::insertInOrder(QList<ActionItemsMeetingPointer>& meeting
 
 bool ActionItemsRecords::apply(const SavedRecords& records)
 {
+    m_change.reset();
     QSet<QUuid> touched;
     for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
         for (const auto& record : *list)
             touched.insert(static_cast<const Meeting&>(*record).id());
     }
-    // The touched meetings as the page holds them now.
+    // The touched meetings as the page holds them now: found where their times put them in the
+    // query's order (a task completed keeps its meeting's times), else looked for among all.
     QHash<QUuid, ActionItemsMeetingPointer> previous;
-    for (const ActionItemsMeetingPointer& meeting : m_catalog.meetings) {
-        if (touched.contains(meeting->id))
-            previous.insert(meeting->id, meeting);
+    for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            if (const auto found = m_catalog.meetingAt(ActionItemsMeeting::placeOf(static_cast<const Meeting&>(*record))))
+                previous.insert(found->id, found);
+        }
+    }
+    if (previous.size() < touched.size()) {
+        for (const ActionItemsMeetingPointer& meeting : m_catalog.meetings) {
+            if (touched.contains(meeting->id))
+                previous.insert(meeting->id, meeting);
+        }
     }
     // Each saved meeting as the page reads it; an unchanged one keeps its object, so its rows
     // see no change.
@@ -191,12 +209,17 @@ bool ActionItemsRecords::apply(const SavedRecords& records)
     for (const auto& record : records.deleted)
         shownChanged = shownChanged || previous.contains(static_cast<const Meeting&>(*record).id());
     QList<ActionItemsMeetingPointer> saved;
+    QList<ActionItemsMeetingChange> changes;
+    bool inPlace = records.inserted.isEmpty() && records.deleted.isEmpty();
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             auto next = std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromMeeting(static_cast<const Meeting&>(*record)));
             const auto old = previous.value(next->id);
             const bool same = old && old->showsSameAs(*next);
             shownChanged = shownChanged || !same;
+            inPlace = inPlace && old;
+            if (old && !same)
+                changes.append({old, next});
             saved.append(same ? old : ActionItemsMeetingPointer(next));
         }
     }
@@ -204,8 +227,14 @@ bool ActionItemsRecords::apply(const SavedRecords& records)
     // Nothing the page shows changed (the addresses or transcripts of a few meetings): the
     // catalog of thousands of items is not gathered and grouped again for it. Without items the
     // page still hears of it, as whether any meeting has a transcript decides its empty state.
-    if (!shownChanged && !m_catalog.items.isEmpty())
+    if (!shownChanged && m_catalog.itemCount > 0)
         return false;
+    // Items completed, edited or re-dated in meetings that stay where they are: those meetings
+    // change in the catalog, and the page is told which.
+    if (inPlace && !changes.isEmpty() && m_catalog.replaceInPlace(changes)) {
+        m_change = std::move(changes);
+        return true;
+    }
     QList<ActionItemsMeetingPointer> meetings = std::exchange(m_catalog.meetings, {});
     meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) { return touched.contains(meeting->id); });
     for (const ActionItemsMeetingPointer& meeting : saved)

@@ -5,7 +5,8 @@
 // the page needs (no record is materialised; the action item lists are decoded on every core;
 // thousands of meetings are read on a worker while the page shows, `isLoading` meanwhile), then
 // follows each save through the records it wrote, so a change costs the changed meetings
-// only. Their items are gathered and grouped with them (on the worker too for a first read), so
+// only: a save that leaves every meeting where it stands (an item completed, edited, re-dated)
+// changes them in the catalog in place and says which (`takeChange`). Their items are gathered and grouped with them (on the worker too for a first read), so
 // a filter or search picks from the groups instead of grouping every item again. Whether any
 // meeting has a transcript is read from the store only when asked, and kept
 // until the next save of meetings. A store without a meetings table reads as empty. Main thread.
@@ -56,6 +57,9 @@ public:
     // The first page worked out with the worker's read, once, while no save has changed the
     // meetings since; empty otherwise.
     std::optional<ActionItemsFirstPage> takeFirstPage() { return std::exchange(m_firstPage, std::nullopt); }
+    // What the save last taken in changed, when it changed a few meetings in place
+    // (`ActionItemsCatalog::replaceInPlace`), once; none when the catalog was made anew.
+    std::optional<QList<ActionItemsMeetingChange>> takeChange() { return std::exchange(m_change, std::nullopt); }
     ActionItemsMeetingPointer meeting(const QUuid& id) const;
     void reload();
     // Whether a stored meeting has a transcript that is not blank.
@@ -85,6 +89,7 @@ private:
     QList<SavedRecords> m_savedWhileLoading;
     ActionItemsCatalog m_catalog;
     std::optional<ActionItemsFirstPage> m_firstPage;
+    std::optional<QList<ActionItemsMeetingChange>> m_change;
     std::optional<bool> m_hasTranscriptMeetings;
 };
 

@@ -10,14 +10,12 @@
 
 namespace tanvo {
 
-QString ActionItemsRowEntry::key() const
+ActionItemsRowKey ActionItemsRowEntry::key() const
 {
     switch (kind) {
-    case Kind::client: return QStringLiteral("client:") + clientKey;
-    case Kind::meeting: return QStringLiteral("meeting:") + clientKey + u':' + uuidText(meetingID);
-    case Kind::item:
-        return QStringLiteral("item:") + uuidText(meetingID) + u':' + uuidText(itemID)
-               + (occurrence > 0 ? u'#' + QString::number(occurrence) : QString());
+    case Kind::client: return {kind, clientKey, {}, {}, 0};
+    case Kind::meeting: return {kind, clientKey, meetingID, {}, 0};
+    case Kind::item: return {kind, {}, meetingID, itemID, occurrence};
     }
     return {};
 }
@@ -93,64 +91,80 @@ QString ActionItemsRows::meetingDateText(const QDateTime& date)
     return DateFormat::withSkeleton(date, QStringLiteral("yMMMdjmm"));
 }
 
+ActionItemsRowEntry ActionItemsRows::headerEntry(const ActionItemsClientGroup& group, bool isCollapsed, bool isFirstSection)
+{
+    ActionItemsRowEntry header;
+    header.kind = ActionItemsRowEntry::Kind::client;
+    header.clientKey = group.clientKey;
+    header.displayName = group.displayName;
+    header.iconName = group.iconName;
+    header.totalCount = group.totalCount();
+    header.openCount = group.openCount();
+    header.isCollapsed = isCollapsed;
+    header.isFirstSection = isFirstSection;
+    header.accentHex = group.accentHex;
+    return header;
+}
+
+void ActionItemsRows::appendBlock(QList<ActionItemsRowEntry>& entries, const ActionItemsClientGroup& group,
+                                  const ActionItemsMeetingGroup& meeting)
+{
+    ActionItemsRowEntry block;
+    block.kind = ActionItemsRowEntry::Kind::meeting;
+    block.clientKey = group.clientKey;
+    block.accentHex = group.accentHex;
+    block.meetingID = meeting.meetingID;
+    block.title = meeting.title;
+    block.date = meeting.date;
+    block.itemCount = meeting.itemIndexes.size();
+    entries.append(std::move(block));
+    // A meeting holds a handful of items: their ids are told apart without a table, unless it
+    // holds many.
+    QHash<QUuid, int> seen;
+    const bool countsInTable = meeting.itemIndexes.size() > 16;
+    const qsizetype firstRow = entries.size();
+    for (const qsizetype index : meeting.itemIndexes) {
+        ActionItemsRowEntry row;
+        row.kind = ActionItemsRowEntry::Kind::item;
+        row.clientKey = group.clientKey;
+        row.accentHex = group.accentHex;
+        row.meetingID = meeting.meetingID;
+        row.itemID = meeting.meeting->items[index].id;
+        if (countsInTable) {
+            row.occurrence = seen[row.itemID]++;
+        } else {
+            for (qsizetype earlier = firstRow; earlier < entries.size(); ++earlier)
+                row.occurrence += entries[earlier].itemID == row.itemID ? 1 : 0;
+        }
+        row.isFirstItem = entries.size() == firstRow;
+        entries.append(std::move(row));
+    }
+}
+
+qsizetype ActionItemsRows::sectionRowCount(const ActionItemsClientGroup& group, bool isCollapsed)
+{
+    qsizetype rows = 1;
+    if (!isCollapsed) {
+        for (const ActionItemsMeetingGroup& meeting : group.meetings)
+            rows += blockRowCount(meeting);
+    }
+    return rows;
+}
+
 QList<ActionItemsRowEntry> ActionItemsRows::entriesFor(const QList<ActionItemsClientGroup>& groups, const QSet<QString>& collapsed)
 {
-    qsizetype rowCount = 0;
-    for (const ActionItemsClientGroup& group : groups) {
-        ++rowCount;
-        if (!collapsed.contains(group.clientKey)) {
-            for (const ActionItemsMeetingGroup& meeting : group.meetings)
-                rowCount += 1 + meeting.itemIndexes.size();
-        }
-    }
+    qsizetype rows = 0;
+    for (const ActionItemsClientGroup& group : groups)
+        rows += sectionRowCount(group, collapsed.contains(group.clientKey));
     QList<ActionItemsRowEntry> entries;
-    entries.reserve(rowCount);
+    entries.reserve(rows);
     for (const ActionItemsClientGroup& group : groups) {
-        ActionItemsRowEntry header;
-        header.kind = ActionItemsRowEntry::Kind::client;
-        header.clientKey = group.clientKey;
-        header.displayName = group.displayName;
-        header.iconName = group.iconName;
-        header.totalCount = group.totalCount();
-        header.openCount = group.openCount();
-        header.isCollapsed = collapsed.contains(group.clientKey);
-        header.isFirstSection = entries.isEmpty();
-        header.accentHex = group.accentHex;
-        entries.append(header);
-        if (header.isCollapsed)
+        const bool isCollapsed = collapsed.contains(group.clientKey);
+        entries.append(headerEntry(group, isCollapsed, entries.isEmpty()));
+        if (isCollapsed)
             continue;
-        for (const ActionItemsMeetingGroup& meeting : group.meetings) {
-            ActionItemsRowEntry block;
-            block.kind = ActionItemsRowEntry::Kind::meeting;
-            block.clientKey = group.clientKey;
-            block.accentHex = group.accentHex;
-            block.meetingID = meeting.meetingID;
-            block.title = meeting.title;
-            block.date = meeting.date;
-            block.itemCount = meeting.itemIndexes.size();
-            entries.append(std::move(block));
-            // A meeting holds a handful of items: their ids are told apart without a table,
-            // unless it holds many.
-            QHash<QUuid, int> seen;
-            const bool countsInTable = meeting.itemIndexes.size() > 16;
-            const qsizetype firstRow = entries.size();
-            for (const qsizetype index : meeting.itemIndexes) {
-                ActionItemsRowEntry row;
-                row.kind = ActionItemsRowEntry::Kind::item;
-                row.clientKey = group.clientKey;
-                row.accentHex = group.accentHex;
-                row.meetingID = meeting.meetingID;
-                row.itemID = meeting.meeting->items[index].id;
-                if (countsInTable) {
-                    row.occurrence = seen[row.itemID]++;
-                } else {
-                    for (qsizetype earlier = firstRow; earlier < entries.size(); ++earlier)
-                        row.occurrence += entries[earlier].itemID == row.itemID ? 1 : 0;
-                }
-                row.isFirstItem = entries.size() == firstRow;
-                entries.append(std::move(row));
-            }
-        }
+        for (const ActionItemsMeetingGroup& meeting : group.meetings)
+            appendBlock(entries, group, meeting);
     }
     return entries;
 }

@@ -5,7 +5,8 @@
 // followed by one row per action item. A new filter or search resets the model; a change of the
 // stored items or of a collapsed section changes just the rows it touches (see KeyedListModel).
 // An item row carries only what identifies the item and the colour of its chips: the row view
-// reads the item itself from its meeting.
+// reads the item itself from its meeting. A change the page worked out for one meeting replaces
+// the rows of that meeting's block and its section's header only (`replaceRows`).
 
 #include "views/actionitems/ActionItemsDerivation.h"
 #include "views/shared/KeyedListModel.h"
@@ -14,8 +15,26 @@
 
 namespace tanvo {
 
+enum class ActionItemsRowKind { client, meeting, item };
+
+// What identifies a row: a client header by its key, a meeting header by its client's key and
+// its meeting, an item by its meeting, its id and how many items of that id come before it.
+struct ActionItemsRowKey {
+    ActionItemsRowKind kind = ActionItemsRowKind::item;
+    QString clientKey;
+    QUuid meetingID;
+    QUuid itemID;
+    int occurrence = 0;
+
+    friend bool operator==(const ActionItemsRowKey&, const ActionItemsRowKey&) = default;
+    friend size_t qHash(const ActionItemsRowKey& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, int(key.kind), key.clientKey, key.meetingID, key.itemID, key.occurrence);
+    }
+};
+
 struct ActionItemsRowEntry {
-    enum class Kind { client, meeting, item };
+    using Kind = ActionItemsRowKind;
     Kind kind = Kind::item;
     QString clientKey;
     // Client header.
@@ -38,9 +57,17 @@ struct ActionItemsRowEntry {
     int occurrence = 0;  // how many items of the same id come before it in its meeting block
     bool isFirstItem = false;  // the first row under its meeting header
 
-    QString key() const;
+    ActionItemsRowKey key() const;
     bool sameContent(const ActionItemsRowEntry& other) const;
 };
+
+}  // namespace tanvo
+
+// Moved as bytes in its list: a row removed from tens of thousands moved each one after it
+// field by field.
+Q_DECLARE_TYPEINFO(tanvo::ActionItemsRowEntry, Q_RELOCATABLE_TYPE);
+
+namespace tanvo {
 
 class ActionItemsRows : public KeyedListModel<ActionItemsRowEntry> {
     Q_OBJECT
@@ -78,6 +105,20 @@ public:
 
     // The rows of `groups`: a collapsed section (by its key in `collapsed`) shows its header only.
     static QList<ActionItemsRowEntry> entriesFor(const QList<ActionItemsClientGroup>& groups, const QSet<QString>& collapsed);
+    // The header of a section, and the rows of one of its meeting blocks (its header, then its
+    // items), as `entriesFor` makes them.
+    static ActionItemsRowEntry headerEntry(const ActionItemsClientGroup& group, bool isCollapsed, bool isFirstSection);
+    static void appendBlock(QList<ActionItemsRowEntry>& entries, const ActionItemsClientGroup& group,
+                            const ActionItemsMeetingGroup& meeting);
+    // How many rows a section or a meeting block takes.
+    static qsizetype sectionRowCount(const ActionItemsClientGroup& group, bool isCollapsed);
+    static qsizetype blockRowCount(const ActionItemsMeetingGroup& meeting) { return 1 + meeting.itemIndexes.size(); }
+
+    // Shows `rows` in place of the `count` rows from `first`: what one saved meeting changed.
+    void replaceRows(qsizetype first, qsizetype count, QList<ActionItemsRowEntry> rows)
+    {
+        KeyedListModel::replaceRows(first, count, std::move(rows));
+    }
     // The meeting header's date: abbreviated date and shortened time in the user's locale.
     static QString meetingDateText(const QDateTime& date);
 };

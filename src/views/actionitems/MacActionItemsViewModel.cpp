@@ -46,14 +46,16 @@ const QList<ActionItemsMeetingPointer>& MacActionItemsViewModel::meetings() cons
     return m_records->meetings();
 }
 
-const QList<ActionItemPair>& MacActionItemsViewModel::allItems() const
+int MacActionItemsViewModel::totalCount() const
 {
-    return m_records->catalog().items;
+    return int(m_records->catalog().itemCount);
 }
 
 void MacActionItemsViewModel::meetingsDidChange()
 {
-    recompute(ActionItemsRows::UpdateKind::sameQuery);
+    // A task completed, edited or re-dated costs its meeting's rows, not the whole page.
+    if (const auto change = m_records->takeChange(); !change || !applyChange(*change))
+        recompute(ActionItemsRows::UpdateKind::sameQuery);
     emit scanStateChanged();
 }
 
@@ -66,6 +68,7 @@ void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recoun
         page && page->filter == m_filter && m_searchText.isEmpty() && m_collapsed.isEmpty() && recount == Recount::chips) {
         m_clock = page->clock;
         m_counts = page->counts;
+        m_countsClock = page->clock;
         m_groups = std::move(page->groups);
         m_shownCount = page->shownCount;
         m_rows.setEntries(std::move(page->entries), kind);
@@ -74,12 +77,152 @@ void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recoun
     }
     m_clock = ActionItemsClock::at(Dates::now());
     // The chips count every item whatever the search: typing leaves them as they were.
-    if (recount == Recount::chips)
-        m_counts = ActionItems::counts(allItems(), m_clock);
+    if (recount == Recount::chips) {
+        m_counts = ActionItems::counts(meetings(), m_clock);
+        m_countsClock = m_clock;
+    }
     m_groups = ActionItems::passingGroups(m_records->catalog().groups, m_filter, ActionItems::searchQuery(m_searchText), m_clock,
                                           &m_shownCount);
     m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), kind);
     emit countsChanged();
+}
+
+bool MacActionItemsViewModel::applyChange(const QList<ActionItemsMeetingChange>& changes)
+{
+    if (m_searchPending || m_records->isLoading())
+        return false;
+    const ActionItemsClock clock = ActionItemsClock::at(Dates::now());
+    const ActionItemsCatalog& catalog = m_records->catalog();
+    // Every other item passes now what it passed when the groups were picked and the chips
+    // counted; the changed meetings are worked out at this reading.
+    if (!catalog.filtersAlikeAt(m_clock, clock) || !catalog.filtersAlikeAt(m_countsClock, clock))
+        return false;
+    const QString query = ActionItems::searchQuery(m_searchText);
+    m_clock = clock;
+    for (const ActionItemsMeetingChange& change : changes) {
+        ActionItems::addCounts(m_counts, *change.before, m_countsClock, -1);
+        ActionItems::addCounts(m_counts, *change.after, clock, 1);
+        placeBlock(change, query);
+    }
+    m_countsClock = clock;
+    ++m_pickGeneration;
+    emit countsChanged();
+    return true;
+}
+
+void MacActionItemsViewModel::placeBlock(const ActionItemsMeetingChange& change, const QString& query)
+{
+    const ActionItemsCatalog& catalog = m_records->catalog();
+    const auto [catalogSection, catalogBlock] = catalog.blockOf(*change.after);
+    const ActionItemsMeetingGroup block =
+        catalogSection < 0 ? ActionItemsMeetingGroup()
+                           : ActionItems::passingBlock(catalog.groups[catalogSection].meetings[catalogBlock], m_filter, query, m_clock);
+    const QString key = Text::trimmed(change.after->clientName);
+    const bool isCollapsed = m_collapsed.contains(key);
+    // Where the meeting's section and block stand on the page before the change.
+    qsizetype section = -1;
+    for (qsizetype i = 0; i < m_groups.size() && section < 0; ++i) {
+        if (m_groups[i].clientKey == key)
+            section = i;
+    }
+    qsizetype shownBlock = -1;
+    for (qsizetype i = 0; section >= 0 && i < m_groups[section].meetings.size() && shownBlock < 0; ++i) {
+        if (m_groups[section].meetings[i].meetingID == change.after->id)
+            shownBlock = i;
+    }
+    const bool isShown = !block.itemIndexes.isEmpty();
+    if (shownBlock < 0 && !isShown)
+        return;
+    const auto blockRows = [&](const ActionItemsClientGroup& group, const ActionItemsMeetingGroup& meeting) {
+        QList<ActionItemsRowEntry> rows;
+        if (!isCollapsed)
+            ActionItemsRows::appendBlock(rows, group, meeting);
+        return rows;
+    };
+    if (shownBlock < 0) {
+        m_shownCount += block.itemIndexes.size();
+        if (section < 0) {
+            // A section that comes back: it takes its place among the shown ones in the
+            // catalog's order of sections.
+            qsizetype at = 0;
+            for (qsizetype k = 0; k < catalogSection; ++k) {
+                if (at < m_groups.size() && m_groups[at].clientKey == catalog.groups[k].clientKey)
+                    ++at;
+            }
+            const ActionItemsClientGroup& source = catalog.groups[catalogSection];
+            ActionItemsClientGroup shown;
+            shown.clientKey = source.clientKey;
+            shown.displayName = source.displayName;
+            shown.iconName = source.iconName;
+            shown.accentHex = source.accentHex;
+            shown.meetings.append(block);
+            m_groups.insert(at, shown);
+            QList<ActionItemsRowEntry> rows{ActionItemsRows::headerEntry(shown, isCollapsed, at == 0)};
+            rows.append(blockRows(shown, block));
+            m_rows.replaceRows(sectionRow(at), 0, std::move(rows));
+            if (at == 0 && m_groups.size() > 1)
+                refreshHeader(1);
+            return;
+        }
+        // A block that comes back: its place among the section's shown blocks in the catalog's
+        // order of the section's meetings.
+        const auto& blocks = catalog.groups[catalogSection].meetings;
+        qsizetype at = 0;
+        for (qsizetype k = 0; k < catalogBlock; ++k) {
+            if (at < m_groups[section].meetings.size() && m_groups[section].meetings[at].meetingID == blocks[k].meetingID)
+                ++at;
+        }
+        m_groups[section].meetings.insert(at, block);
+        m_rows.replaceRows(blockRow(section, at), 0, blockRows(m_groups[section], block));
+        refreshHeader(section);
+        return;
+    }
+    const ActionItemsMeetingGroup& before = m_groups[section].meetings[shownBlock];
+    m_shownCount += block.itemIndexes.size() - before.itemIndexes.size();
+    const qsizetype firstRow = blockRow(section, shownBlock);
+    const qsizetype rowsBefore = isCollapsed ? 0 : ActionItemsRows::blockRowCount(before);
+    if (isShown) {
+        m_groups[section].meetings[shownBlock] = block;
+        m_rows.replaceRows(firstRow, rowsBefore, blockRows(m_groups[section], block));
+        refreshHeader(section);
+        return;
+    }
+    if (m_groups[section].meetings.size() == 1) {
+        // The section's last block leaves, and the section with it.
+        const qsizetype first = sectionRow(section);
+        const qsizetype count = ActionItemsRows::sectionRowCount(m_groups[section], isCollapsed);
+        m_groups.removeAt(section);
+        m_rows.replaceRows(first, count, {});
+        if (section == 0 && !m_groups.isEmpty())
+            refreshHeader(0);
+        return;
+    }
+    m_groups[section].meetings.removeAt(shownBlock);
+    m_rows.replaceRows(firstRow, rowsBefore, {});
+    refreshHeader(section);
+}
+
+qsizetype MacActionItemsViewModel::sectionRow(qsizetype section) const
+{
+    qsizetype row = 0;
+    for (qsizetype i = 0; i < section; ++i)
+        row += ActionItemsRows::sectionRowCount(m_groups[i], m_collapsed.contains(m_groups[i].clientKey));
+    return row;
+}
+
+qsizetype MacActionItemsViewModel::blockRow(qsizetype section, qsizetype block) const
+{
+    qsizetype row = sectionRow(section) + 1;
+    for (qsizetype i = 0; i < block; ++i)
+        row += ActionItemsRows::blockRowCount(m_groups[section].meetings[i]);
+    return row;
+}
+
+void MacActionItemsViewModel::refreshHeader(qsizetype section)
+{
+    const ActionItemsClientGroup& group = m_groups[section];
+    m_rows.replaceRows(sectionRow(section), 1,
+                       {ActionItemsRows::headerEntry(group, m_collapsed.contains(group.clientKey), section == 0)});
 }
 
 bool MacActionItemsViewModel::isEmpty() const
@@ -126,7 +269,7 @@ void MacActionItemsViewModel::setSearchText(const QString& text)
         return;
     m_searchText = text;
     emit searchTextChanged();
-    if (allItems().size() < backgroundSearchItems) {
+    if (totalCount() < backgroundSearchItems) {
         recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
         return;
     }
@@ -178,7 +321,20 @@ void MacActionItemsViewModel::toggleCollapsed(const QString& clientKey)
         recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
         return;
     }
-    m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), ActionItemsRows::UpdateKind::sameQuery);
+    // The section's rows alone: its header, and its blocks unless it is now collapsed.
+    for (qsizetype section = 0; section < m_groups.size(); ++section) {
+        const ActionItemsClientGroup& group = m_groups[section];
+        if (group.clientKey != clientKey)
+            continue;
+        const bool isCollapsed = m_collapsed.contains(clientKey);
+        QList<ActionItemsRowEntry> rows{ActionItemsRows::headerEntry(group, isCollapsed, section == 0)};
+        if (!isCollapsed) {
+            for (const ActionItemsMeetingGroup& meeting : group.meetings)
+                ActionItemsRows::appendBlock(rows, group, meeting);
+        }
+        m_rows.replaceRows(sectionRow(section), ActionItemsRows::sectionRowCount(group, !isCollapsed), std::move(rows));
+        return;
+    }
 }
 
 // --- Empty state and scans ---------------------------------------------------------------------
@@ -187,7 +343,7 @@ QString MacActionItemsViewModel::emptyMessage() const
 {
     // Only the "All" message without a search, shown when there is no item at all, asks whether
     // any meeting has a transcript (which reads every transcript).
-    const bool needsTranscripts = m_filter == ActionItemsFilter::all && m_searchText.isEmpty() && allItems().isEmpty();
+    const bool needsTranscripts = m_filter == ActionItemsFilter::all && m_searchText.isEmpty() && totalCount() == 0;
     return ActionItems::emptyMessage(m_filter, m_searchText, needsTranscripts && hasTranscriptMeetings());
 }
 
@@ -198,7 +354,7 @@ bool MacActionItemsViewModel::hasTranscriptMeetings() const
 
 bool MacActionItemsViewModel::showsScanButton() const
 {
-    return allItems().isEmpty() && !m_records->isLoading() && !isScanning() && hasTranscriptMeetings();
+    return totalCount() == 0 && !m_records->isLoading() && !isScanning() && hasTranscriptMeetings();
 }
 
 bool MacActionItemsViewModel::isScanning() const

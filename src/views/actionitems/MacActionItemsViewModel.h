@@ -94,13 +94,12 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
-    // Every item, and the groups of those the filter and search keep, as last derived.
-    const QList<ActionItemPair>& allItems() const;
+    // The groups of the items the filter and search keep, as last derived.
     const QList<ActionItemsClientGroup>& clientGroups() const { return m_groups; }
     const QSet<QString>& collapsedGroups() const { return m_collapsed; }
     const QList<ActionItemsMeetingPointer>& meetings() const;
 
-    int totalCount() const { return int(allItems().size()); }
+    int totalCount() const;
     int shownCount() const { return int(m_shownCount); }
     QString countBadgeText() const { return ActionItems::countBadgeText(shownCount(), totalCount()); }
     bool showsCountBadge() const { return totalCount() >= 1; }
@@ -154,6 +153,16 @@ signals:
 private:
     enum class Recount { chips, none };
     void recompute(ActionItemsRows::UpdateKind kind, Recount recount = Recount::chips);
+    // Shows what a save changed in a few meetings that stay where they are: their counts, their
+    // blocks and their sections' headers, worked out for them alone. False, changing nothing,
+    // when the whole page is to be worked out again (a search still being picked, or a reading
+    // of the clock that makes the filters pass other items than at the last one).
+    bool applyChange(const QList<ActionItemsMeetingChange>& changes);
+    void placeBlock(const ActionItemsMeetingChange& change, const QString& query);
+    // The first row of a section, and of one of its meeting blocks.
+    qsizetype sectionRow(qsizetype section) const;
+    qsizetype blockRow(qsizetype section, qsizetype block) const;
+    void refreshHeader(qsizetype section);
     // The rows of the search text, picked on a worker and shown when they arrive, unless a
     // change recomputed them meanwhile.
     void searchInBackground();
@@ -172,9 +181,12 @@ private:
 
     QList<ActionItemsClientGroup> m_groups;
     qsizetype m_shownCount = 0;
+    // The reading of the clock the groups were picked at.
     ActionItemsClock m_clock;
-    // Each filter's count over every item, indexed by the filter, as of the last recount.
+    // Each filter's count over every item, indexed by the filter, as of the last recount, and
+    // the reading of the clock they were counted at.
     std::array<qsizetype, 6> m_counts{};
+    ActionItemsClock m_countsClock;
     // Counts every recompute: a search picked on a worker is shown only while it is the last.
     quint64 m_pickGeneration = 0;
     bool m_searchPending = false;

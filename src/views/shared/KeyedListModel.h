@@ -3,7 +3,8 @@
 // A list model of entries identified by keys. A new query resets the model; the same query
 // with changed records moves, inserts, removes and updates just the rows it touches (or resets
 // when that would take more than a few dozen steps), so delegates keep their place, hover and
-// scroll position.
+// scroll position. A model that knows which rows a change touched replaces just those
+// (`replaceRows`), without a key worked out for the others.
 //
 // `Entry` gives `key() const` (unique in one list: text, or a value of its own with `==` and
 // `qHash`, which spares a list of thousands of rows a text per row at every change) and
@@ -41,7 +42,7 @@ public:
     {
         // An empty list has no row to keep: a reset shows the first entries without a key
         // computed for each.
-        if (kind == UpdateKind::sameQuery && !m_entries.isEmpty() && applyInPlace(entries))
+        if (kind == UpdateKind::sameQuery && !m_entries.isEmpty() && applyInPlace(0, m_entries.size(), entries))
             return;
         this->beginResetModel();
         m_entries = std::move(entries);
@@ -65,6 +66,30 @@ protected:
         setEntries(std::move(next), inPlace ? UpdateKind::sameQuery : UpdateKind::newQuery);
     }
 
+    // Shows `rows` in place of the `count` rows from `first` (the same query), the others left as
+    // they are: only the keys of those rows are worked out, so a change of a few rows of a list
+    // of thousands costs those rows. The rows are moved, inserted, removed and updated as
+    // `setEntries` does, or, when that would take too many steps, the range is removed and
+    // `rows` inserted in its place.
+    void replaceRows(qsizetype first, qsizetype count, QList<Entry> rows)
+    {
+        first = std::clamp<qsizetype>(first, 0, m_entries.size());
+        count = std::clamp<qsizetype>(count, 0, m_entries.size() - first);
+        if ((count == 0 && rows.isEmpty()) || applyInPlace(first, count, rows))
+            return;
+        if (count > 0) {
+            this->beginRemoveRows({}, int(first), int(first + count - 1));
+            m_entries.remove(first, count);
+            this->endRemoveRows();
+        }
+        if (!rows.isEmpty()) {
+            this->beginInsertRows({}, int(first), int(first + rows.size() - 1));
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                m_entries.insert(first + i, std::move(rows[i]));
+            this->endInsertRows();
+        }
+    }
+
     // Tells the view that the given roles (all when empty) of the row changed.
     void rowChanged(int row, const QList<int>& roles = {})
     {
@@ -78,36 +103,40 @@ private:
     // Past this many row steps a reset is cheaper for the view than the single changes.
     static constexpr int maximumInPlaceSteps = 64;
 
-    bool applyInPlace(const QList<Entry>& next)
+    // Shows `next` in place of the `count` rows from `first`, or answers false (changing nothing)
+    // when that takes too many steps.
+    bool applyInPlace(qsizetype first, qsizetype count, const QList<Entry>& next)
     {
         // Each row's key is worked out once: over thousands of rows the keys are most of the cost.
-        const auto keysOf = [](const QList<Entry>& entries) {
+        const auto keysOf = [](const Entry* entries, qsizetype size) {
             Keys keys;
-            keys.reserve(entries.size());
-            for (const auto& entry : entries)
-                keys.append(entry.key());
+            keys.reserve(size);
+            for (qsizetype i = 0; i < size; ++i)
+                keys.append(entries[i].key());
             return keys;
         };
-        const Keys nextKeys = keysOf(next);
+        const Keys nextKeys = keysOf(next.constData(), next.size());
         // The same rows in the same order (a save that changed what some rows show): only
         // their contents are compared.
-        if (const Keys currentKeys = keysOf(m_entries); currentKeys != nextKeys && !rearrange(next, nextKeys, currentKeys))
+        if (const Keys currentKeys = keysOf(m_entries.constData() + first, count);
+            currentKeys != nextKeys && !rearrange(first, next, nextKeys, currentKeys))
             return false;
         for (qsizetype i = 0; i < next.size(); ++i) {
-            const bool changed = !m_entries[i].sameContent(next[i]);
-            m_entries[i] = next[i];
+            const qsizetype row = first + i;
+            const bool changed = !m_entries[row].sameContent(next[i]);
+            m_entries[row] = next[i];
             if (changed)
-                emit this->dataChanged(this->index(int(i)), this->index(int(i)));
+                emit this->dataChanged(this->index(int(row)), this->index(int(row)));
         }
         return true;
     }
 
-    // Removes, inserts and moves rows until they have the keys of `next` in its order, or
-    // answers false (changing nothing) when that takes too many steps. Only the rows between
-    // the longest run of equal keys at the start and the one at the end are looked at: a save
-    // mostly adds, removes or moves a few neighbouring rows, and sets of every key of thousands
-    // of rows took most of the time of such a change.
-    bool rearrange(const QList<Entry>& next, const Keys& allNextKeys, const Keys& allCurrentKeys)
+    // Removes, inserts and moves the rows from `first` (whose keys are `allCurrentKeys`) until
+    // they have the keys of `next` in its order, or answers false (changing nothing) when that
+    // takes too many steps. Only the rows between the longest run of equal keys at the start and
+    // the one at the end are looked at: a save mostly adds, removes or moves a few neighbouring
+    // rows, and sets of every key of thousands of rows took most of the time of such a change.
+    bool rearrange(qsizetype first, const QList<Entry>& next, const Keys& allNextKeys, const Keys& allCurrentKeys)
     {
         qsizetype head = 0;
         const qsizetype shorter = std::min(allNextKeys.size(), allCurrentKeys.size());
@@ -117,10 +146,12 @@ private:
         while (tail < shorter - head
                && allNextKeys[allNextKeys.size() - 1 - tail] == allCurrentKeys[allCurrentKeys.size() - 1 - tail])
             ++tail;
-        // The keys and rows below are those of the changed middle; `head` is its first row.
+        // The keys and rows below are those of the changed middle; `head` is its first row
+        // after `first`. `row` gives a model row, `fromNext` the entry of `next` at one.
         const Keys nextKeys = allNextKeys.mid(head, allNextKeys.size() - head - tail);
         const Keys currentKeys = allCurrentKeys.mid(head, allCurrentKeys.size() - head - tail);
-        const auto row = [head](qsizetype i) { return int(head + i); };
+        const auto row = [first, head](qsizetype i) { return int(first + head + i); };
+        const auto fromNext = [&next, head](qsizetype i) -> const Entry& { return next[head + i]; };
 
         const QSet<Key> nextSet(nextKeys.begin(), nextKeys.end());
         Keys kept;
@@ -149,7 +180,7 @@ private:
                     for (qsizetype k = i; k <= last; ++k) {
                         keys.insert(k, nextKeys[k]);
                         if (perform)
-                            m_entries.insert(row(k), next[row(k)]);
+                            m_entries.insert(row(k), fromNext(k));
                     }
                     if (perform)
                         this->endInsertRows();
@@ -188,13 +219,13 @@ private:
                 --i;
                 continue;
             }
-            qsizetype first = i;
-            while (first > 0 && !keptSet.contains(currentKeys[first - 1]))
-                --first;
-            this->beginRemoveRows({}, row(first), row(i));
-            m_entries.remove(row(first), i - first + 1);
+            qsizetype runStart = i;
+            while (runStart > 0 && !keptSet.contains(currentKeys[runStart - 1]))
+                --runStart;
+            this->beginRemoveRows({}, row(runStart), row(i));
+            m_entries.remove(row(runStart), i - runStart + 1);
             this->endRemoveRows();
-            i = first - 1;
+            i = runStart - 1;
         }
         arrange(kept, true);
         return true;

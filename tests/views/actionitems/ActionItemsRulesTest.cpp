@@ -254,7 +254,7 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
             for (const char* text : {"", "budget", "BUDGET  ", "acme", "priya", "sync", "the", "zanzibar"}) {
                 SCOPED_TRACE(qPrintable(ActionItemsFilters::rawValue(filter) + u' ' + QString::fromUtf8(text)));
                 const QString query = ActionItems::searchQuery(QString::fromUtf8(text));
-                const auto kept = ActionItems::filteredItems(catalog.items, filter, query, clock);
+                const auto kept = ActionItems::filteredItems(ActionItems::allItems(catalog.meetings), filter, query, clock);
                 qsizetype shown = -1;
                 const auto picked = ActionItems::passingGroups(catalog.groups, filter, query, clock, &shown);
                 EXPECT_EQ(describe(picked), describe(ActionItems::clientGroups(kept)));
@@ -263,7 +263,7 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
         }
     };
     const ActionItemsCatalog catalog = ActionItemsCatalog::of(meetings);
-    ASSERT_EQ(catalog.items.size(), 8);
+    ASSERT_EQ(catalog.itemCount, 8);
     expectPicksAsGrouping(catalog);
 
     // Thousands of meetings are grouped and picked from on several cores: the same sections,
@@ -309,6 +309,36 @@ TEST(ActionItemsGroups, GroupingFinishesWithEveryPoolThreadGroupingAtOnce)
     EXPECT_TRUE(test::finishesOnAFullPool(busy, [&](int i) { shapes[i] = shape(ActionItemsCatalog::of(meetings)); }));
     for (const QStringList& seen : shapes)
         EXPECT_EQ(seen, expected);
+}
+
+// A page picked at one reading of the clock is worked out in part at a later one only while
+// every filter passes the same items at both: for a due date on either side of each bound, the
+// answer is what the filters themselves say at the two readings.
+TEST(ActionItemsClock, TwoReadingsAreAlikeExactlyWhenEveryFilterPassesTheSameItems)
+{
+    const QDateTime earlier = noonToday();
+    const QDateTime later = earlier.addSecs(600);
+    const ActionItemsClock before = ActionItemsClock::at(earlier);
+    const ActionItemsClock after = ActionItemsClock::at(later);
+    const QDateTime dues[] = {earlier.addSecs(-1),      earlier,       earlier.addSecs(1),      later.addSecs(-1),
+                              later,                    later.addSecs(1), before.weekEnd.addSecs(-1), before.weekEnd,
+                              before.weekEnd.addSecs(1), after.weekEnd, after.weekEnd.addSecs(1)};
+    for (const QDateTime& due : dues) {
+        SCOPED_TRACE(qPrintable(due.toString(Qt::ISODateWithMs)));
+        const ActionItem open = ActionItem::make(QStringLiteral("Due"));
+        ActionItem dated = open;
+        dated.dueDate = due;
+        const ActionItemsCatalog catalog = ActionItemsCatalog::of({meeting(QStringLiteral("M"), {}, {dated, open})});
+        bool samePasses = true;
+        for (const Filter filter : ActionItemsFilters::allCases())
+            samePasses = samePasses && ActionItems::passesFilter(dated, filter, before) == ActionItems::passesFilter(dated, filter, after);
+        EXPECT_EQ(catalog.filtersAlikeAt(before, after), samePasses);
+        EXPECT_EQ(catalog.filtersAlikeAt(after, before), samePasses);
+    }
+    // Another day is never alike: "Today" passes other items.
+    const ActionItemsCatalog undated = ActionItemsCatalog::of({meeting(QStringLiteral("M"), {}, {ActionItem::make(QStringLiteral("Undated"))})});
+    EXPECT_TRUE(undated.filtersAlikeAt(before, after));
+    EXPECT_FALSE(undated.filtersAlikeAt(before, ActionItemsClock::at(earlier.addDays(1))));
 }
 
 TEST(ActionItemsGroups, ClientColoursComeFromThePaletteForAnyName)

@@ -186,6 +186,116 @@ TEST(ActionItemsPage, SavedChangesMoveRowsInPlace)
     EXPECT_EQ(resets.count(), 0);
 }
 
+// Everything the page shows: every row's roles, the chips' counts and the header's badge.
+QStringList shownPage(MacActionItemsViewModel& model)
+{
+    const ActionItemsRows& rows = *model.rows();
+    QStringList lines;
+    const auto roles = rows.roleNames();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        QStringList values;
+        for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+            values.append(QString::fromUtf8(role.value()) + u'=' + rows.data(rows.index(row), role.key()).toString());
+        values.sort();
+        lines.append(values.join(u' '));
+    }
+    for (const QVariant& chip : model.filterChips())
+        lines.append(chip.toMap().value(QStringLiteral("raw")).toString() + u' ' + chip.toMap().value(QStringLiteral("count")).toString());
+    lines.append(model.countBadgeText());
+    lines.append(model.isEmpty() ? QStringLiteral("empty") : QStringLiteral("not empty"));
+    return lines;
+}
+
+// A save that changes the items of a few meetings which stay where they are is shown by working
+// out those meetings alone: after each edit, under every filter, with a search and with a section
+// collapsed, the page shows what a page made afresh over the store shows, its rows changed in
+// place (never reset) and consistently (the model tester).
+TEST(ActionItemsPage, EditsOfAFewMeetingsShowWhatAPageWorkedOutAfreshShows)
+{
+    struct Variant {
+        const char* name;
+        QString search;
+        QString collapsed;
+    };
+    const Variant variants[] = {{"plain", {}, {}}, {"searched", QStringLiteral("the"), {}}, {"collapsed", {}, QStringLiteral("Northwind")}};
+    for (const ActionItemsFilter filter : ActionItemsFilters::allCases()) {
+        for (const Variant& variant : variants) {
+            SCOPED_TRACE(qPrintable(ActionItemsFilters::rawValue(filter) + u' ' + QString::fromLatin1(variant.name)));
+            PageFixture fixture;
+            const QDateTime now = Dates::now();
+            // A second meeting in the acme section, so that one of its blocks can leave alone.
+            ActionItem call = item(QStringLiteral("Call the printer"), [&](ActionItem& i) { i.dueDate = now.addDays(2); });
+            auto standup = fixture.addMeeting(QStringLiteral("Standup"), now.addDays(-2), [&](Meeting& m) {
+                m.setClientName(QStringLiteral("acme"));
+                m.setActionItems({call});
+            });
+            const auto made = [&] {
+                auto page = std::make_unique<MacActionItemsViewModel>();
+                page->setFilter(filter);
+                page->setSearchText(variant.search);
+                if (!variant.collapsed.isEmpty())
+                    page->toggleCollapsed(variant.collapsed);
+                return page;
+            };
+            const auto model = made();
+            QAbstractItemModelTester tester(model->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            // An empty list is filled by a reset: it has no row to keep.
+            int resets = 0;
+            QObject::connect(model->rows(), &QAbstractItemModel::modelAboutToBeReset, [&] { resets += model->rows()->rowCount() > 0 ? 1 : 0; });
+
+            struct Edit {
+                const char* name;
+                std::function<void()> apply;
+            };
+            const Edit edits[] = {
+                {"an overdue item completed", [&] { fixture.review->toggleActionItemCompletion(fixture.overdue.id); }},
+                {"a completed item reopened", [&] { fixture.review->toggleActionItemCompletion(fixture.done.id); }},
+                {"a meeting's only item completed", [&] { fixture.kickoff->toggleActionItemCompletion(fixture.undated.id); }},
+                {"a section's items all completed", [&] {
+                     fixture.planning->toggleActionItemCompletion(fixture.later.id);
+                     standup->toggleActionItemCompletion(call.id);
+                 }},
+                {"one of them reopened", [&] { standup->toggleActionItemCompletion(call.id); }},
+                {"the other reopened", [&] { fixture.planning->toggleActionItemCompletion(fixture.later.id); }},
+                {"an item made overdue", [&] { fixture.inbox->setActionItemDueDate(fixture.personal.id, now.addDays(-1)); }},
+                {"an item made due today", [&] { fixture.inbox->setActionItemDueDate(fixture.personal.id, now.addSecs(3600)); }},
+                {"an item's text edited", [&] { fixture.review->updateActionItemDescription(fixture.today.id, QStringLiteral("Book the hall")); }},
+                {"an item deleted", [&] { fixture.review->dismissActionItem(fixture.today.id); }},
+                {"an item added", [&] { fixture.kickoff->addActionItem(item(QStringLiteral("Send the agenda"))); }},
+                {"a meeting renamed", [&] { fixture.review->setTitle(QStringLiteral("Quarterly business review")); }},
+                {"a meeting moved in time", [&] { fixture.kickoff->setStartTime(now.addSecs(-60)); }},
+            };
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(edit.name);
+                edit.apply();
+                fixture.context().save();
+                EXPECT_EQ(shownPage(*model), shownPage(*made()));
+            }
+            EXPECT_EQ(resets, 0);
+        }
+    }
+}
+
+// A later reading of the clock can make other items than the edited ones overdue: the page then
+// works every item out again, and the chips and the list show it.
+TEST(ActionItemsPage, AnEditAfterTheClockPassedADueDateWorksEveryItemOutAgain)
+{
+    PageFixture fixture;
+    const QDateTime now = Dates::now();
+    fixture.addMeeting(QStringLiteral("Vendor call"), now.addDays(-2), [&](Meeting& m) {
+        m.setActionItems({item(QStringLiteral("Confirm the quote"), [&](ActionItem& i) { i.dueDate = now.addSecs(1800); })});
+    });
+    MacActionItemsViewModel model;
+    model.setFilter(ActionItemsFilter::overdue);
+    EXPECT_EQ(chipCount(model, "Overdue"), 1);
+    Dates::setNowForTesting(now.addSecs(3600));
+    fixture.inbox->toggleActionItemCompletion(fixture.personal.id);
+    fixture.context().save();
+    EXPECT_EQ(chipCount(model, "Overdue"), 2);
+    EXPECT_TRUE(rowKinds(*model.rows()).join(u',').contains(uuidText(fixture.overdue.id)));
+    EXPECT_EQ(headerNames(*model.rows(), "meeting", ActionItemsRows::TitleRole), (QStringList{"Quarterly review", "Vendor call"}));
+}
+
 TEST(ActionItemsPage, SavesOfWhatThePageDoesNotShowLeaveItsRowsAndCountsAlone)
 {
     PageFixture fixture;
