@@ -33,9 +33,13 @@ const QStringList& summaryFields()
 
 MeetingsQuery::Summary summaryOf(const QVariantList& row)
 {
-    return {uuidText(row[0].toUuid()), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
-            openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>()))};
+    const QUuid id = row[0].toUuid();
+    return {uuidText(id), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
+            openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>())), id};
 }
+
+// Up to this many meetings saved together are put in their places one by one.
+constexpr qsizetype fewSavedMeetings = 8;
 
 }  // namespace
 
@@ -141,7 +145,7 @@ void MeetingsQuery::note(const SavedRecords& records)
             const auto meeting = std::static_pointer_cast<Meeting>(record);
             const QString id = uuidText(meeting->id());
             m_pending.append({id, Summary{id, meeting->title(), meeting->createdAt(), meeting->updatedAt(),
-                                          openCount(meeting->actionItems())}});
+                                          openCount(meeting->actionItems()), meeting->id()}});
         }
     }
 }
@@ -169,11 +173,29 @@ bool MeetingsQuery::apply()
     }
     if (latest.isEmpty())
         return false;
-    m_meetings.removeIf([&](const Summary& summary) { return latest.contains(summary.id); });
     const bool byUpdate = m_order == Order::updatedAtNewestFirst;
     const auto newerFirst = [byUpdate](const Summary& a, const Summary& b) {
         return byUpdate ? a.updatedAt > b.updatedAt : a.createdAt > b.createdAt;
     };
+    // A few saved meetings (a task completed) are taken out where they are and put in at their
+    // place one by one: a pass that looked each listed meeting up among the saved ones, and a
+    // merge that moved every meeting, took milliseconds at 50,000.
+    if (latest.size() <= fewSavedMeetings) {
+        for (const QString& id : std::as_const(order)) {
+            const QUuid uuid = latest.value(id) ? latest.value(id)->uuid : QUuid::fromString(id);
+            const auto listed = std::find_if(m_meetings.cbegin(), m_meetings.cend(),
+                                             [&](const Summary& summary) { return summary.uuid == uuid && summary.id == id; });
+            if (listed != m_meetings.cend())
+                m_meetings.erase(listed);
+        }
+        for (const QString& id : std::as_const(order)) {
+            if (const auto& summary = latest[id])
+                m_meetings.insert(std::upper_bound(m_meetings.cbegin(), m_meetings.cend(), *summary, newerFirst), *summary);
+        }
+        emit meetingsChanged();
+        return true;
+    }
+    m_meetings.removeIf([&](const Summary& summary) { return latest.contains(summary.id); });
     QList<Summary> saved;
     for (const QString& id : order) {
         if (auto& summary = latest[id])

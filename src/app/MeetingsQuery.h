@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUuid>
 
 #include <optional>
 #include <utility>
@@ -37,6 +38,8 @@ public:
         // Open (not completed) action items; a list that is not a JSON array of action items
         // counts as none.
         int openActionItemCount = 0;
+        // `id` as a value: a saved meeting is found in the list without reading each text.
+        QUuid uuid;
     };
 
     // How long a quiet save (DataContext::Announcement::later) waits to be taken in, with the
@@ -85,3 +88,7 @@ private:
 int countOpenActionItems(const QList<MeetingsQuery::Summary>& meetings);
 
 }  // namespace tanvo
+
+// Moved as bytes in its list: a saved meeting taken out of tens of thousands moved each one
+// after it field by field.
+Q_DECLARE_TYPEINFO(tanvo::MeetingsQuery::Summary, Q_RELOCATABLE_TYPE);

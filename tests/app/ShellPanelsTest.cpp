@@ -123,6 +123,56 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
     EXPECT_EQ(ids(byCreation), ids(MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, &store.context)));
 }
 
+// A few saved meetings (changed, deleted, and new at the very time of others, where the store
+// orders a new row last) take their places one by one: each list reads as a fresh query of the
+// store gives it.
+TEST(ShellMeetings, AFewSavedMeetingsTakeTheirPlacesAsAFreshQueryGivesThem)
+{
+    StoreFixture store;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    QList<std::shared_ptr<Meeting>> meetings;
+    for (int i = 0; i < 12; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(start.addSecs(60 * i));
+        meeting->setUpdatedAt(start.addSecs(60 * i));
+        store.context.insert(meeting);
+        meetings.append(meeting);
+    }
+    store.context.save();
+    const MeetingsQuery byUpdate(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    const MeetingsQuery byCreation(MeetingsQuery::Order::createdAtNewestFirst, &store.context);
+    const auto shown = [](const MeetingsQuery& query) {
+        QStringList list;
+        for (const auto& summary : query.meetings())
+            list.append(summary.title + u'/' + QString::number(summary.openActionItemCount));
+        return list;
+    };
+    const std::function<void()> saves[] = {
+        [&] {
+            meetings[3]->setUpdatedAt(start.addSecs(60 * 8 + 30));
+            meetings[3]->setActionItems({ActionItem::make(QStringLiteral("Open task"))});
+        },
+        [&] { store.context.remove(meetings[8]); },
+        [&] {
+            auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("New"), std::nullopt, std::nullopt,
+                                           MeetingStatus::completed, {}, {}, {});
+            meeting->setCreatedAt(start.addSecs(60 * 2));
+            meeting->setUpdatedAt(start.addSecs(60 * 2));
+            store.context.insert(meeting);
+            meetings[0]->setUpdatedAt(start.addSecs(60 * 20));
+            meetings[11]->setUpdatedAt(start.addSecs(-30));
+        },
+    };
+    for (const auto& save : saves) {
+        save();
+        store.context.save();
+        EXPECT_EQ(shown(byUpdate), shown(MeetingsQuery(MeetingsQuery::Order::updatedAtNewestFirst, &store.context)));
+        EXPECT_EQ(shown(byCreation), shown(MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, &store.context)));
+    }
+    EXPECT_EQ(byUpdate.meetings().size(), 12);
+}
+
 namespace {
 
 // 1,200 meetings, enough for a read on workers, updated a minute apart, each with one open task.
