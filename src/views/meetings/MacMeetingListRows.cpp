@@ -31,8 +31,7 @@ QVariantList participantValues(const QStringList& participants)
 QVariantList badgeValues(const MeetingListItem& meeting)
 {
     QVariantList list;
-    const auto badges = MeetingRowPresentation::badges(meeting.hasTranscript, meeting.hasSummary,
-                                                       MeetingRowPresentation::actionItemCount(meeting.actionItemsJSON));
+    const auto badges = MeetingRowPresentation::badges(meeting.hasTranscript, meeting.hasSummary, meeting.actionItemCount);
     for (const auto& badge : badges)
         list.append(QVariantMap{{QStringLiteral("icon"), badge.icon},
                                 {QStringLiteral("label"), badge.label},

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
 #include "store/FetchedValues.h"
+#include "views/meetings/MeetingRowPresentation.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -192,6 +193,16 @@ QList<MeetingDateGroup> allMeetingDateGroups()
     return all;
 }
 
+namespace {
+
+// What tells one text from another without keeping it: its length and its hash.
+size_t fingerprintOf(const QString& text)
+{
+    return qHashMulti(0, text.size(), text);
+}
+
+}  // namespace
+
 // --- MeetingListItem -----------------------------------------------------------------------
 
 const QStringList& MeetingListItem::storedFields()
@@ -226,7 +237,9 @@ MeetingListItem MeetingListItem::fromValues(const QVariantList& values)
     item.location = values.value(7).toString();
     item.tagsString = values.value(8).toString();
     item.participantsString = values.value(9).toString();
-    item.actionItemsJSON = values.value(10).toString();
+    const QString actionItemsJSON = values.value(10).toString();
+    item.actionItemCount = MeetingRowPresentation::actionItemCount(actionItemsJSON);
+    item.actionItemsFingerprint = fingerprintOf(actionItemsJSON);
     item.clientId = optionalUuidValue(values.value(11));
     item.clientName = values.value(12).toString();
     const QVariant duration = values.value(13);
@@ -253,7 +266,17 @@ MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting, const Meeti
     item.location = meeting.location();
     item.tagsString = meeting.tagsString();
     item.participantsString = meeting.participantsString();
-    item.actionItemsJSON = meeting.actionItemsJSON();
+    // An edit of a long list whose text is still to be made has its list: counted as it is.
+    if (const std::optional<QList<ActionItem>> awaiting = meeting.actionItemsAwaitingText()) {
+        item.actionItemCount = awaiting->size();
+    } else {
+        // The saves of thousands of meetings that left their items alone (addresses filled in)
+        // count none of them again.
+        item.actionItemsFingerprint = fingerprintOf(meeting.actionItemsJSON());
+        const bool counted = previous && previous->id == item.id && previous->actionItemsFingerprint
+                             && previous->actionItemsFingerprint == item.actionItemsFingerprint;
+        item.actionItemCount = counted ? previous->actionItemCount : meeting.actionItems().size();
+    }
     item.clientId = meeting.clientId();
     item.clientName = meeting.clientName();
     item.audioDuration = meeting.audioDuration();
@@ -289,7 +312,7 @@ bool MeetingListItem::showsSameAs(const MeetingListItem& other) const
         && startTime == other.startTime && endTime == other.endTime && statusRaw == other.statusRaw
         && hasTranscript == other.hasTranscript && hasSummary == other.hasSummary && location == other.location
         && tagsString == other.tagsString && participantsString == other.participantsString
-        && actionItemsJSON == other.actionItemsJSON && clientId == other.clientId && clientName == other.clientName
+        && actionItemCount == other.actionItemCount && clientId == other.clientId && clientName == other.clientName
         && audioDuration == other.audioDuration && isFavorite == other.isFavorite
         && isCalendarImport == other.isCalendarImport;
 }

@@ -66,7 +66,12 @@ struct MeetingListItem {
     QString location;
     QString tagsString;
     QString participantsString;
-    QString actionItemsJSON;
+    // How many action items the meeting holds (none when its list cannot be read), counted
+    // once: a row's badge read it from the list's text each time, and after each save of a
+    // backlog of 100,000 that was a decode of all of them. The text itself is not kept, only
+    // what tells a save that left it as it was (its size and a hash).
+    qsizetype actionItemCount = 0;
+    std::optional<size_t> actionItemsFingerprint;
     std::optional<QUuid> clientId;
     QString clientName;
     std::optional<double> audioDuration;
@@ -86,7 +91,8 @@ struct MeetingListItem {
     // flags (on any thread), or from a record.
     static MeetingListItem fromValues(const QVariantList& values);
     // `previous`, the list's item of the same meeting, answers whether it has a transcript
-    // while the record has not read its transcript: unread, it is as stored, as the item read it.
+    // while the record has not read its transcript (unread, it is as stored, as the item read
+    // it), and how many action items it holds while their text is the one it counted.
     static MeetingListItem fromMeeting(const Meeting& meeting, const MeetingListItem* previous = nullptr);
 
     QDateTime effectiveDate() const;

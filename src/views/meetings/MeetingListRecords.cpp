@@ -119,7 +119,8 @@ void MeetingListRecords::reload()
     // A new read holds every save made so far.
     m_pending.clear();
     m_applyLater.stop();
-    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+    // A few meetings can still hold megabytes of action items, which their badges count.
+    if (m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_items.clear();
         m_isLoading = true;
         m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(

@@ -2,7 +2,8 @@
 
 // The Meetings section's live query: every stored meeting as a list item, newest created first.
 // It loads with one read of the fields the list shows (no record is materialised, no transcript
-// or summary read; thousands of meetings are read on a worker, `isLoading` meanwhile), then
+// or summary read; thousands of meetings, or a store of megabytes, are read on a worker,
+// `isLoading` meanwhile; each meeting's action items are counted there), then
 // follows each save through the records it wrote, so a change costs the changed meetings only.
 // A save announced at once is taken in at once; quiet saves (work that saves in slices, such as
 // the contacts' rebuild filling addresses into thousands of meetings) are taken in together when

@@ -216,8 +216,10 @@ TEST(MeetingListViewModel, ASearchTypedAtOnceFindsWhatTheTranscriptsSay)
             m.setTranscript(i == 150 ? QStringLiteral("**Remote:** the Straße project") : QStringLiteral("**You:** nothing here"));
         });
     MacMeetingListViewModel model;
-    // The searched texts are still being folded behind the first screen.
+    // The searched texts are still being folded behind the first screen (or the store, its
+    // write-ahead log grown by the saves one by one, still read on a worker).
     model.setSearchText(QStringLiteral("STRASSE"));
+    ASSERT_TRUE(waitUntil([&] { return !model.rows()->entries().isEmpty(); }));
     EXPECT_EQ(shown(*model.rows()), (QStringList{"#Today(1)+", "Sync 150"}));
     model.setSearchText(QString());
     EXPECT_EQ(model.rows()->rowCount(), 201);
@@ -803,6 +805,80 @@ TEST(MeetingListViewModel, QuietSavesAreTakenInTogetherWhenAnnouncedOrAMomentLat
 // A save of meetings whose transcripts were never read (addresses filled into thousands of
 // them) leaves the transcripts unread and the list's transcript badges as they were; one whose
 // transcript was emptied loses its badge.
+// The tasks badge counts a meeting's list once, as it is read or saved, and follows every change
+// of the list: each edit below shows the count a fresh read of the store gives.
+TEST(MeetingListViewModel, TheTasksBadgeFollowsEachSavedListAsAFreshReadCountsIt)
+{
+    ListFixture fixture;
+    const ActionItem first = ActionItem::make(QStringLiteral("Send the deck"));
+    auto meeting = fixture.add(QStringLiteral("Planning"), Dates::now().addSecs(-3600), [&](Meeting& m) {
+        m.setActionItems({first, ActionItem::make(QStringLiteral("Book the room")), ActionItem::make(QStringLiteral("Call Ana"))});
+    });
+    MacMeetingListViewModel model;
+    EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Planning")), QStringList{"3 tasks"});
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        QStringList badges;
+    };
+    const Edit edits[] = {
+        {"an item completed", [&] { meeting->toggleActionItemCompletion(first.id); }, {"3 tasks"}},
+        {"the participants changed", [&] { meeting->setParticipantsString(QStringLiteral("Ana, Bo")); }, {"3 tasks"}},
+        {"an item added", [&] { meeting->addActionItem(ActionItem::make(QStringLiteral("Print the agenda"))); }, {"4 tasks"}},
+        {"an item dismissed", [&] { meeting->dismissActionItem(first.id); }, {"3 tasks"}},
+        {"a list that cannot be read", [&] { meeting->setActionItemsJSON(QStringLiteral("[{oops")); }, {}},
+        {"one item again",
+         [&] {
+             meeting->setActionItemsJSON(QStringLiteral("[]"));
+             meeting->addActionItem(first);
+         },
+         {"1 task"}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        fixture.context().save();
+        EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Planning")), edit.badges);
+        MacMeetingListViewModel fresh;
+        EXPECT_EQ(badgeLabels(*fresh.rows(), QStringLiteral("Planning")), edit.badges);
+    }
+}
+
+// An edit of a long list whose text is still to be made is counted from the edited list.
+TEST(MeetingListViewModel, AnEditedBacklogIsCountedFromItsListBeforeItsTextIsMade)
+{
+    QList<ActionItem> items;
+    for (qsizetype i = 0; i <= Meeting::actionItemsEncodedLaterAbove; ++i)
+        items.append(ActionItem::make(QStringLiteral("Task %1").arg(i)));
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Backlog"), std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
+    meeting->setActionItems(items);
+    const MeetingListItem before = MeetingListItem::fromMeeting(*meeting);
+    EXPECT_EQ(before.actionItemCount, items.size());
+    // The stored text is still the one counted before: the count is the edited list's.
+    meeting->addActionItem(ActionItem::make(QStringLiteral("One more")));
+    ASSERT_TRUE(meeting->actionItemsAwaitingText());
+    EXPECT_EQ(MeetingListItem::fromMeeting(*meeting, &before).actionItemCount, items.size() + 1);
+}
+
+// A store of megabytes is read on a worker even with few meetings, and a meeting of 100,000
+// tasks shows its count: counted there, not in the window.
+TEST(MeetingListViewModel, AFewMeetingsOfMegabytesOfTasksAreReadAndCountedOnAWorker)
+{
+    ListFixture fixture;
+    fixture.add(QStringLiteral("Backlog grooming"), Dates::now().addSecs(-3600), [](Meeting& m) {
+        QList<ActionItem> items;
+        for (int i = 0; i < 100'000; ++i)
+            items.append(ActionItem::make(QStringLiteral("Backlog task %1").arg(i)));
+        m.setActionItems(items);
+    });
+    ASSERT_FALSE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+    MeetingListRecords records(fixture.context());
+    EXPECT_TRUE(records.isLoading()) << "read on the spot";
+    ASSERT_TRUE(waitUntil([&] { return !records.isLoading(); }, 60000));
+    ASSERT_EQ(records.items().size(), 1);
+    EXPECT_EQ(records.items().front()->actionItemCount, 100'000);
+}
+
 TEST(MeetingListViewModel, ASaveLeavesUnreadTranscriptsUnreadAndTheirBadgesRight)
 {
     SearchFixture fixture(6);
