@@ -200,6 +200,9 @@ void DataContext::setSaveError(const QString& error)
 
 DataContext::~DataContext()
 {
+    // Saves asked for while the last write ran are written before the records go.
+    if (!m_waitingSaves.isEmpty())
+        finishBackgroundSaves();
     // A write still running on the writer thread ends before the records it reads go.
     if (m_inFlight) {
         m_inFlight->watcher->disconnect(this);
@@ -897,8 +900,8 @@ QList<StoreStatement> DataContext::changeStatements(const RowOf& rowOf) const
 
 void DataContext::save(Announcement announcement)
 {
-    // One write at a time: one still running on the writer thread ends first.
-    finishSaveInBackground();
+    // One write at a time: those running or waiting on the writer thread end first.
+    finishBackgroundSaves();
     m_autosaveTimer->stop();
     if (!hasChanges()) {
         setSaveError(QString());
@@ -1071,7 +1074,18 @@ void DataContext::announceSave(const QSet<QString>& changedTypes, const QHash<QS
 
 void DataContext::saveInBackground(std::function<void(const QString& failure)> done)
 {
-    finishSaveInBackground();
+    // Edits follow the write that runs, once it ended, without holding this thread meanwhile
+    // (completing a task of a long backlog while the last completion's list is written).
+    if (m_inFlight && m_inserted.empty() && m_deleted.isEmpty()) {
+        m_waitingSaves.append(std::move(done));
+        return;
+    }
+    finishBackgroundSaves();
+    startSaveInBackground(std::move(done));
+}
+
+void DataContext::startSaveInBackground(std::function<void(const QString& failure)> done)
+{
     if (!m_inserted.empty() || !m_deleted.isEmpty() || m_changed.isEmpty()) {
         QString failure;
         try {
@@ -1100,7 +1114,25 @@ void DataContext::saveInBackground(std::function<void(const QString& failure)> d
 
 bool DataContext::isSavingInBackground() const
 {
-    return m_inFlight != nullptr;
+    return m_inFlight != nullptr || !m_waitingSaves.isEmpty();
+}
+
+void DataContext::finishBackgroundSaves()
+{
+    while (m_inFlight)
+        finishSaveInBackground();
+}
+
+void DataContext::startWaitingSaves()
+{
+    if (m_inFlight || m_waitingSaves.isEmpty())
+        return;
+    startSaveInBackground([waiting = std::exchange(m_waitingSaves, {})](const QString& failure) {
+        for (const auto& done : waiting) {
+            if (done)
+                done(failure);
+        }
+    });
 }
 
 void DataContext::finishSaveInBackground()
@@ -1113,8 +1145,9 @@ void DataContext::finishSaveInBackground()
     flight->watcher->waitForFinished();
     const StoreWriteResult result = flight->watcher->result();
     if (!result.committed) {
-        // The changes stay pending, as after a failed save.
+        // The changes stay pending, as after a failed save: the saves that waited try them too.
         setSaveError(result.reason);
+        startWaitingSaves();
         if (flight->done)
             flight->done(result.message);
         return;
@@ -1133,6 +1166,8 @@ void DataContext::finishSaveInBackground()
         saved[record->recordType().name].changed.append(record);
     }
     announceSave(changedTypes, saved, Announcement::now);
+    // The saves that waited follow at once, in order, before this one's caller hears of it.
+    startWaitingSaves();
     if (flight->done)
         flight->done(QString());
     if (hasChanges())
@@ -1174,8 +1209,8 @@ void DataContext::reloadStoredValues(const std::shared_ptr<Record>& record)
 
 void DataContext::rollback()
 {
-    // What the writer thread committed is saved, not rolled back.
-    finishSaveInBackground();
+    // What the writer thread committed, or was asked to write, is saved, not rolled back.
+    finishBackgroundSaves();
     m_autosaveTimer->stop();
     setSaveError(QString());
     const auto inserted = m_inserted;

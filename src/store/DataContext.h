@@ -95,10 +95,13 @@ public:
     // the failure's text, empty once committed; after a failure the changes stay pending, as
     // after a failed `save`. A record edited while it is written stays changed for the next
     // save. Only edits of stored records are written this way: with records inserted or
-    // deleted it saves at once, as `save` does, and calls `done` before it returns. Any other
-    // save, a rollback, or the context's end first waits for the write still running.
+    // deleted it saves at once, as `save` does, and calls `done` before it returns. Asked for
+    // while a write runs there, it does not wait for it here: it follows that write, with the
+    // changes pending then, once it ended (saves asked for meanwhile go together, in the order
+    // asked). Any other save, a rollback, or the context's end first waits for the writes still
+    // running or waiting to run.
     void saveInBackground(std::function<void(const QString& failure)> done);
-    // Whether a save is running on the writer thread.
+    // Whether a save is running on the writer thread or waits to.
     bool isSavingInBackground() const;
     // Emits `recordsChanged` for every type that quiet saves wrote and no save has announced
     // since.
@@ -155,8 +158,14 @@ private:
     QList<StoreStatement> linkStatements(const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only,
                                          const RowOf& rowOf) const;
     void announceSave(const QSet<QString>& changedTypes, const QHash<QString, SavedRecords>& saved, Announcement announcement);
-    // Waits for the save running on the writer thread, if any, and takes its result in.
+    // Waits for the save running on the writer thread, if any, and takes its result in; then
+    // starts the saves that waited for it.
     void finishSaveInBackground();
+    // Waits until no save runs on the writer thread or waits to: those waiting run in turn.
+    void finishBackgroundSaves();
+    // `saveInBackground` with no write running.
+    void startSaveInBackground(std::function<void(const QString& failure)> done);
+    void startWaitingSaves();
 
     std::shared_ptr<Record> materialise(const RecordType& type, qint64 rowId, class SqliteStatement& row);
     std::shared_ptr<Record> fetchByRowId(const RecordType& type, qint64 rowId);
@@ -191,6 +200,8 @@ private:
     QSet<QString> m_unannounced;
     quint64 m_edits = 0;
     std::unique_ptr<SaveInFlight> m_inFlight;
+    // The callers of the saves asked for while the write in flight runs, in the order asked.
+    QList<std::function<void(const QString&)>> m_waitingSaves;
 };
 
 }  // namespace tanvo

@@ -613,6 +613,20 @@ struct SaveEnd {
     }
 };
 
+// A fresh store holding one saved note of count 1.
+struct OneSavedNote {
+    QString path = freshStorePath();
+    ModelContainer container{path, testSchema()};
+    DataContext& context = container.mainContext();
+    std::shared_ptr<Note> note;
+
+    explicit OneSavedNote(const QString& title) : note(makeNote(title, 1))
+    {
+        context.insert(note);
+        context.save();
+    }
+};
+
 }  // namespace
 
 // The write runs off the thread that asked; the context takes the result in on its own thread,
@@ -654,16 +668,18 @@ TEST(DataContextBackgroundSave, WritesOffTheAskingThreadAndKeepsEditsMadeMeanwhi
     EXPECT_EQ(storedNotes(path).value(0).section(u'/', 1), QStringLiteral("9"));
 }
 
-// Whatever comes after the write while it runs (another save, a rollback, the store's end) comes
-// after it in the file too: a later edit is never overwritten by the earlier write, a rollback
-// keeps what was written, and nothing asked is lost when the store closes.
-TEST(DataContextBackgroundSave, WhatFollowsTheWriteWaitsForIt)
+// Whatever comes after the write while it runs (another save, a rollback, a second write, the
+// store's end) comes after it in the file too: a later edit is never overwritten by the earlier
+// write, a rollback keeps what was written, and nothing asked is lost when the store closes. A
+// save or a rollback waits for the write; a second write follows it without waiting.
+TEST(DataContextBackgroundSave, WhatFollowsTheWriteComesAfterIt)
 {
     struct Case {
         const char* name;
         std::function<void(ModelContainer&, Note&)> then;
         const char* storedCount;
         const char* heldCount;
+        bool waits;
     };
     const QList<Case> cases{
         {"a save of a later edit",
@@ -671,13 +687,13 @@ TEST(DataContextBackgroundSave, WhatFollowsTheWriteWaitsForIt)
              note.setCount(3);
              container.mainContext().save();
          },
-         "3", "3"},
-        {"a rollback", [](ModelContainer& container, Note&) { container.mainContext().rollback(); }, "2", "2"},
+         "3", "3", true},
+        {"a rollback", [](ModelContainer& container, Note&) { container.mainContext().rollback(); }, "2", "2", true},
         {"a second write", [](ModelContainer& container, Note& note) {
              note.setCount(4);
              container.mainContext().saveInBackground({});
          },
-         "4", "4"},
+         "4", "4", false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -693,7 +709,7 @@ TEST(DataContextBackgroundSave, WhatFollowsTheWriteWaitsForIt)
             SaveEnd end;
             container.mainContext().saveInBackground(end.callback());
             row.then(container, *note);
-            EXPECT_TRUE(end.called) << "ended before what followed";
+            EXPECT_EQ(end.called, row.waits) << "ended before what followed";
             EXPECT_EQ(QString::number(note->count()), QLatin1String(row.heldCount));
             // The store closes with a write still running.
         }
@@ -703,14 +719,49 @@ TEST(DataContextBackgroundSave, WhatFollowsTheWriteWaitsForIt)
     }
 }
 
+// Saves asked for while a write runs on the writer thread do not hold the asking thread for it:
+// they follow it there once it ended, in the order asked, with the edits made until then, and
+// each caller hears of its own save after the one before it.
+TEST(DataContextBackgroundSave, SavesAskedForWhileOneIsWrittenFollowItInOrder)
+{
+    OneSavedNote store(QStringLiteral("note"));
+    const QString& path = store.path;
+    DataContext& context = store.context;
+    const auto& note = store.note;
+
+    QStringList heard;
+    const auto callback = [&](const char* name) {
+        return [&heard, name](const QString& failure) { heard.append(QLatin1String(name) + (failure.isEmpty() ? QString() : u' ' + failure)); };
+    };
+    // Megabytes, so that the write is still running when the next saves are asked for.
+    note->setValue(Body, QString(8 << 20, u'b'));
+    note->setCount(2);
+    context.saveInBackground(callback("first"));
+    note->setCount(3);
+    context.saveInBackground(callback("second"));
+    EXPECT_TRUE(heard.isEmpty()) << "the second save waited for the first write";
+    note->setCount(4);
+    context.saveInBackground(callback("third"));
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_TRUE(context.isSavingInBackground());
+
+    QElapsedTimer clock;
+    clock.start();
+    while (heard.size() < 3 && clock.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(heard, (QStringList{"first", "second", "third"}));
+    EXPECT_FALSE(context.isSavingInBackground());
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(storedNotes(path), QStringList{QStringLiteral("note/4")});
+}
+
 TEST(DataContextBackgroundSave, AFailedWriteKeepsItsChangesAndInsertsAreSavedAtOnce)
 {
-    const QString path = freshStorePath();
-    ModelContainer container(path, testSchema());
-    DataContext& context = container.mainContext();
-    auto note = makeNote(QStringLiteral("kept"), 1);
-    context.insert(note);
-    context.save();
+    OneSavedNote store(QStringLiteral("kept"));
+    const QString& path = store.path;
+    ModelContainer& container = store.container;
+    DataContext& context = store.context;
+    const auto& note = store.note;
 
     container.database().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"Note\" BEGIN SELECT RAISE(ABORT, 'no room left'); END"));
