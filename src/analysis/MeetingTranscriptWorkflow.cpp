@@ -8,11 +8,14 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -171,7 +174,10 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::execute(QString 
     checkCancelled();
     report(QStringLiteral("Merging results..."), 0.7);
     co_await clearGPUCacheAndSettle();
-    MeetingExtractionResult merged = mergeChunkResults(chunkResults);
+    // The chunks of a long answer list thousands of items: merged (and logged) on a worker.
+    QFuture<MeetingExtractionResult> merging =
+        QtConcurrent::run(WorkerPool::shared(), [this, &chunkResults] { return mergeChunkResults(chunkResults); });
+    MeetingExtractionResult merged = co_await std::move(merging);
 
     checkCancelled();
     report(QStringLiteral("Extracting members..."), 0.75);
@@ -250,11 +256,16 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::analyzeChunk(QSt
                                  : QStringLiteral("Extract key information from this meeting transcript segment.\nReturn only the sections shown in the required format above.\n\n") + text;
     const QString answer = co_await collectModelAnswer(mlxService, systemAndUserMessages(system, user),
                                                        settings(isFinal ? finalMaxTokens : chunkMaxTokens));
-    log(QStringLiteral("📝 Chunk AI Response (isFinal: ") + flag(isFinal) + QStringLiteral("):"));
-    log(QStringLiteral("---BEGIN CHUNK RESPONSE---"));
-    log(answer);
-    log(QStringLiteral("---END CHUNK RESPONSE---"));
-    co_return parseExtractionResponse(answer, isFinal);
+    // An answer of thousands of lines is logged and read on a worker: the readers touch no
+    // shared state.
+    QFuture<MeetingExtractionResult> reading = QtConcurrent::run(WorkerPool::shared(), [this, answer, isFinal] {
+        log(QStringLiteral("📝 Chunk AI Response (isFinal: ") + flag(isFinal) + QStringLiteral("):"));
+        log(QStringLiteral("---BEGIN CHUNK RESPONSE---"));
+        log(answer);
+        log(QStringLiteral("---END CHUNK RESPONSE---"));
+        return parseExtractionResponse(answer, isFinal);
+    });
+    co_return co_await std::move(reading);
 }
 
 QString MeetingTranscriptWorkflow::chunkSystemPrompt(const AnalysisPreferences& p)
@@ -597,12 +608,14 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::finalize(Meeting
     ChatMessages messages =
         systemAndUserMessages(buildWorkflowSystemPrompt(p), finalUserPrompt(p, merged, transcript, userContext));
     const QString answer = co_await collectModelAnswer(mlxService, std::move(messages), settings(finalMaxTokens));
-    log(QStringLiteral("📝 Finalization AI Response:"));
-    log(QStringLiteral("---BEGIN RESPONSE---"));
-    log(answer);
-    log(QStringLiteral("---END RESPONSE---"));
-
-    const ParsedAnswer parsed = parseSectionedAnswer(answer, true);
+    QFuture<ParsedAnswer> reading = QtConcurrent::run(WorkerPool::shared(), [this, answer] {
+        log(QStringLiteral("📝 Finalization AI Response:"));
+        log(QStringLiteral("---BEGIN RESPONSE---"));
+        log(answer);
+        log(QStringLiteral("---END RESPONSE---"));
+        return parseSectionedAnswer(answer, true);
+    });
+    const ParsedAnswer parsed = co_await std::move(reading);
     const MeetingExtractionResult& final = parsed.result;
     MeetingExtractionResult result = merged;
     if (!final.title.isEmpty()) {

@@ -8,6 +8,9 @@
 #include "analysis/MeetingTranscriptWorkflow.h"
 #include "platform/Log.h"
 
+#include <QMutex>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -96,6 +99,38 @@ TEST_F(WorkflowTest, ThreeChunksReportProgressInOrder)
     EXPECT_EQ(result.keyTopics.size(), 3);
     EXPECT_EQ(fixture.script->settings[0].maxTokens, 1500);
     EXPECT_EQ(fixture.script->settings[3].maxTokens, 3000);
+}
+
+// A long meeting's answers can list thousands of items: each answer is logged and read, and the
+// chunks merged, off the window's thread, and the run's result is the same.
+TEST_F(WorkflowTest, AnswersAreReadAndMergedOffTheMainThread)
+{
+    for (int i = 0; i < 3; ++i)
+        fixture.script->push(QStringLiteral("ACTION ITEMS:\n- Follow up on ticket %1\n- Follow up on ticket 9").arg(i));
+    fixture.script->push(QStringLiteral("TITLE: Backlog\nACTION ITEMS:\n- Follow up on ticket 0\n- Follow up on ticket 1"));
+    QMutex mutex;
+    QStringList offTheMainThread;
+    QStringList onIt;
+    QThread* const main = QThread::currentThread();
+    const Log::Sink previous = Log::setSink([&](const QString& line) {
+        const QMutexLocker lock(&mutex);
+        for (const char* read : {"---BEGIN CHUNK RESPONSE---", "---BEGIN RESPONSE---", "📝 Merged from", "📝 Parsing"}) {
+            if (line.startsWith(QString::fromUtf8(read)))
+                (QThread::currentThread() == main ? onIt : offTheMainThread).append(QString::fromUtf8(read));
+        }
+    });
+    MeetingExtractionResult result;
+    const auto run = [&]() -> QCoro::Task<void> { result = co_await workflow.execute(QString(9000, u'a'), QString(), {}); };
+    const auto error = runToEnd(run());
+    Log::setSink(previous);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(onIt, QStringList());
+    EXPECT_EQ(offTheMainThread.count(QStringLiteral("---BEGIN CHUNK RESPONSE---")), 3);
+    EXPECT_TRUE(offTheMainThread.contains(QStringLiteral("📝 Merged from")));
+    EXPECT_TRUE(offTheMainThread.contains(QStringLiteral("---BEGIN RESPONSE---")));
+    EXPECT_EQ(result.title, QStringLiteral("Backlog"));
+    ASSERT_EQ(result.actionItems.size(), 2);
+    EXPECT_EQ(result.actionItems[0].description, QStringLiteral("Follow up on ticket 0"));
 }
 
 TEST_F(WorkflowTest, GenerationErrorInTheSecondChunkEndsTheRun)
