@@ -269,16 +269,18 @@ void hostileMeeting(bool quick)
             [&] { return shownDescriptions(detail).contains(firstTask); }, 600'000));
         std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail, QStringLiteral("actionItemRow")).size()));
         // Tasks completed by clicks on their rows while the list shows the meeting's badge, and
-        // saved: the rows and the badge follow. A task is done once the store holds it so.
-        const auto completedInStore = [&](const QList<QUuid>& ids) {
-            DataContext reader(fixture.models.store->container());
-            const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()).limitTo(1));
-            if (stored.isEmpty())
-                return false;
-            const QList<ActionItem> items = stored.front()->actionItems();
+        // saved: the rows and the badge follow. A phase ends once the meeting holds them so and
+        // nothing is left to write; then the store is read (outside the phase) to see that it
+        // holds them too.
+        const auto completedIn = [](const QList<ActionItem>& items, const QList<QUuid>& ids) {
             return std::all_of(ids.cbegin(), ids.cend(), [&](const QUuid& id) {
                 return std::any_of(items.cbegin(), items.cend(), [&](const ActionItem& item) { return item.id == id && item.isCompleted; });
             });
+        };
+        const auto completedInStore = [&](const QList<QUuid>& ids) {
+            DataContext reader(fixture.models.store->container());
+            const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()).limitTo(1));
+            return !stored.isEmpty() && completedIn(stored.front()->actionItems(), ids);
         };
         const auto written = [&] { return !fixture.context().hasChanges() && !fixture.context().isSavingInBackground(); };
         const auto openRows = [&] {
@@ -298,7 +300,9 @@ void hostileMeeting(bool quick)
                 if (QQuickItem* button = rows.isEmpty() ? nullptr : test::findItem(rows.first(), QStringLiteral("completionButton")))
                     test::clickItem(window, button);
             },
-            [&] { return firstIds.isEmpty() || (written() && completedInStore(firstIds)); }, 600'000));
+            [&] { return firstIds.isEmpty() || (written() && completedIn(meeting->actionItems(), firstIds)); }, 600'000));
+        if (!firstIds.isEmpty() && !completedInStore(firstIds))
+            std::printf("the completed task was not stored!\n");
         // Two more, the second clicked while the first one's list is still being encoded or
         // written: both are saved, in order, and none is lost.
         const QList<QQuickItem*> next = openRows();
@@ -313,7 +317,7 @@ void hostileMeeting(bool quick)
                         test::clickItem(window, button);
                 }
             },
-            [&] { return nextIds.size() < 2 || (written() && completedInStore(nextIds)); }, 600'000));
+            [&] { return nextIds.size() < 2 || (written() && completedIn(meeting->actionItems(), nextIds)); }, 600'000));
         if (nextIds.size() == 2 && !completedInStore(nextIds))
             std::printf("a completed task was lost!\n");
 

@@ -764,6 +764,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     }
     co_await settle(2000, 20000);
     const qint64 before = test::residentBytes();
+    printMemoryBreakdown("before the task completions");
     // The rows in the order they are drawn: the first is the topmost.
     const auto firstRow = [&]() -> QQuickItem* {
         QQuickItem* first = nullptr;
@@ -808,6 +809,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     }
     co_await settle(2000, 20000);
     const qint64 after = test::residentBytes();
+    printMemoryBreakdown("after the task completions");
     report.add(label + QStringLiteral(" (%1 of %2 clicks): longest stall").arg(completed).arg(m_options.taskCompletions),
                completed > 0 ? longest : notMeasured, stallGoalMs);
     report.add(label + QStringLiteral(": clicks over %1 ms").arg(stallGoalMs), double(over), 0, QString());
