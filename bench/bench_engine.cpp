@@ -3,6 +3,10 @@
 //
 // Prints: a STREAM-style triad bandwidth, prefill tokens/s, decode tokens/s with all cores, and
 // decode as a fraction of the bandwidth bound (bandwidth / bytes of weights read per token).
+// Beside each decode round: the share of a token spent outside the matrix products, by step
+// (attention, the recurrent layers, per-layer inputs, norms and sums, logits, sampling), the
+// products' own streaming rate against the 4-bit kernel's, one token's steps in milliseconds,
+// and the thread pool's jobs, replicated chunks, worker sleeps and wake-ups per token.
 // The model folder is written once to a memory-backed temporary folder (/dev/shm when it
 // exists), loaded through the engine's ordinary loader, and deleted at the end.
 //
@@ -530,6 +534,42 @@ void runKernels(int threads, int tokens, int bits, int groupSize) {
 }
 
 
+// Where a decode round's time went: the share of a token outside the matrix products, by step,
+// and the products' own streaming rate against the kernel's (what the threads' hand-overs and
+// the products' short jobs cost on top of streaming the weights).
+void printStepProfile(int round, const DecodeStepTimes& steps, double kernelBytesPerSecond) {
+    const double total = steps.total();
+    if (total <= 0 || steps.tokens == 0) return;
+    const double products = steps.of(DecodeStep::products);
+    std::string outside;
+    for (int s = 0; s < decodeStepKinds; ++s) {
+        const auto step = DecodeStep(s);
+        if (step == DecodeStep::products || steps.entries[s] == 0) continue;
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.1f %%", outside.empty() ? "" : ", ", decodeStepName(step),
+                      100.0 * steps.of(step) / total);
+        outside += part;
+    }
+    std::printf("decode round %d steps: outside the products %.1f %% of a token (%s); products %.1f %%, streaming "
+                "%.1f GB/s (%.1f %% of the kernel's)\n",
+                round, 100.0 * (total - products) / total, outside.c_str(), 100.0 * products / total,
+                steps.productBytes / products / 1e9, 100.0 * steps.productBytes / products / kernelBytesPerSecond);
+    // One token's steps in time, with how often each began in a token.
+    std::string perToken;
+    for (int s = 0; s < decodeStepKinds; ++s) {
+        if (steps.entries[s] == 0) continue;
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.3f ms (%.0f)", perToken.empty() ? "" : ", ", decodeStepName(DecodeStep(s)),
+                      1e3 * steps.seconds[s] / steps.tokens, double(steps.entries[s]) / steps.tokens);
+        perToken += part;
+    }
+    const double tokens = steps.tokens;
+    std::printf("decode round %d one token: %.3f ms: %s; pool: %.1f jobs, %.2f chunks run twice, %.2f worker sleeps, "
+                "%.2f wake-ups\n",
+                round, 1e3 * total / tokens, perToken.c_str(), double(steps.jobs) / tokens, double(steps.replicatedChunks) / tokens,
+                double(steps.workerSleeps) / tokens, double(steps.wakeCalls) / tokens);
+}
+
 // Writes a model folder, loads it, and prints prefill and decode speed against the bound.
 // `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
 int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
@@ -591,6 +631,7 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
+        decode.profileSteps = true;
         const double bytesPerToken = weightBytesRead(info);
         std::printf("weights read per token: %.3f GB (packed words + half-float scale/bias pairs)\n", bytesPerToken / 1e9);
         std::vector<double> fractions;
@@ -617,6 +658,7 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
                         100.0 * tokensPerSecond * bytesPerToken / roundTriad.smallPages,
                         100.0 * tokensPerSecond * bytesPerToken / roundKernel, roundKernel / 1e9, 100.0 * processorShare,
                         pool.size());
+            printStepProfile(round, decodeResult.decodeSteps, roundKernel);
         }
         const double bound = bandwidth / bytesPerToken;
         std::printf("decode: best %.2f tokens/s\n", bestSpeed);

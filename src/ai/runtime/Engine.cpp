@@ -3,6 +3,7 @@
 #include "ai/runtime/LanguageModel.h"
 #include "ai/runtime/ModelConfig.h"
 #include "ai/runtime/Sampler.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/StopTextFilter.h"
 #include "ai/runtime/ThreadPool.h"
 #include "ai/runtime/WeightStore.h"
@@ -244,6 +245,11 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
     StopTextFilter filter(stopTexts);
     TextStreamDecoder decoder(*tokenizer);
     const auto& eos = info.eosTokenIds;
+    // The decode steps' time by kind, when asked for (what is not in a step of its own is the
+    // loop's: `other`).
+    std::optional<StepProfile> profile;
+    const ThreadPool::Statistics poolBefore = pool->statistics();
+    if (params.profileSteps) profile.emplace(result.decodeSteps);
     bool stopped = false;
     auto deliver = [&](const std::string& text) {
         if (text.empty()) return true;
@@ -260,7 +266,11 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
             stopped = true;
             break;
         }
-        int token = sampler.sample(logits.data(), vocabulary, pool.get());
+        int token;
+        {
+            const ScopedStep step(DecodeStep::sampling);
+            token = sampler.sample(logits.data(), vocabulary, pool.get());
+        }
         if (std::find(eos.begin(), eos.end(), token) != eos.end()) {
             result.stopReason = StopReason::endOfSequence;
             break;
@@ -287,13 +297,27 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
             result.stopReason = StopReason::contextFull;
             break;
         }
-        model->forward(&token, 1, state, logits.data(), false, *pool);
+        {
+            // The work of a forward pass outside its marked steps is the layers' norms and sums.
+            const ScopedStep step(DecodeStep::norms);
+            model->forward(&token, 1, state, logits.data(), false, *pool);
+        }
+        if (profile) profile->countToken();
     }
     if (!stopped) {
         bool ignored = false;
         std::string rest = filter.push(decoder.flush(), ignored);
         if (!ignored) rest += filter.flush();
         deliver(rest);
+    }
+    if (profile) {
+        profile.reset();
+        const ThreadPool::Statistics poolAfter = pool->statistics();
+        DecodeStepTimes& steps = result.decodeSteps;
+        steps.jobs = poolAfter.jobs - poolBefore.jobs;
+        steps.replicatedChunks = poolAfter.replicatedChunks - poolBefore.replicatedChunks;
+        steps.workerSleeps = poolAfter.sleeps - poolBefore.sleeps;
+        steps.wakeCalls = poolAfter.wakeCalls - poolBefore.wakeCalls;
     }
     result.decodeSeconds = std::chrono::duration<double>(Clock::now() - decodeStart).count();
     return result;

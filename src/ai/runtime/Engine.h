@@ -14,6 +14,7 @@
 #include "ai/runtime/ChatTemplate.h"
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/RgbImage.h"
+#include "ai/runtime/StepTimes.h"
 #include "ai/runtime/Tokenizer.h"
 
 #include <atomic>
@@ -96,6 +97,9 @@ struct GenerationParams {
     // Checked before every token; when it becomes true the generation stops within one token.
     // Must outlive the call. nullptr = no flag.
     const std::atomic<bool>* cancelFlag = nullptr;
+    // Times the decode steps by kind into `GenerationResult::decodeSteps` (for benchmarks: the
+    // clock is read at every change of step, a few hundred times a token).
+    bool profileSteps = false;
 };
 
 // Text callback: one new piece of text (always whole UTF-8 characters). Return false to stop.
@@ -110,6 +114,8 @@ struct GenerationResult {
     StopReason stopReason = StopReason::maxTokens;
     double prefillSeconds = 0;
     double decodeSeconds = 0;
+    // Where the decode time went, when `GenerationParams::profileSteps` asked for it.
+    DecodeStepTimes decodeSteps;
     double promptTokensPerSecond() const { return prefillSeconds > 0 ? promptTokenCount / prefillSeconds : 0; }
     double tokensPerSecond() const { return decodeSeconds > 0 ? tokens.size() / decodeSeconds : 0; }
 };

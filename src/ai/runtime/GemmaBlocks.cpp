@@ -5,6 +5,7 @@
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ModelConfig.h"
 #include "ai/runtime/Ops.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 #include "ai/runtime/WeightStore.h"
 
@@ -112,6 +113,7 @@ ScratchRows::~ScratchRows() {
 }
 
 void softCapLogits(float* values, std::size_t count, float cap, ThreadPool& pool) {
+    const ScopedStep step(DecodeStep::logits);
     constexpr std::size_t chunk = 16384;
     const auto softCap = activations().softCap;
     pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
@@ -127,6 +129,7 @@ void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) 
 }
 
 void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const {
+    const ScopedStep step(DecodeStep::perLayerInputs);
     const auto& k = kernels();
     const std::size_t width = std::size_t(layers) * dim;
     matmul(projection, embedded, count, out, pool);
@@ -162,6 +165,7 @@ void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
 
 void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inputStride, int count, float* out,
                             ThreadPool& pool) const {
+    const ScopedStep step(DecodeStep::perLayerInputs);
     const auto& k = kernels();
     thread_local std::vector<float> store;
     ScratchRows scratch(store, {std::size_t(count) * dim});
@@ -209,6 +213,7 @@ std::size_t GemmaAttention::cacheFixedBytes() const {
 
 void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool,
                          const std::vector<MatmulTarget>& alongside) const {
+    const ScopedStep step(DecodeStep::attention);
     const auto& k = kernels();
     const int first = state.position;
     const int queryWidth = heads * headDim, kvWidth = kvHeads * headDim;

@@ -1,6 +1,7 @@
 #include "ai/runtime/Ops.h"
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
 #include <algorithm>
@@ -230,6 +231,7 @@ void blockedAttention(const float* queries, int queryCount, const float* keys, c
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
                      int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window,
                      const float* gates) {
+    const ScopedStep step(DecodeStep::attention);
     const int group = heads / kvHeads;
     const int kvWidth = kvHeads * headDim;
     const auto visibleRange = [&](int t) {

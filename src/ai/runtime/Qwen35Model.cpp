@@ -5,6 +5,7 @@
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ModelConfig.h"
 #include "ai/runtime/Ops.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 #include "ai/runtime/WeightStore.h"
 
@@ -327,6 +328,7 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
 
 void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input,
                                   int count, float* out, ThreadPool& pool) const {
+    const ScopedStep step(DecodeStep::recurrence);
     const Hyper& h = hyper_;
     const auto& l = layer.linear;
     const auto& k = kernels();
@@ -437,6 +439,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
 
 void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition,
                                 int maxPositions, const float* input, int count, float* out, ThreadPool& pool) const {
+    const ScopedStep step(DecodeStep::attention);
     const Hyper& h = hyper_;
     const auto& f = layer.full;
     const auto& k = kernels();

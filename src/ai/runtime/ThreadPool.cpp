@@ -200,7 +200,13 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
         if ((job.flags[std::size_t(chunk)].bits.load() & Job::published) == 0) replicate(chunk);
 }
 
+ThreadPool::Statistics ThreadPool::statistics() const {
+    return {jobsStarted_.load(std::memory_order_relaxed), replicas_.load(std::memory_order_relaxed),
+            sleeps_.load(std::memory_order_relaxed), wakeCalls_.load(std::memory_order_relaxed)};
+}
+
 void ThreadPool::noteReplica() {
+    replicas_.fetch_add(1, std::memory_order_relaxed);
     const std::uint64_t job = jobsStarted_.load(std::memory_order_relaxed);
     if (job - replicaWindowStart_.load(std::memory_order_relaxed) > replicaWindowJobs) {
         replicaWindowStart_.store(job, std::memory_order_relaxed);
@@ -227,6 +233,7 @@ void ThreadPool::workerLoop(int index) {
             const auto now = Clock::now();
             const bool hot = spinsHot();
             if (now - idleSince > (hot ? hotIdleLimit_ : std::chrono::duration_cast<Clock::duration>(workerSpin))) {
+                sleeps_.fetch_add(1, std::memory_order_relaxed);
                 sleepers_.fetch_add(1);
                 generation_.wait(seen);
                 sleepers_.fetch_sub(1);
@@ -263,7 +270,10 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     job->start = Clock::now();
     publish(job);
     generation_.fetch_add(1);
-    if (sleepers_.load() > 0) generation_.notify_all();
+    if (sleepers_.load() > 0) {
+        wakeCalls_.fetch_add(1, std::memory_order_relaxed);
+        generation_.notify_all();
+    }
     thread_local std::vector<float> scratch;
     takeChunks(*job, scratch, 0);
     replicateSlowChunks(*job, scratch, Waiting::untilOverdue);

@@ -80,6 +80,15 @@ public:
     // Workers asleep on the futex at this moment (for diagnostics and tests).
     int sleepingWorkers() const { return sleepers_.load(); }
 
+    // Counts since the pool began (for diagnostics: a benchmark reads them before and after).
+    struct Statistics {
+        std::uint64_t jobs = 0;              // jobs handed to the workers
+        std::uint64_t replicatedChunks = 0;  // chunks run again because their first run was late
+        std::uint64_t sleeps = 0;            // times a worker went to sleep between jobs
+        std::uint64_t wakeCalls = 0;         // jobs that had to wake sleeping workers
+    };
+    Statistics statistics() const;
+
     // Calls body(begin, end) over [0, count) in chunks of at least `grain`. Not reentrant:
     // the body must not call parallelFor on the same pool.
     void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
@@ -119,6 +128,7 @@ private:
     alignas(64) std::atomic<std::uint64_t> jobsStarted_{0};
     std::atomic<std::uint64_t> contendedUntilJob_{0};
     std::atomic<int> recentReplicas_{0};
+    std::atomic<std::uint64_t> replicas_{0}, sleeps_{0}, wakeCalls_{0};
     std::atomic<std::uint64_t> replicaWindowStart_{0};
     void noteReplica();
     bool spinsHot() const;

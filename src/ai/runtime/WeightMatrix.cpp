@@ -1,6 +1,7 @@
 #include "ai/runtime/WeightMatrix.h"
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
 #include <cblas.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -28,6 +30,30 @@ void WeightMatrix::copyRow(int row, float* out) const {
 }
 
 namespace {
+
+// A product's time goes to the products in a step profile, with the bytes of its weights (once
+// for a product that goes through another one).
+class TimedProduct {
+public:
+    TimedProduct() : profile_(StepProfile::current()) {
+        if (profile_) previous_ = profile_->enter(DecodeStep::products);
+    }
+    TimedProduct(std::initializer_list<const WeightMatrix*> matrices) : TimedProduct() {
+        for (const WeightMatrix* m : matrices) add(*m);
+    }
+    ~TimedProduct() {
+        if (profile_) profile_->leaveTo(previous_);
+    }
+    TimedProduct(const TimedProduct&) = delete;
+    TimedProduct& operator=(const TimedProduct&) = delete;
+    void add(const WeightMatrix& m) const {
+        if (profile_ && previous_ != DecodeStep::products) profile_->addProductBytes(double(m.byteCount()));
+    }
+
+private:
+    StepProfile* profile_;
+    DecodeStep previous_ = DecodeStep::other;
+};
 
 // Rows per chunk of work so that a chunk covers at least this many weights: smaller jobs cost
 // more to hand to a thread than to run.
@@ -438,6 +464,7 @@ void blockPath(const WeightMatrix& w, const float* x, int tokens, float* y, Thre
 
 void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool) {
     if (tokens <= 0) return;
+    const TimedProduct timed({&weights});
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
         quantizedVectorPath({{&weights, y}}, x, tokens, pool);
     else if (usesQuantizedGemm(weights))
@@ -453,6 +480,8 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
 namespace tanvo::runtime {
 
 void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    TimedProduct timed;
+    for (const auto& target : targets) timed.add(*target.weights);
     bool allVector = tokens <= vectorPathMaximumTokens, allGemm = tokens > vectorPathMaximumTokens;
     for (const auto& target : targets) {
         allVector = allVector && target.weights->isQuantized();
@@ -474,6 +503,7 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
                  int tokens, float* y, ThreadPool& pool) {
     if (tokens <= 0) return;
+    const TimedProduct timed({&gate, &up});
     if (gate.isQuantized() && up.isQuantized() && tokens <= vectorPathMaximumTokens && gate.rows == up.rows) {
         quantizedVectorPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
         return;

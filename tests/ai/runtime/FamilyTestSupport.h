@@ -1,7 +1,8 @@
 #pragma once
 
 // Checks every model family's tests share: the engine's logits against a family's reference
-// forward, and incremental decoding with the cache against one pass over the whole sequence.
+// forward, incremental decoding with the cache against one pass over the whole sequence, and
+// the decode step profile.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/LanguageModel.h"
@@ -69,6 +70,37 @@ inline void expectIncrementalEqualsWhole(const std::filesystem::path& folder, co
         }
         EXPECT_EQ(state->position, count);
     }
+}
+
+// A greedy generation with its decode steps profiled gives the tokens of one without, and the
+// profile accounts for every decode step: each forward pass of the decode is counted, the
+// products read weights, and each step in `expectedSteps` began at least once a token.
+inline void expectStepProfileOfEveryToken(Model& model, const std::vector<int>& prompt,
+                                          const std::vector<DecodeStep>& expectedSteps) {
+    GenerationParams params;
+    params.maxTokens = 8;
+    params.sampling.temperature = 0;
+    const GenerationResult plain = model.generate(prompt, params);
+    for (double seconds : plain.decodeSteps.seconds) EXPECT_EQ(seconds, 0.0);
+    EXPECT_EQ(plain.decodeSteps.tokens, 0);
+    params.profileSteps = true;
+    const GenerationResult profiled = model.generate(prompt, params);
+    EXPECT_EQ(profiled.tokens, plain.tokens);
+    EXPECT_EQ(profiled.text, plain.text);
+    ASSERT_GT(profiled.tokens.size(), 1u);
+    // The first token comes from the prompt's logits; a forward pass follows every token but
+    // the one that reached the limit.
+    const int forwards = int(profiled.tokens.size()) - (profiled.stopReason == StopReason::maxTokens ? 1 : 0);
+    const DecodeStepTimes& steps = profiled.decodeSteps;
+    EXPECT_EQ(steps.tokens, forwards);
+    EXPECT_GT(steps.productBytes, 0.0);
+    EXPECT_GT(steps.of(DecodeStep::products), 0.0);
+    EXPECT_LE(steps.total(), profiled.decodeSeconds);
+    for (DecodeStep step : expectedSteps) {
+        SCOPED_TRACE(decodeStepName(step));
+        EXPECT_GE(steps.entries[int(step)], std::uint64_t(forwards));
+    }
+    EXPECT_GE(steps.jobs, std::uint64_t(forwards));
 }
 
 }  // namespace tanvo::runtime::test

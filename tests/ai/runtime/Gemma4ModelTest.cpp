@@ -106,6 +106,15 @@ TEST(Gemma4Model, EndOfTurnEndsTheAnswer) {
     EXPECT_EQ(first.text.find("<end_of_turn>"), std::string::npos);
 }
 
+TEST(Gemma4Model, TheStepProfileCoversEveryDecodedTokenAndChangesNoToken) {
+    auto folder = temporaryFolder("gemma4-profile");
+    writeTinyGemma4(folder, {});
+    auto model = Model::load(folder.string());
+    expectStepProfileOfEveryToken(*model, prompt,
+                                  {DecodeStep::products, DecodeStep::attention, DecodeStep::perLayerInputs,
+                                   DecodeStep::logits, DecodeStep::sampling});
+}
+
 TEST(Gemma4Model, ConfigurationsTheEngineCannotRunFailNamingTheFeature) {
     struct Case {
         const char* key;

@@ -3,6 +3,7 @@
 // decoding against recomputation, generation (greedy determinism, end of sequence, stop texts,
 // cancellation, UTF-8 streaming, context limit) and loading errors.
 
+#include "FamilyTestSupport.h"
 #include "TinyQwen35.h"
 
 #include "ai/runtime/Engine.h"
@@ -227,6 +228,11 @@ TEST_F(Qwen35Generation, GreedyGenerationIsDeterministicAndFollowsTheReference) 
     sampled.sampling.temperature = 1.0f;
     sampled.sampling.seed = 99;
     EXPECT_EQ(model().generate(samplePrompt, sampled).tokens, model().generate(samplePrompt, sampled).tokens);
+}
+
+TEST_F(Qwen35Generation, TheStepProfileCoversEveryDecodedTokenAndChangesNoToken) {
+    expectStepProfileOfEveryToken(model(), samplePrompt,
+                                  {DecodeStep::products, DecodeStep::attention, DecodeStep::recurrence, DecodeStep::sampling});
 }
 
 TEST_F(Qwen35Generation, CancellationStopsWithinOneToken) {

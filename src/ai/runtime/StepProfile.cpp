@@ -1,0 +1,49 @@
+#include "ai/runtime/StepProfile.h"
+
+namespace tanvo::runtime {
+
+const char* decodeStepName(DecodeStep step) {
+    switch (step) {
+    case DecodeStep::products: return "products";
+    case DecodeStep::attention: return "attention";
+    case DecodeStep::recurrence: return "recurrence";
+    case DecodeStep::perLayerInputs: return "per-layer inputs";
+    case DecodeStep::norms: return "norms and sums";
+    case DecodeStep::logits: return "logits";
+    case DecodeStep::sampling: return "sampling";
+    case DecodeStep::other: return "other";
+    }
+    return "other";
+}
+
+thread_local StepProfile* StepProfile::current_ = nullptr;
+
+StepProfile::StepProfile(DecodeStepTimes& times) : times_(times), previous_(current_), since_(Clock::now()) {
+    current_ = this;
+}
+
+StepProfile::~StepProfile() {
+    charge();
+    current_ = previous_;
+}
+
+void StepProfile::charge() {
+    const auto now = Clock::now();
+    times_.seconds[int(step_)] += std::chrono::duration<double>(now - since_).count();
+    since_ = now;
+}
+
+DecodeStep StepProfile::enter(DecodeStep step) {
+    charge();
+    const DecodeStep before = step_;
+    if (step != before) ++times_.entries[int(step)];
+    step_ = step;
+    return before;
+}
+
+void StepProfile::leaveTo(DecodeStep step) {
+    charge();
+    step_ = step;
+}
+
+}  // namespace tanvo::runtime
