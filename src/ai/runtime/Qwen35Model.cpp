@@ -361,37 +361,32 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     // normalisation does: the RMS norm with epsilon 1e-6 / dk gives sqrt(dk) times that, which
     // the key scale 1 / sqrt(dk) applied below takes back.
     const float unitLengthEpsilon = 1e-6f / float(dk);
-    // Per token: the causal depthwise convolution of every channel, then SiLU; queries and keys
-    // to unit length (the query also takes the key scale twice, the key once); the gates' beta
-    // and decay in place of their projections.
-    Buffer convolved(workspace, Slot::convolved, std::size_t(count) * width);
-    forEachRow(count, pool, [&](int begin, int end) {
-        for (int t = begin; t < end; ++t) {
-            float* out = convolved.data() + std::size_t(t) * width;
-            std::fill(out, out + width, 0.0f);
-            for (int j = 0; j < h.convKernel; ++j) {
-                const float* tap = l.convolution.data() + std::size_t(j) * width;
-                const float* row = rows[std::size_t(t + j)];
-                for (int c = 0; c < width; ++c) out[c] += tap[c] * row[c];
-            }
-            activation.silu(out, std::size_t(width));
-            for (int head = 0; head < h.linearKeyHeads; ++head) {
-                float* q = out + head * dk;
-                float* key = out + h.keyWidth() + head * dk;
-                k.rmsNorm(q, nullptr, unitLengthEpsilon, dk, q);
-                k.rmsNorm(key, nullptr, unitLengthEpsilon, dk, key);
-                for (int i = 0; i < dk; ++i) {
-                    q[i] *= keyScale * keyScale;
-                    key[i] *= keyScale;
-                }
-            }
-            for (int head = 0; head < h.linearValueHeads; ++head) {
-                const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
-                b[gateIndex] = sigmoid(b[gateIndex]);
-                a[gateIndex] = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
-            }
+    // The causal depthwise convolution of channels [first, first + n) of token t, then SiLU.
+    const auto convolve = [&](int t, int first, int n, float* out) {
+        std::fill(out, out + n, 0.0f);
+        for (int j = 0; j < h.convKernel; ++j) {
+            const float* tap = l.convolution.data() + std::size_t(j) * width + first;
+            const float* row = rows[std::size_t(t + j)] + first;
+            for (int c = 0; c < n; ++c) out[c] += tap[c] * row[c];
         }
-    });
+        activation.silu(out, std::size_t(n));
+    };
+    // A query or key head to unit length, then times `factor`.
+    const auto toUnitLength = [&](float* x, float factor) {
+        k.rmsNorm(x, nullptr, unitLengthEpsilon, dk, x);
+        for (int i = 0; i < dk; ++i) x[i] *= factor;
+    };
+    // The queries take the key scale twice, the keys once.
+    const float queryFactor = keyScale * keyScale;
+    const auto beta = [&](int t, int head) { return sigmoid(b[std::size_t(t) * h.linearValueHeads + head]); };
+    const auto decay = [&](int t, int head) {
+        return std::exp(l.decay[head] * softplus(a[std::size_t(t) * h.linearValueHeads + head] + l.timeStepBias[head]));
+    };
+    // The gated norm of one head's output.
+    const auto gatedNorm = [&](float* o, const float* gate) {
+        k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
+        activation.siluMultiply(gate, o, o, std::size_t(dv));
+    };
     // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
     // reads the head's key and query, never another row), so a job is a run of rows of one head
     // through every token: with as many heads as threads or fewer, whole heads would leave
@@ -402,30 +397,77 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     const int runsPerHead = std::clamp(wantedRuns, 1, tiles);
     const int runRows = (tiles + runsPerHead - 1) / runsPerHead * deltaRuleTileRows;
     Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
-    pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
-        for (int run = begin; run < end; ++run) {
-            const int head = run / runsPerHead, keyHead = head / ratio;
-            const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
-            if (firstRow >= lastRow) continue;
-            float* state = cache.state.data() + std::size_t(head) * headStateFloats(h) + deltaRuleIndex(firstRow, 0, dk);
+    // Calls run(head, keyHead, firstRow, lastRow, state) for every run of rows, in a job.
+    const auto forEachRun = [&](const auto& run) {
+        pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
+            for (int index = begin; index < end; ++index) {
+                const int head = index / runsPerHead;
+                const int firstRow = (index % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
+                if (firstRow >= lastRow) continue;
+                run(head, head / ratio, firstRow, lastRow,
+                    cache.state.data() + std::size_t(head) * headStateFloats(h) + deltaRuleIndex(firstRow, 0, dk));
+            }
+        });
+    };
+    const auto output = [&](int t, int head) { return y.data() + std::size_t(t) * h.valueWidth() + head * dv; };
+    const auto valueGate = [&](int t, int head) { return z.data() + std::size_t(t) * h.valueWidth() + head * dv; };
+    if (count <= 2) {
+        // A decode step: the convolution of a few thousand channels on one thread would hold up
+        // every thread, so each run convolves the channels it reads (the query and key of its
+        // key head, the values of its rows) itself, in the recurrence's job, and a run holding
+        // a whole head also takes its gated norm.
+        forEachRun([&](int head, int keyHead, int firstRow, int lastRow, float* state) {
+            thread_local std::vector<float> local;
+            local.resize(std::size_t(2 * dk + runRows));
+            float *query = local.data(), *key = query + dk, *values = key + dk;
+            for (int t = 0; t < count; ++t) {
+                convolve(t, keyHead * dk, dk, query);
+                convolve(t, h.keyWidth() + keyHead * dk, dk, key);
+                convolve(t, 2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, values);
+                toUnitLength(query, queryFactor);
+                toUnitLength(key, keyScale);
+                k.deltaRule(state, lastRow - firstRow, dk, key, query, values, beta(t, head), decay(t, head),
+                            output(t, head) + firstRow);
+            }
+            if (runsPerHead == 1)
+                for (int t = 0; t < count; ++t) gatedNorm(output(t, head), valueGate(t, head));
+        });
+        if (runsPerHead > 1)
+            for (int t = 0; t < count; ++t)
+                for (int head = 0; head < h.linearValueHeads; ++head) gatedNorm(output(t, head), valueGate(t, head));
+    } else {
+        // Per token: the convolution of every channel; queries and keys to unit length; the
+        // gates' beta and decay in place of their projections.
+        Buffer convolved(workspace, Slot::convolved, std::size_t(count) * width);
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (int t = begin; t < end; ++t) {
+                float* out = convolved.data() + std::size_t(t) * width;
+                convolve(t, 0, width, out);
+                for (int head = 0; head < h.linearKeyHeads; ++head) {
+                    toUnitLength(out + head * dk, queryFactor);
+                    toUnitLength(out + h.keyWidth() + head * dk, keyScale);
+                }
+                for (int head = 0; head < h.linearValueHeads; ++head) {
+                    const float betaValue = beta(t, head), decayValue = decay(t, head);
+                    b[std::size_t(t) * h.linearValueHeads + head] = betaValue;
+                    a[std::size_t(t) * h.linearValueHeads + head] = decayValue;
+                }
+            }
+        });
+        forEachRun([&](int head, int keyHead, int firstRow, int lastRow, float* state) {
             for (int t = 0; t < count; ++t) {
                 const float* c = convolved.data() + std::size_t(t) * width;
                 const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
-                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv + firstRow;
                 k.deltaRule(state, lastRow - firstRow, dk, c + h.keyWidth() + keyHead * dk, c + keyHead * dk,
-                            c + 2 * h.keyWidth() + head * dv + firstRow, b[gateIndex], a[gateIndex], o);
+                            c + 2 * h.keyWidth() + head * dv + firstRow, b[gateIndex], a[gateIndex],
+                            output(t, head) + firstRow);
             }
-        }
-    });
-    // The gated norm of each head's output.
-    forEachRow(count, pool, [&](int begin, int end) {
-        for (int t = begin; t < end; ++t)
-            for (int head = 0; head < h.linearValueHeads; ++head) {
-                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
-                activation.siluMultiply(z.data() + std::size_t(t) * h.valueWidth() + head * dv, o, o, std::size_t(dv));
-            }
-    });
+        });
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (int t = begin; t < end; ++t)
+                for (int head = 0; head < h.linearValueHeads; ++head) gatedNorm(output(t, head), valueGate(t, head));
+        });
+    }
     // The newest `history` inputs stay: the oldest row becomes the free one.
     if (count == 1) {
         cache.convolutionFirst = (cache.convolutionFirst + 1) % (history + 1);
