@@ -4,9 +4,11 @@
 // Prints: a STREAM-style triad bandwidth, prefill tokens/s, decode tokens/s with all cores, and
 // decode as a fraction of the bandwidth bound (bandwidth / bytes of weights read per token).
 // Beside each decode round: the share of a token spent outside the matrix products, by step
-// (attention, the recurrent layers, per-layer inputs, norms and sums, logits, sampling), the
-// products' own streaming rate against the 4-bit kernel's, one token's steps in milliseconds,
-// and the thread pool's jobs, replicated chunks, worker sleeps and wake-ups per token.
+// (attention, the recurrent layers, per-layer inputs, norms and sums, logits, sampling), each
+// with the decoding thread's wait for the other threads at the end of its jobs; the products'
+// share with their waits and their streaming rate against the 4-bit kernel's; one token's steps
+// in milliseconds; and the thread pool's jobs, replicated chunks, worker sleeps and wake-ups
+// per token.
 // The model folder is written once to a memory-backed temporary folder (/dev/shm when it
 // exists), loaded through the engine's ordinary loader, and deleted at the end.
 //
@@ -535,39 +537,47 @@ void runKernels(int threads, int tokens, int bits, int groupSize) {
 
 
 // Where a decode round's time went: the share of a token outside the matrix products, by step,
-// and the products' own streaming rate against the kernel's (what the threads' hand-overs and
-// the products' short jobs cost on top of streaming the weights).
+// and the products' own streaming rate against the kernel's. The decoding thread's wait at the
+// end of a job, until the other threads' chunks are done (the threads' meeting points), is shown
+// within the step the job belongs to.
 void printStepProfile(int round, const DecodeStepTimes& steps, double kernelBytesPerSecond) {
     const double total = steps.total();
     if (total <= 0 || steps.tokens == 0) return;
-    const double products = steps.of(DecodeStep::products);
-    std::string outside;
+    // A step's time with its jobs' waits.
+    const auto withWaits = [&](DecodeStep step) { return steps.of(step) + steps.waitingIn[int(step)]; };
+    const auto percent = [&](double seconds) { return 100.0 * seconds / total; };
+    const double products = withWaits(DecodeStep::products);
+    const double productWaits = steps.waitingIn[int(DecodeStep::products)];
+    std::string outside, perToken;
     for (int s = 0; s < decodeStepKinds; ++s) {
         const auto step = DecodeStep(s);
-        if (step == DecodeStep::products || steps.entries[s] == 0) continue;
-        char part[96];
-        std::snprintf(part, sizeof part, "%s%s %.1f %%", outside.empty() ? "" : ", ", decodeStepName(step),
-                      100.0 * steps.of(step) / total);
-        outside += part;
-    }
-    std::printf("decode round %d steps: outside the products %.1f %% of a token (%s); products %.1f %%, streaming "
-                "%.1f GB/s (%.1f %% of the kernel's)\n",
-                round, 100.0 * (total - products) / total, outside.c_str(), 100.0 * products / total,
-                steps.productBytes / products / 1e9, 100.0 * steps.productBytes / products / kernelBytesPerSecond);
-    // One token's steps in time, with how often each began in a token.
-    std::string perToken;
-    for (int s = 0; s < decodeStepKinds; ++s) {
-        if (steps.entries[s] == 0) continue;
-        char part[96];
-        std::snprintf(part, sizeof part, "%s%s %.3f ms (%.0f)", perToken.empty() ? "" : ", ", decodeStepName(DecodeStep(s)),
-                      1e3 * steps.seconds[s] / steps.tokens, double(steps.entries[s]) / steps.tokens);
+        if (step == DecodeStep::waiting || steps.entries[s] == 0) continue;
+        const double waits = steps.waitingIn[s];
+        char part[160];
+        if (step != DecodeStep::products) {
+            if (waits > 0)
+                std::snprintf(part, sizeof part, "%s%s %.1f %% (waiting %.1f %%)", outside.empty() ? "" : ", ",
+                              decodeStepName(step), percent(withWaits(step)), percent(waits));
+            else
+                std::snprintf(part, sizeof part, "%s%s %.1f %%", outside.empty() ? "" : ", ", decodeStepName(step),
+                              percent(withWaits(step)));
+            outside += part;
+        }
+        std::snprintf(part, sizeof part, "%s%s %.3f ms (%.0f)", perToken.empty() ? "" : ", ", decodeStepName(step),
+                      1e3 * withWaits(step) / steps.tokens, double(steps.entries[s]) / steps.tokens);
         perToken += part;
     }
+    std::printf("decode round %d steps: outside the products %.1f %% of a token (%s); products %.1f %% (waiting for "
+                "the other threads %.1f %%), streaming %.1f GB/s (%.1f %% of the kernel's)\n",
+                round, percent(total - products), outside.c_str(), percent(products), percent(productWaits),
+                steps.productBytes / products / 1e9, 100.0 * steps.productBytes / products / kernelBytesPerSecond);
+    // One token's steps in time (with their jobs' waits), with how often each began in a token.
     const double tokens = steps.tokens;
-    std::printf("decode round %d one token: %.3f ms: %s; pool: %.1f jobs, %.2f chunks run twice, %.2f worker sleeps, "
-                "%.2f wake-ups\n",
-                round, 1e3 * total / tokens, perToken.c_str(), double(steps.jobs) / tokens, double(steps.replicatedChunks) / tokens,
-                double(steps.workerSleeps) / tokens, double(steps.wakeCalls) / tokens);
+    std::printf("decode round %d one token: %.3f ms: %s; waiting for the other threads %.3f ms (%.0f jobs); pool: "
+                "%.2f chunks run twice, %.2f worker sleeps, %.2f wake-ups\n",
+                round, 1e3 * total / tokens, perToken.c_str(), 1e3 * steps.of(DecodeStep::waiting) / tokens,
+                double(steps.jobs) / tokens, double(steps.replicatedChunks) / tokens, double(steps.workerSleeps) / tokens,
+                double(steps.wakeCalls) / tokens);
 }
 
 // Writes a model folder, loads it, and prints prefill and decode speed against the bound.

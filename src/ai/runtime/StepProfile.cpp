@@ -12,6 +12,7 @@ const char* decodeStepName(DecodeStep step) {
     case DecodeStep::logits: return "logits";
     case DecodeStep::sampling: return "sampling";
     case DecodeStep::other: return "other";
+    case DecodeStep::waiting: return "waiting for the other threads";
     }
     return "other";
 }
@@ -29,7 +30,9 @@ StepProfile::~StepProfile() {
 
 void StepProfile::charge() {
     const auto now = Clock::now();
-    times_.seconds[int(step_)] += std::chrono::duration<double>(now - since_).count();
+    const double seconds = std::chrono::duration<double>(now - since_).count();
+    times_.seconds[int(step_)] += seconds;
+    if (step_ == DecodeStep::waiting) times_.waitingIn[int(waitingFor_)] += seconds;
     since_ = now;
 }
 
@@ -37,6 +40,7 @@ DecodeStep StepProfile::enter(DecodeStep step) {
     charge();
     const DecodeStep before = step_;
     if (step != before) ++times_.entries[int(step)];
+    if (step == DecodeStep::waiting) waitingFor_ = before;
     step_ = step;
     return before;
 }

@@ -41,6 +41,7 @@ private:
     DecodeStepTimes& times_;
     StepProfile* previous_;
     DecodeStep step_ = DecodeStep::other;
+    DecodeStep waitingFor_ = DecodeStep::other;  // the step whose job `waiting` ends
     Clock::time_point since_;
     static thread_local StepProfile* current_;
 };

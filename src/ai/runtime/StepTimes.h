@@ -18,14 +18,20 @@ enum class DecodeStep {
     logits,          // work on the logits (soft capping)
     sampling,        // choosing the next token
     other,           // the generation loop itself (text decoding, stop texts, callbacks)
+    // The decoding thread at the end of a job of the thread pool, from its last chunk until
+    // every thread's chunks are done (or run again): the threads' meeting points, out of the
+    // step the job belongs to.
+    waiting,
 };
-constexpr int decodeStepKinds = 8;
+constexpr int decodeStepKinds = 9;
 
 // A short lower-case name of the step ("products", "per-layer inputs").
 const char* decodeStepName(DecodeStep step);
 
 struct DecodeStepTimes {
     double seconds[decodeStepKinds] = {};
+    // Of `waiting`: the time at the end of the jobs of each kind of step.
+    double waitingIn[decodeStepKinds] = {};
     // How often a step of each kind began.
     std::uint64_t entries[decodeStepKinds] = {};
     // Bytes of weights the products read.

@@ -74,7 +74,8 @@ inline void expectIncrementalEqualsWhole(const std::filesystem::path& folder, co
 
 // A greedy generation with its decode steps profiled gives the tokens of one without, and the
 // profile accounts for every decode step: each forward pass of the decode is counted, the
-// products read weights, and each step in `expectedSteps` began at least once a token.
+// products read weights, each step in `expectedSteps` began at least once a token, and the
+// waits at the ends of jobs are charged to the steps of the jobs.
 inline void expectStepProfileOfEveryToken(Model& model, const std::vector<int>& prompt,
                                           const std::vector<DecodeStep>& expectedSteps) {
     GenerationParams params;
@@ -101,6 +102,11 @@ inline void expectStepProfileOfEveryToken(Model& model, const std::vector<int>& 
         EXPECT_GE(steps.entries[int(step)], std::uint64_t(forwards));
     }
     EXPECT_GE(steps.jobs, std::uint64_t(forwards));
+    // The waits at the ends of jobs are split over the steps the jobs belong to.
+    double waits = 0;
+    for (double seconds : steps.waitingIn) waits += seconds;
+    EXPECT_NEAR(waits, steps.of(DecodeStep::waiting), 1e-9);
+    EXPECT_EQ(steps.waitingIn[int(DecodeStep::waiting)], 0.0);
 }
 
 }  // namespace tanvo::runtime::test
