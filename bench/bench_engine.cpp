@@ -4,7 +4,7 @@
 // Prints: a STREAM-style triad bandwidth, prefill tokens/s, decode tokens/s with all cores, and
 // decode as a fraction of the bandwidth bound (bandwidth / bytes of weights read per token).
 // Beside each decode round: the share of a token spent outside the matrix products, by step
-// (attention, the recurrent layers, per-layer inputs, norms and sums, logits, sampling), each
+// (attention, the recurrent layers, per-layer inputs, norms and sums, sampling), each
 // with the decoding thread's wait for the other threads at the end of its jobs; the products'
 // share with their waits and their streaming rate against the 4-bit kernel's; one token's steps
 // in milliseconds; and the thread pool's jobs, replicated chunks, worker sleeps and wake-ups

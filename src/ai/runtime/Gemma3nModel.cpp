@@ -432,8 +432,7 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         for (auto& v : average) v /= float(S);
         k.rmsNorm(average.data(), finalNorm_.data(), h.normEpsilon, E, normed.data() + std::size_t(t - firstRow) * E);
     }
-    matmul(embedding_, normed.data(), outRows, logits, pool);
-    if (h.logitCap > 0) softCapLogits(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
+    cappedLogits(embedding_, normed.data(), outRows, h.logitCap, logits, pool);
 }
 
 }  // namespace

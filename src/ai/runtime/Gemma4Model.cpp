@@ -263,8 +263,7 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     for (int t = first; t < count; ++t)
         k.rmsNorm(x.data() + std::size_t(t) * width, finalNorm_.data(), h.normEpsilon, h.nEmbd,
                   normed.data() + std::size_t(t - first) * width);
-    matmul(head_.rows ? head_ : embedding_, normed.data(), outRows, logits, pool);
-    if (h.logitCap > 0) softCapLogits(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
+    cappedLogits(head_.rows ? head_ : embedding_, normed.data(), outRows, h.logitCap, logits, pool);
 }
 
 }  // namespace

@@ -112,14 +112,9 @@ ScratchRows::~ScratchRows() {
     if (store_.capacity() > keptFloats) std::vector<float>().swap(store_);
 }
 
-void softCapLogits(float* values, std::size_t count, float cap, ThreadPool& pool) {
-    const ScopedStep step(DecodeStep::logits);
-    constexpr std::size_t chunk = 16384;
-    const auto softCap = activations().softCap;
-    pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
-        const std::size_t begin = std::size_t(first) * chunk;
-        softCap(values + begin, std::min(count, std::size_t(last) * chunk) - begin, cap);
-    });
+void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool) {
+    if (cap > 0) finishedMatmul(head, activations().softCap, cap, x, rows, logits, pool);
+    else matmul(head, x, rows, logits, pool);
 }
 
 void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) {

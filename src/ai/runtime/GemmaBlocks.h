@@ -115,8 +115,9 @@ private:
     std::array<std::span<float>, maximumRows> spans_;
 };
 
-// cap * tanh(x / cap) over `count` logits in place, spread over the pool.
-void softCapLogits(float* values, std::size_t count, float cap, ThreadPool& pool);
+// The logits of `rows` inputs through `head`, capped at `cap` when it is positive:
+// cap * tanh(y / cap), within the product's jobs (see `finishedMatmul`).
+void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool);
 
 // The first of `candidates` under which "<prefix><probe>" exists, else fails naming the probe.
 std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,

@@ -9,7 +9,6 @@ const char* decodeStepName(DecodeStep step) {
     case DecodeStep::recurrence: return "recurrence";
     case DecodeStep::perLayerInputs: return "per-layer inputs";
     case DecodeStep::norms: return "norms and sums";
-    case DecodeStep::logits: return "logits";
     case DecodeStep::sampling: return "sampling";
     case DecodeStep::other: return "other";
     case DecodeStep::waiting: return "waiting for the other threads";

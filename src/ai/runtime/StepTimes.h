@@ -15,7 +15,6 @@ enum class DecodeStep {
     recurrence,      // the recurrent layers' convolution, state update and gated norm
     perLayerInputs,  // per-layer inputs and their gates, apart from their products
     norms,           // the layers' norms, residual sums and embeddings
-    logits,          // work on the logits (soft capping)
     sampling,        // choosing the next token
     other,           // the generation loop itself (text decoding, stop texts, callbacks)
     // The decoding thread at the end of a job of the thread pool, from its last chunk until
@@ -23,7 +22,7 @@ enum class DecodeStep {
     // step the job belongs to.
     waiting,
 };
-constexpr int decodeStepKinds = 9;
+constexpr int decodeStepKinds = 8;
 
 // A short lower-case name of the step ("products", "per-layer inputs").
 const char* decodeStepName(DecodeStep step);

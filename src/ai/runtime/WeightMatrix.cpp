@@ -124,12 +124,15 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
 }
 
 // One product of a fused job: `weights` times the input into `y`, or, with `up` set, the gated
-// pair activation(weights . x) * (up . x) into `y`.
+// pair activation(weights . x) * (up . x) into `y`; with `finish` set, finish(y, n, parameter)
+// follows.
 struct VectorProduct {
     const WeightMatrix* weights;
     float* y;
     const WeightMatrix* up = nullptr;
     ActivationMultiply activationMultiply = nullptr;
+    ElementwiseStep finish = nullptr;
+    float parameter = 0;
     int matrices() const { return up ? 2 : 1; }
 };
 
@@ -203,6 +206,7 @@ public:
                 } else {
                     std::memcpy(y, scratch + std::size_t(t) * n, sizeof(float) * std::size_t(n));
                 }
+                if (product.finish) product.finish(y, std::size_t(n), product.parameter);
             }
             scratch += std::size_t(n) * tokens_ * product.matrices();
         }
@@ -516,6 +520,24 @@ void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMul
     std::vector<float> upValues(std::size_t(tokens) * up.rows);
     matmul({{&gate, y}, {&up, upValues.data()}}, x, tokens, pool);
     activationMultiply(y, upValues.data(), y, upValues.size());
+}
+
+void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
+                    float* y, ThreadPool& pool) {
+    if (tokens <= 0) return;
+    if (weights.isQuantized() && tokens <= vectorPathMaximumTokens) {
+        const TimedProduct timed({&weights});
+        quantizedVectorPath({{&weights, y, nullptr, nullptr, finish, parameter}}, x, tokens, pool);
+        return;
+    }
+    matmul(weights, x, tokens, y, pool);
+    // The step over all the products, spread over the pool.
+    constexpr std::size_t chunk = 16384;
+    const std::size_t count = std::size_t(tokens) * weights.rows;
+    pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
+        const std::size_t begin = std::size_t(first) * chunk;
+        finish(y + begin, std::min(count, std::size_t(last) * chunk) - begin, parameter);
+    });
 }
 
 }  // namespace tanvo::runtime

@@ -48,4 +48,12 @@ using ActivationMultiply = void (*)(const float* gate, const float* up, float* o
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
                  int tokens, float* y, ThreadPool& pool);
 
+// y = finish(weights . x), where finish(values, n, parameter) changes values in place element by
+// element (an activation table's `softCap`, as logits are capped). For a few inputs of quantized
+// weights each job finishes the rows it computed while they are in its cache, so no separate pass
+// over the products follows; the numbers are the same as those of the product and the step.
+using ElementwiseStep = void (*)(float* values, std::size_t n, float parameter);
+void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
+                    float* y, ThreadPool& pool);
+
 }  // namespace tanvo::runtime

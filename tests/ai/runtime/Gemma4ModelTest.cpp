@@ -112,7 +112,7 @@ TEST(Gemma4Model, TheStepProfileCoversEveryDecodedTokenAndChangesNoToken) {
     auto model = Model::load(folder.string());
     expectStepProfileOfEveryToken(*model, prompt,
                                   {DecodeStep::products, DecodeStep::attention, DecodeStep::perLayerInputs,
-                                   DecodeStep::logits, DecodeStep::sampling});
+                                   DecodeStep::sampling});
 }
 
 TEST(Gemma4Model, ConfigurationsTheEngineCannotRunFailNamingTheFeature) {

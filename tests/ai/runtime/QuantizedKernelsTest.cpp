@@ -571,3 +571,38 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
         pool.waitUntilIdle();  // before `gate` and `up` go (see above)
     }
 }
+
+// A product with an element-wise step in its jobs (capped logits) gives exactly the product
+// followed by the step: on the matrix-vector path (the step within each job, over row counts
+// that end inside a block) and on the paths of more inputs and of float weights (a pass after).
+TEST(Kernels, FinishedMatmulMatchesTheProductThenTheStep) {
+    ThreadPool pool(4);
+    const int columns = 256;
+    struct Case {
+        const char* name;
+        int rows, tokens;
+        bool quantized;
+    };
+    const Case cases[] = {{"one input", 67, 1, true},          {"two inputs", 300, 2, true},
+                          {"many blocks a share", 4001, 1, true}, {"row path", 67, 5, true},
+                          {"block path", 130, 9, true},           {"float weights", 67, 1, false}};
+    const auto softCap = activations().softCap;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightMatrix w;
+        w.rows = c.rows;
+        w.columns = columns;
+        auto values = randomValues(std::size_t(c.rows) * columns, 60);
+        // Large enough that the cap bends them.
+        for (auto& v : values) v *= 20.0f;
+        if (c.quantized) w.quantized = quantizeMatrix(values.data(), c.rows, columns, {4, 64});
+        else w.dense = values;
+        auto x = randomValues(std::size_t(c.tokens) * columns, 25);
+        std::vector<float> expected(std::size_t(c.tokens) * c.rows), finished(expected.size(), -7.0f);
+        matmul(w, x.data(), c.tokens, expected.data(), pool);
+        softCap(expected.data(), expected.size(), 8.0f);
+        finishedMatmul(w, softCap, 8.0f, x.data(), c.tokens, finished.data(), pool);
+        for (std::size_t j = 0; j < finished.size(); ++j) ASSERT_EQ(finished[j], expected[j]) << "entry " << j;
+        pool.waitUntilIdle();  // before `w` goes (see above)
+    }
+}
