@@ -1,5 +1,7 @@
 #include "ai/runtime/ThreadPool.h"
 
+#include "ai/runtime/StepProfile.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -276,6 +278,8 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     }
     thread_local std::vector<float> scratch;
     takeChunks(*job, scratch, 0);
+    // From here on the calling thread waits for the other threads (or runs their late chunks).
+    const ScopedStep waiting(DecodeStep::waiting);
     replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
     const auto spinUntil = Clock::now() + callerSpin;
     for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {

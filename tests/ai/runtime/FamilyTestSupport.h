@@ -102,7 +102,9 @@ inline void expectStepProfileOfEveryToken(Model& model, const std::vector<int>& 
         EXPECT_GE(steps.entries[int(step)], std::uint64_t(forwards));
     }
     EXPECT_GE(steps.jobs, std::uint64_t(forwards));
-    // The waits at the ends of jobs are split over the steps the jobs belong to.
+    // Every job ends in a wait for the other threads, split over the steps the jobs belong to.
+    EXPECT_EQ(steps.entries[int(DecodeStep::waiting)], steps.jobs);
+    EXPECT_GT(steps.of(DecodeStep::waiting), 0.0);
     double waits = 0;
     for (double seconds : steps.waitingIn) waits += seconds;
     EXPECT_NEAR(waits, steps.of(DecodeStep::waiting), 1e-9);
