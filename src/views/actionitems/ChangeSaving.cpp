@@ -21,6 +21,19 @@ QString rollBackFailedSave(DataContext& context, const QString& what, const QStr
     return QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + description;
 }
 
+// The edit written on the store's writer thread, which waits there for the disk: a commit's
+// flush took hundreds of milliseconds while other programs wrote, and a long backlog's list is
+// megabytes. On failure every unsaved change is rolled back, as `saveOrRollBack` does.
+void saveOnWriterOrRollBack(DataContext& context, const QString& what, QPointer<QObject> receiver,
+                            const std::function<void(const QString&)>& done)
+{
+    context.saveInBackground([&context, what, receiver, done](const QString& failed) {
+        const QString failure = failed.isEmpty() ? QString() : rollBackFailedSave(context, what, failed);
+        if (receiver && done)
+            done(failure);
+    });
+}
+
 }  // namespace
 
 QString saveOrRollBack(DataContext& context, const QString& what)
@@ -38,9 +51,7 @@ void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeti
 {
     std::optional<QList<ActionItem>> awaiting = meeting ? meeting->actionItemsAwaitingText() : std::nullopt;
     if (!awaiting) {
-        const QString failure = saveOrRollBack(context, what);
-        if (receiver && done)
-            done(failure);
+        saveOnWriterOrRollBack(context, what, receiver, done);
         return;
     }
     // Owned by the context: without it there is nothing to save into.
@@ -52,13 +63,7 @@ void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeti
             saveActionItemsOrRollBack(context, meeting, what, receiver, done);
             return;
         }
-        // The list of a long backlog is megabytes: it is written on the store's writer thread,
-        // and the disk is waited for there.
-        context.saveInBackground([&context, what, receiver, done](const QString& failed) {
-            const QString failure = failed.isEmpty() ? QString() : rollBackFailedSave(context, what, failed);
-            if (receiver && done)
-                done(failure);
-        });
+        saveOnWriterOrRollBack(context, what, receiver, done);
     });
     // A copy that shares the meeting's list: the worker only reads it.
     watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [items = *std::move(awaiting)] { return Meeting::encodedActionItems(items); }));

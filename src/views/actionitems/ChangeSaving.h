@@ -17,14 +17,14 @@ class Meeting;
 // message ("the task"). Main thread.
 QString saveOrRollBack(DataContext& context, const QString& what);
 
-// The same for an edit of `meeting`'s action items. When the edit left a long list's text to be
-// encoded, the text and its UTF-8 are made on a worker, and the save that follows writes them on
-// the store's writer thread (`DataContext::saveInBackground`), so that the edit costs the main
-// thread what it changed; an edit made meanwhile is encoded in turn and saved with it, never
-// overwritten by the earlier text. `done` is given the failure text (empty on success) while
-// `receiver` exists: at once when nothing was left to encode, else once the save ended. Without
-// the context the edit stays pending in the meeting, for the next save of its context. Main
-// thread.
+// The same for an edit of `meeting`'s action items, written on the store's writer thread
+// (`DataContext::saveInBackground`), so that the edit costs the main thread what it changed and
+// not the disk's flush. When the edit left a long list's text to be encoded, the text and its
+// UTF-8 are made on a worker first; an edit made meanwhile is encoded in turn and saved with it,
+// never overwritten by the earlier text. `done` is given the failure text (empty on success)
+// while `receiver` exists, once the save ended (at once when the context also holds inserted or
+// deleted records: those are saved on this thread). Without the context the edit stays pending
+// in the meeting, for the next save of its context. Main thread.
 void saveActionItemsOrRollBack(DataContext& context, const std::shared_ptr<Meeting>& meeting, const QString& what,
                                QPointer<QObject> receiver, const std::function<void(const QString&)>& done);
 

@@ -677,8 +677,18 @@ struct RowFixture : ActionItemsFixture {
         row.setMeetingID(uuidText(meeting->id()));
         row.setItemID(uuidText(extracted.id));
     }
-    std::optional<ActionItem> stored() { return storedItem(*this, meeting->id(), extracted.id); }
-    QList<std::shared_ptr<ActionItemEdit>> edits() { return storedRecords<ActionItemEdit>(); }
+    // An edit is written on the store's writer thread: the store is read once it is written.
+    void waitForWrite() { EXPECT_TRUE(waitUntil([&] { return !context().isSavingInBackground(); }, 60'000)); }
+    std::optional<ActionItem> stored()
+    {
+        waitForWrite();
+        return storedItem(*this, meeting->id(), extracted.id);
+    }
+    QList<std::shared_ptr<ActionItemEdit>> edits()
+    {
+        waitForWrite();
+        return storedRecords<ActionItemEdit>();
+    }
 };
 
 QStringList chipTexts(const MacActionItemRowViewModel& row)
@@ -698,6 +708,9 @@ TEST(ActionItemRow, CompletionIsSavedAndReadBack)
     ASSERT_TRUE(row.exists());
     EXPECT_EQ(row.completionToolTip(), QStringLiteral("Mark as done"));
     row.toggleCompletion();
+    // Shown at once and written on the store's writer thread: the click does not wait for the
+    // disk's flush, even for a list of two.
+    EXPECT_TRUE(fixture.context().isSavingInBackground());
     EXPECT_TRUE(row.isCompleted());
     EXPECT_EQ(row.completionSymbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(row.cardState(), QStringLiteral("completed"));
@@ -883,6 +896,7 @@ TEST(ActionItemRow, DeletingRemembersTheItemAndFailedSavesRollBack)
     auto& row = fixture.row;
     fixture.refuseSaves(Meeting::schema());
     row.toggleCompletion();
+    ASSERT_TRUE(waitUntil([&] { return !row.errorMessage().isEmpty(); }, 60'000));
     EXPECT_TRUE(row.errorMessage().contains(QStringLiteral("disk full")));
     EXPECT_FALSE(row.isCompleted());
     EXPECT_FALSE(fixture.meeting->actionItems().front().isCompleted);
