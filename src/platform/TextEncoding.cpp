@@ -40,6 +40,14 @@ ConverterHandle openConverter(QByteArrayView charset)
 // code page when two character sets read the text equally well: a sentence or two of real text
 // in a legacy character set scores 35 to 100.
 constexpr int32_t minimumDetectorConfidence = 30;
+// How much less likely, in bits, a text is to be in a set other than the user's own code page
+// (or its family), and in one of the sets few programs ever wrote (EBCDIC, Johab, EUC-TW, the
+// Cyrillic pages of IBM's DOS for Serbia and of the Mac), before its bytes are read: a short
+// text that reads as well in two sets is the user's own ("château" is no Latvian "chāteau").
+constexpr int otherCodePagePriorBits = 5;
+constexpr int rareCharsetPriorBits = 4;
+const char* const rareCharsets[] = {"ibm-500", "Johab", "EUC-TW", "ibm-855", "x-mac-cyrillic"};
+
 // What the detector and the plausibility test look at: a few pages of text settle both.
 constexpr qsizetype detectorSampleBytes = 64 * 1024;
 constexpr qsizetype detectorContextBytes = 1024;
@@ -51,19 +59,6 @@ bool isUnicodeOrNoise(const char* name)
     // UTF-8 has been ruled out and UTF-16/32 are recognised by other means; EBCDIC guesses (IBM420,
     // IBM424) are the detector's answer to noise, never what a desktop program wrote.
     return std::strncmp(name, "UTF-", 4) == 0 || std::strncmp(name, "IBM4", 4) == 0;
-}
-
-// Character sets of more than one byte a character: random 8-bit text decodes into their
-// ideographs without a fault, so they are only tried where the detector or the locale names
-// them.
-bool isMultibyte(const QByteArray& name)
-{
-    static const char* const names[] = {"Shift_JIS", "EUC-JP", "EUC-KR", "GB18030", "GBK", "Big5", "windows-949",
-                                        "ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"};
-    for (const char* multibyte : names)
-        if (name == multibyte)
-            return true;
-    return false;
 }
 
 // The Windows code page of an ISO twin the detector names (the same letters in the same places,
@@ -93,16 +88,21 @@ bool isSameFamily(const QByteArray& name, const QByteArray& codePage)
     return codePage == "GBK" && name == "GB18030";
 }
 
-// Code pages the detector never names, tried beside its answers: the Central European and
-// Cyrillic Windows pages (the detector knows their ISO twins only, and takes Slovene for Latin-1),
-// the Cyrillic pages of DOS and of the Mac, Thai (which the detector does not know, and reads as
-// Korean or Greek), Korean Johab, the EBCDIC of IBM's mainframes and Taiwan's EUC-TW. EUC-TW is
-// the one set of several bytes a character among them: the CNS 11643 planes it reads leave so
-// many byte pairs unassigned that other text read in it shows its faults.
-const char* const codePagesBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1251", "KOI8-R", "ibm-866", "ibm-855",
-                                                   "x-mac-cyrillic", "windows-874", "Johab", "ibm-500", "EUC-TW"};
+// Character sets tried beside the detector's answers, which it cannot name or names only for
+// long texts: the Central European, Baltic and Cyrillic Windows pages (the detector knows the ISO
+// twins of some, and takes Slovene for Latin-1), the Cyrillic pages of DOS, of the Mac and of
+// Ukraine, Thai (which the detector does not know, and reads as Korean or Greek), Korean Johab,
+// the EBCDIC of IBM's mainframes, and the Chinese, Japanese and Korean sets, which it names
+// only once it has seen a few dozen of their characters (a name on a card, a short note, a
+// page with one Japanese word). Random 8-bit text read in a set of two bytes a character gives
+// rare ideographs and syllables; the plausibility measure tells those from real text. Between
+// readings that are equally likely, the first named wins.
+const char* const charsetsBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1257", "windows-1251", "KOI8-R",
+                                                 "KOI8-U",       "ibm-866",      "ibm-855",      "x-mac-cyrillic", "windows-874",
+                                                 "Johab",        "ibm-500",      "GB18030",      "Big5",         "EUC-TW",
+                                                 "EUC-KR",       "Shift_JIS",    "EUC-JP"};
 
-// The Japanese sets, tried beside the detector where their reading is full of kana.
+// The Japanese sets, whose reading full of kana is Japanese for sure.
 const char* const japaneseCharsets[] = {"EUC-JP", "Shift_JIS"};
 
 bool isJapanese(const QByteArray& charset)
@@ -112,8 +112,8 @@ bool isJapanese(const QByteArray& charset)
 
 struct Candidate {
     QByteArray charset;
-    int32_t confidence = 0;  // the detector's, 0 for a code page it did not name
-    int penalty = 0;
+    int32_t confidence = 0;  // the detector's, 0 for a set it did not name
+    int cost = 0;
     // A Japanese set whose reading is full of kana, which the bytes of other text give only by
     // chance: a sure sign of Japanese even where the text is too short for the detector ("ログイン"
     // on a button of a page).
@@ -139,48 +139,52 @@ std::vector<std::pair<QByteArray, int32_t>> detectorMatches(QByteArrayView sampl
     return result;
 }
 
+// Whether the sample ends where its text ends, so that a character its last bytes leave
+// unfinished is a fault of the reading, or was cut from a longer text (then it is not).
+enum class SampleEnd { endOfText, cut };
+
 struct Reading {
-    int penalty = 0;  // how implausible the text reads
+    int cost = 0;  // how unlikely the text reads (TextPlausibility::Assessment::cost)
     bool isKanaRich = false;  // two kana or more, and three in ten of its letters beyond ASCII
 };
 
-// How `sample` reads in `charset` (the end of the sample may cut a character, which is not held
-// against it).
-Reading reading(QByteArrayView sample, const QByteArray& charset)
+// How `sample` reads in `charset`.
+Reading reading(QByteArrayView sample, const QByteArray& charset, SampleEnd end)
 {
     Decoder decoder(charset);
-    const TextPlausibility::Assessment assessment = TextPlausibility::assess(decoder.decode(sample));
-    Reading result{assessment.penalty};
+    QString text = decoder.decode(sample);
+    if (end == SampleEnd::endOfText)
+        text += decoder.finish();
+    const TextPlausibility::Assessment assessment = TextPlausibility::assess(text);
+    Reading result{assessment.cost()};
     // Korean text in Johab is written in the common syllables; other bytes read as Johab give
     // rare syllables and hanja.
     if (Johab::isJohab(charset))
-        result.penalty += 2 * (assessment.nonAsciiLetters - assessment.commonHangulSyllables);
+        result.cost += 2 * TextPlausibility::bitsPerPenaltyPoint * (assessment.nonAsciiLetters - assessment.commonHangulSyllables);
     result.isKanaRich = assessment.kana >= 2 && assessment.kana * 10 >= assessment.nonAsciiLetters * 3;
     return result;
 }
 
-int implausibility(QByteArrayView sample, const QByteArray& charset)
-{
-    return reading(sample, charset).penalty;
-}
-
-// Of the candidates, the one whose text reads most like text; between equals, the locale's code
-// page (or the detector's name of its family) unless the detector is surer of another.
-QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView sample, const QByteArray& codePage)
+// Of the candidates, the one whose text reads most like text; between equals, a Japanese set
+// full of kana, else the locale's code page (or the detector's name of its family) unless the
+// detector is surer of another.
+QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView sample, SampleEnd end, const QByteArray& codePage)
 {
     int lowest = std::numeric_limits<int>::max();
     for (Candidate& candidate : candidates) {
-        const Reading read = reading(sample, candidate.charset);
-        candidate.penalty = read.penalty;
+        const Reading read = reading(sample, candidate.charset, end);
+        candidate.cost = read.cost + (isSameFamily(candidate.charset, codePage) ? 0 : otherCodePagePriorBits);
+        if (std::any_of(std::begin(rareCharsets), std::end(rareCharsets), [&](const char* rare) { return candidate.charset == rare; }))
+            candidate.cost += rareCharsetPriorBits;
         candidate.isKanaRich = isJapanese(candidate.charset) && read.isKanaRich;
-        lowest = std::min(lowest, candidate.penalty);
+        lowest = std::min(lowest, candidate.cost);
     }
     const Candidate* surest = nullptr;
     const Candidate* ownFamily = nullptr;
     const Candidate* ownCodePage = nullptr;
     const Candidate* kanaRich = nullptr;
     for (const Candidate& candidate : candidates) {
-        if (candidate.penalty != lowest)
+        if (candidate.cost != lowest)
             continue;
         if (!surest || candidate.confidence > surest->confidence)
             surest = &candidate;
@@ -431,19 +435,17 @@ QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale)
         candidates.push_back({charset, confidence});
     };
     for (const auto& [name, confidence] : detectorMatches(window)) {
-        if (isUnicodeOrNoise(name.constData()) || (isMultibyte(name) && confidence < minimumDetectorConfidence))
+        if (isUnicodeOrNoise(name.constData()))
             continue;
         add(name, confidence);
         if (const char* twin = windowsTwin(name.constData()))
             add(twin, confidence);
     }
     add(codePage, 0);
-    for (const char* extra : codePagesBesideTheDetector)
-        add(extra, 0);
-    for (const char* japanese : japaneseCharsets)
-        if (reading(window, japanese).isKanaRich)
-            add(japanese, 0);
-    return mostPlausible(candidates, window, codePage);
+    for (const char* beside : charsetsBesideTheDetector)
+        add(beside, 0);
+    const SampleEnd end = start + window.size() == sample.size() ? SampleEnd::endOfText : SampleEnd::cut;
+    return mostPlausible(candidates, window, end, codePage);
 }
 
 std::optional<QByteArray> iso2022Charset(QByteArrayView head)
@@ -452,13 +454,13 @@ std::optional<QByteArray> iso2022Charset(QByteArrayView head)
     if (!sample.contains('\x1B') || std::any_of(sample.begin(), sample.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return std::nullopt;
     // The escapes are control characters to every other reading of the bytes.
-    const int asText = implausibility(sample, "UTF-8");
+    const int asText = reading(sample, "UTF-8", SampleEnd::endOfText).cost;
     std::optional<QByteArray> best;
     int lowest = asText;
     for (const char* charset : {"ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"}) {
-        const int penalty = implausibility(sample, charset);
-        if (penalty < lowest) {
-            lowest = penalty;
+        const int cost = reading(sample, charset, SampleEnd::endOfText).cost;
+        if (cost < lowest) {
+            lowest = cost;
             best = QByteArray(charset);
         }
     }

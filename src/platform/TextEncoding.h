@@ -84,12 +84,15 @@ std::optional<QByteArray> utf32WithoutMark(QByteArrayView head);
 bool looksBinary(QByteArrayView head);
 
 // The character set of `sample`, bytes of a text that is not UTF-8: of the legacy character
-// sets ICU's charset detector names, the code pages it cannot name (Windows-1250, the Cyrillic
-// pages of DOS and the Mac, Thai, Johab, EBCDIC, EUC-TW), the Japanese sets where they read full
-// of kana, and `eightBitCodePage(locale)`, the one in which the bytes read most like words of
-// some language (see TextPlausibility.h). Between sets that read alike, a Japanese one full of
-// kana, else the detector's surest answer when it is sure, else the locale's code page. Never
-// empty, and always a name `decode` knows.
+// sets ICU's charset detector names, the sets it cannot name or names only for long texts
+// (Windows-1250 and 1257, the Cyrillic pages of DOS, the Mac and Ukraine, Thai, Johab, EBCDIC,
+// the Chinese, Japanese and Korean sets) and `eightBitCodePage(locale)`, the one in which the
+// bytes read likeliest as text of its script (see TextPlausibility.h), a set other than the
+// locale's own, or one few programs wrote, needing a little more to win. Between sets that read
+// alike, a Japanese one full of kana, else the detector's surest answer when it is sure, else
+// the locale's code page. A character the last bytes leave unfinished counts against a reading
+// when `sample` is the whole text (it ends within the first 64 KB read). Never empty, and
+// always a name `decode` knows.
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
 
 // "ISO-2022-JP", "ISO-2022-KR" or "ISO-2022-CN" when `head` is 7-bit text holding escape

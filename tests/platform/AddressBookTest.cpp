@@ -233,6 +233,78 @@ TEST(AddressBookFiles, UndeclaredTextIsReadInTheFilesOwnCharacterSet)
     EXPECT_EQ(people[3].identifier, QStringLiteral("phone.vcf#3"));
 }
 
+// Address books of phones and mail programs in Asia and Eastern Europe name no character set:
+// each row is a file of cards whose names are in one set, and the names it must give. A file's
+// names are read together, so two cards are as good as sixty; the other sets' names stay what
+// they are.
+TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
+{
+    struct Name {
+        QString family;
+        QString given;
+        QString full;
+    };
+    const auto chineseNames = [](int count) {
+        static const QString surnames = QStringLiteral("陈王李张刘杨黄赵吴周徐孙马朱胡郭何高林罗");
+        static const QStringList given = {QStringLiteral("秀兰"), QStringLiteral("小明"), QStringLiteral("建国"), QStringLiteral("伟"),
+                                          QStringLiteral("芳"),  QStringLiteral("静"),  QStringLiteral("丽华"), QStringLiteral("志强"),
+                                          QStringLiteral("海燕"), QStringLiteral("晓东"), QStringLiteral("玉梅"), QStringLiteral("俊杰")};
+        QList<Name> names;
+        for (int i = 0; i < count; ++i) {
+            const QString family = surnames.mid(i % surnames.size(), 1);
+            const QString first = given[(i * 7 + i / surnames.size()) % given.size()];
+            names.append({family, first, family + first});
+        }
+        return names;
+    };
+    struct Case {
+        const char* name;
+        const char* charset;
+        QList<Name> names;
+    };
+    const Case cases[] = {
+        {"GBK, two cards", "GBK", {{QStringLiteral("王"), QStringLiteral("小明"), QStringLiteral("王小明")}, {QStringLiteral("张"), QStringLiteral("伟"), QStringLiteral("张伟")}}},
+        {"GBK, one card", "GBK", {{QStringLiteral("陈"), QStringLiteral("秀兰"), QStringLiteral("陈秀兰")}}},
+        {"GBK, sixty cards", "GBK", chineseNames(60)},
+        {"Shift_JIS kanji", "Shift_JIS",
+         {{QStringLiteral("田中"), QStringLiteral("太郎"), QStringLiteral("田中太郎")}, {QStringLiteral("鈴木"), QStringLiteral("花子"), QStringLiteral("鈴木花子")}}},
+        {"Shift_JIS kana", "Shift_JIS",
+         {{QStringLiteral("たなか"), QStringLiteral("ゆうこ"), QStringLiteral("たなか ゆうこ")}, {QStringLiteral("サトウ"), QStringLiteral("ケンジ"), QStringLiteral("サトウ ケンジ")}}},
+        {"Big5", "Big5", {{QStringLiteral("陳"), QStringLiteral("志明"), QStringLiteral("陳志明")}, {QStringLiteral("林"), QStringLiteral("美玲"), QStringLiteral("林美玲")}}},
+        {"EUC-KR", "EUC-KR", {{QStringLiteral("김"), QStringLiteral("민수"), QStringLiteral("김민수")}, {QStringLiteral("이"), QStringLiteral("영희"), QStringLiteral("이영희")}}},
+        {"EUC-KR, one card", "EUC-KR", {{QStringLiteral("박"), QStringLiteral("지현"), QStringLiteral("박지현")}}},
+        {"Thai", "windows-874",
+         {{QStringLiteral("ใจดี"), QStringLiteral("สมชาย"), QStringLiteral("สมชาย ใจดี")}, {QStringLiteral("ศรีสุข"), QStringLiteral("วิไลวรรณ"), QStringLiteral("วิไลวรรณ ศรีสุข")}}},
+        {"Russian", "windows-1251",
+         {{petrov, QStringLiteral("Иван"), ivan}, {QStringLiteral("Смирнова"), QStringLiteral("Ольга"), QStringLiteral("Ольга Смирнова")}}},
+        {"German and French", "windows-1252",
+         {{QStringLiteral("Müller"), QStringLiteral("Jürgen"), jurgen}, {QStringLiteral("Dubois"), QStringLiteral("Françoise"), QStringLiteral("Françoise Dubois")}}},
+        {"Lithuanian", "windows-1257",
+         {{QStringLiteral("Žukauskas"), QStringLiteral("Jonas"), QStringLiteral("Jonas Žukauskas")},
+          {QStringLiteral("Kazlauskienė"), QStringLiteral("Rūta"), QStringLiteral("Rūta Kazlauskienė")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("contacts.vcf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QStringList expected;
+        for (const Name& name : c.names) {
+            file.write(card("2.1", "N:" + test::encodeAs(name.family + u';' + name.given + QStringLiteral(";;;"), c.charset) + "\r\nFN:"
+                                       + test::encodeAs(name.full, c.charset) + "\r\nTEL;CELL:+1 555 0100\r\n"));
+            expected.append(name.full);
+        }
+        file.close();
+        QStringList warnings;
+        QStringList names;
+        for (const AddressBook::Person& person : AddressBook({path}).allPeople(&warnings))
+            names.append(person.fullName);
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(warnings.isEmpty());
+    }
+}
+
 TEST(AddressBookFiles, AFileThatGivesNoContactSaysSo)
 {
     QTemporaryDir folder;

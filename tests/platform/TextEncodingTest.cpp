@@ -112,6 +112,136 @@ TEST(TextEncoding, DetectionOfTheCharacterSet)
     }
 }
 
+// Short texts, names and the Baltic and Ukrainian pages, which the detector names seldom or
+// never: each row is a text as a person wrote it, the set a program wrote it in and the lengths
+// in bytes the row stands for; the text must come back whole from the set detected under an
+// English locale. Then a longer text of each set, and the texts of other sets that must stay
+// what they are. Add a row for every text that reads as another script.
+TEST(TextEncoding, ShortTextsReadInTheirOwnSet)
+{
+    const QString thaiParagraph = QStringLiteral(
+        "ฝ่ายบัญชีแจ้งว่าใบแจ้งหนี้ของเดือนที่แล้วยังไม่ได้รับการชำระ กรุณาตรวจสอบกับธนาคารและแจ้งผลภายในวันจันทร์หน้า "
+        "ลูกค้าขอเลื่อนการนำเสนอออกไปหนึ่งสัปดาห์ เพราะผู้บริหารยังไม่ว่าง ทีมเราจะใช้เวลานี้ปรับปรุงเอกสารให้ดีขึ้น");
+    const QString chineseParagraph = QStringLiteral(
+        "上周的项目会议讨论了新产品的发布计划。市场部建议把发布时间推迟到下个月，因为广告还没有准备好。"
+        "技术部门认为测试已经基本完成，但是还需要修改几个问题。王经理最后决定先做一次内部演示，然后再确定具体的日期。"
+        "请大家在周五之前把各自的意见发给我，谢谢。");
+    const QString taiwaneseParagraph = QStringLiteral(
+        "上週的專案會議討論了新產品的發表計畫。行銷部建議把發表時間延到下個月，因為廣告還沒有準備好。"
+        "技術部門認為測試已經大致完成，但是還需要修改幾個問題。陳經理最後決定先做一次內部展示，然後再確定具體的日期。"
+        "請大家在週五之前把各自的意見寄給我，謝謝。");
+    const QString japaneseParagraph = QStringLiteral(
+        "先週のプロジェクト会議では、新製品の発売計画について話し合いました。営業部は広告の準備が間に合わないため、"
+        "発売を来月に延期することを提案しました。技術部はテストがほぼ終わったと報告しましたが、"
+        "いくつかの問題を修正する必要があります。田中部長は、まず社内で説明会を開いてから日程を決めることにしました。");
+    const QString koreanParagraph = QStringLiteral(
+        "지난주 프로젝트 회의에서는 신제품 출시 계획을 논의했습니다. 영업부는 광고 준비가 늦어져서 출시를 다음 달로 "
+        "미루자고 제안했습니다. 기술팀은 시험이 거의 끝났다고 보고했지만 몇 가지 문제를 고쳐야 합니다. 김 부장님은 "
+        "먼저 내부 설명회를 열고 나서 일정을 정하기로 하셨습니다.");
+    const QString lithuanianParagraph = QStringLiteral(
+        "Praėjusią savaitę vykusiame projekto susitikime aptarėme naujo produkto pristatymo planą. Rinkodaros skyrius "
+        "pasiūlė pristatymą atidėti kitam mėnesiui, nes reklama dar neparengta. Techninis skyrius pranešė, kad bandymai "
+        "beveik baigti, tačiau reikia ištaisyti kelias klaidas. Ataskaitą pateiksime iki mėnesio pabaigos.");
+    const QString latvianParagraph = QStringLiteral(
+        "Pagājušās nedēļas sanāksmē apspriedām jaunā produkta izlaišanas plānu. Mārketinga nodaļa ieteica izlaišanu "
+        "pārcelt uz nākamo mēnesi, jo reklāma vēl nav gatava. Tehniskā nodaļa ziņoja, ka testi ir gandrīz pabeigti, "
+        "taču jāizlabo vairākas kļūdas. Lūdzu, sagatavojiet savus priekšlikumus līdz piektdienai.");
+    const QString ukrainianParagraph = QStringLiteral(
+        "Минулого тижня на нараді з проєкту ми обговорили план випуску нового продукту. Відділ маркетингу запропонував "
+        "перенести випуск на наступний місяць, бо реклама ще не готова. Технічний відділ повідомив, що випробування майже "
+        "завершені, але треба виправити кілька помилок. Керівник вирішив спершу провести внутрішню презентацію.");
+    struct Case {
+        const char* name;
+        QString text;
+        const char* charset;
+        qsizetype fewestBytes;
+        qsizetype mostBytes;
+    };
+    const Case cases[] = {
+        // Thai notes of 24 to 32 bytes, then of 48 to 130.
+        {"Thai thanks", QStringLiteral("ขอบคุณมากค่ะ แล้วพบกันใหม่"), "windows-874", 24, 32},
+        {"Thai greeting", QStringLiteral("สวัสดีครับ ยินดีที่ได้รู้จัก"), "windows-874", 24, 32},
+        {"Thai meeting time", QStringLiteral("ประชุมพรุ่งนี้เก้าโมงเช้าครับ"), "windows-874", 24, 32},
+        {"Thai meeting moved", QStringLiteral("การประชุมประจำสัปดาห์ถูกเลื่อน"), "windows-874", 24, 32},
+        {"Thai request", QStringLiteral("กรุณาส่งเอกสารสัญญาฉบับแก้ไขมาให้ฝ่ายกฎหมายตรวจสอบก่อนวันศุกร์"), "windows-874", 48, 130},
+        {"Thai room and time", QStringLiteral("เราจะประชุมกันที่ห้องสองร้อยสามตอนบ่ายโมง กรุณามาตรงเวลาด้วยนะคะ"), "windows-874", 48, 130},
+        {"Thai appointment", QStringLiteral("นัดหมายกับคุณวิไลวรรณเวลาบ่ายสองโมงที่ห้องประชุมชั้นแปด อย่าลืมนำแล็ปท็อปมาด้วย"), "windows-874", 48, 130},
+        {"Thai customer", QStringLiteral("ลูกค้าขอเลื่อนการนำเสนอออกไปหนึ่งสัปดาห์ เพราะผู้บริหารยังไม่ว่าง ทีมเราจะใช้เวลานี้ปรับปรุงเอกสารให้ดีขึ้น"),
+         "windows-874", 48, 130},
+        {"Thai invoice", QStringLiteral("ฝ่ายบัญชีแจ้งว่าใบแจ้งหนี้ของเดือนที่แล้วยังไม่ได้รับการชำระ กรุณาตรวจสอบกับธนาคารและแจ้งผลภายในวันจันทร์หน้า ขอบคุณค่ะ"),
+         "windows-874", 48, 130},
+        // Chinese, Japanese and Korean notes under 30 bytes.
+        {"GBK, meeting cancelled", QStringLiteral("会议取消"), "GBK", 8, 30},
+        {"GBK, call back", QStringLiteral("请回电话"), "GBK", 8, 30},
+        {"GBK, send the report", QStringLiteral("请把报告发给我"), "GBK", 8, 30},
+        {"GBK, meeting at ten", QStringLiteral("明天上午十点开会"), "GBK", 8, 30},
+        {"GBK, budget approved", QStringLiteral("王经理说预算已经批准了"), "GBK", 8, 30},
+        {"GBK, delivery", QStringLiteral("客户希望下周交货，谢谢。"), "GBK", 8, 30},
+        {"Big5, meeting cancelled", QStringLiteral("會議取消"), "Big5", 8, 30},
+        {"Big5, call back", QStringLiteral("請回電話"), "Big5", 8, 30},
+        {"Big5, send the report", QStringLiteral("請把報告寄給我"), "Big5", 8, 30},
+        {"Big5, meeting at ten", QStringLiteral("明天上午十點開會"), "Big5", 8, 30},
+        {"Big5, budget approved", QStringLiteral("陳經理說預算已經核准了"), "Big5", 8, 30},
+        {"Shift_JIS, room booking", QStringLiteral("会議室予約"), "Shift_JIS", 8, 30},
+        {"Shift_JIS, head office", QStringLiteral("東京本社会議室"), "Shift_JIS", 8, 30},
+        {"Shift_JIS, meeting off", QStringLiteral("明日の会議は中止です"), "Shift_JIS", 8, 30},
+        {"Shift_JIS, send the papers", QStringLiteral("資料を送ってください"), "Shift_JIS", 8, 30},
+        {"Shift_JIS, business trip", QStringLiteral("田中部長は来週大阪に出張"), "Shift_JIS", 8, 30},
+        {"EUC-KR, meeting cancelled", QStringLiteral("회의 취소"), "EUC-KR", 8, 30},
+        {"EUC-KR, call me", QStringLiteral("전화 주세요"), "EUC-KR", 8, 30},
+        {"EUC-KR, trip", QStringLiteral("김 부장님 출장 일정"), "EUC-KR", 8, 30},
+        {"EUC-KR, send the report", QStringLiteral("보고서를 보내 주세요"), "EUC-KR", 8, 30},
+        {"EUC-KR, meeting off", QStringLiteral("내일 회의는 취소되었습니다"), "EUC-KR", 8, 30},
+        // Lithuanian and Latvian in windows-1257, Ukrainian in KOI8-U, short and long.
+        {"Lithuanian thanks", QStringLiteral("Ačiū už pagalbą, iki pasimatymo!"), "windows-1257", 24, 40},
+        {"Lithuanian request", QStringLiteral("Prašome atsiųsti sutarties pakeitimus iki penktadienio."), "windows-1257", 40, 130},
+        {"Lithuanian meeting moved", QStringLiteral("Susitikimas perkeltas į kitą savaitę, nes vadovas išvyko į komandiruotę."),
+         "windows-1257", 40, 130},
+        {"Lithuanian report", QStringLiteral("Ataskaitą reikės pateikti iki mėnesio pabaigos, o biudžeto pakeitimus aptarsime kitą savaitę."),
+         "windows-1257", 40, 130},
+        {"Latvian meeting moved", QStringLiteral("Sanāksme tiks pārcelta uz nākamo nedēļu."), "windows-1257", 24, 40},
+        {"Latvian review", QStringLiteral("Šodien pēcpusdienā notiks projekta pārskats ar klientu, lūdzu sagatavojiet prezentāciju."),
+         "windows-1257", 40, 130},
+        {"Ukrainian see you", QStringLiteral("Дякую, до зустрічі завтра"), "KOI8-U", 24, 40},
+        {"Ukrainian thanks", QStringLiteral("Дякую за допомогу, до зустрічі!"), "KOI8-U", 24, 40},
+        {"Ukrainian meeting moved", QStringLiteral("Зустріч перенесено на наступний тиждень."), "KOI8-U", 24, 48},
+        {"Ukrainian answer", QStringLiteral("Її відповідь була дуже корисною для всієї команди."), "KOI8-U", 48, 130},
+        {"Ukrainian request", QStringLiteral("Будь ласка, надішліть зміни до договору до п'ятниці."), "KOI8-U", 48, 130},
+        // A longer text of each set.
+        {"Thai, long", thaiParagraph + u' ' + thaiNote, "windows-874", 300, 100000},
+        {"GBK, long", chineseParagraph + chinese, "GBK", 300, 100000},
+        {"Big5, long", taiwaneseParagraph + traditionalChinese, "Big5", 300, 100000},
+        {"Shift_JIS, long", japaneseParagraph + japanese, "Shift_JIS", 300, 100000},
+        {"EUC-KR, long", koreanParagraph + u' ' + korean, "EUC-KR", 300, 100000},
+        {"Lithuanian, long", lithuanianParagraph, "windows-1257", 300, 100000},
+        {"Latvian, long", latvianParagraph, "windows-1257", 300, 100000},
+        {"Ukrainian, long", ukrainianParagraph, "KOI8-U", 300, 100000},
+        // What must stay: Western words and sentences with a letter or two beyond ASCII,
+        // Russian in its two pages.
+        {"French word", QStringLiteral("château"), "windows-1252", 1, 40},
+        {"French sentence", QStringLiteral("Le château est très beau."), "windows-1252", 1, 40},
+        {"French question", QStringLiteral("Où est-il?"), "windows-1252", 1, 40},
+        {"French, naïve", QStringLiteral("naïve"), "windows-1252", 1, 40},
+        {"German greeting", QStringLiteral("Grüße aus Köln"), "windows-1252", 1, 40},
+        {"Portuguese", QStringLiteral("A reunião foi adiada; o orçamento está aprovado."), "windows-1252", 40, 130},
+        {"Spanish", QStringLiteral("¿Cuándo es la reunión? Mañana a las diez."), "windows-1252", 40, 130},
+        {"English with a euro sign", QStringLiteral("The budget “as agreed” costs €4,000 – we ship in May."), "windows-1252", 40, 130},
+        {"Russian, windows-1251", QStringLiteral("Спасибо за помощь, до встречи завтра."), "windows-1251", 24, 130},
+        {"Russian, KOI8-R", QStringLiteral("Спасибо за помощь, до встречи завтра."), "KOI8-R", 24, 130},
+        {"Russian names, windows-1251", QStringLiteral("Иван Петров приедет в Москву в пятницу."), "windows-1251", 24, 130},
+        {"Ukrainian, windows-1251", QStringLiteral("Зустріч перенесено на наступний тиждень, бюджет затверджено."), "windows-1251", 40, 130},
+        {"Hebrew", hebrew, "windows-1255", 40, 130},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = encodeAs(c.text, c.charset);
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes");
+        ASSERT_GE(bytes.size(), c.fewestBytes);
+        ASSERT_LE(bytes.size(), c.mostBytes);
+        const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QLocale::English));
+        EXPECT_EQ(TextEncoding::decode(bytes, detected), c.text) << "read as " << detected.toStdString();
+    }
+}
+
 TEST(TextEncoding, TheLocalesCodePageStandsWhereTheDetectorCannotTell)
 {
     struct Case {

@@ -28,6 +28,16 @@ TEST(TextPlausibility, TextAsPeopleWriteItHasNothingOdd)
         u"Cuộc họp đã được dời sang tuần sau.",
         u"การประชุมถูกเลื่อนไปสัปดาห์หน้า ที่ห้อง ๓ น้ำดื่มเตรียมไว้แล้ว ไม่ต้องนำมาเองนะคะ",
         u"The “final” budget costs €4,000 – see §3, 20 °C and 5 µm; Brand™ l·l don’t.",
+        u"Ačiū už pagalbą, susitikimas perkeltas į kitą savaitę.",
+        u"Sanāksme tiks pārcelta uz nākamo nedēļu, lūdzu sagatavojiet prezentāciju.",
+        u"А. С. Пушкин и Ж. Верн: объявление о подъезде к агентству.",
+        u"Будь ласка, надішліть зміни до договору до п'ятниці; її відповідь — у звіті.",
+        u"Ъгълът на сградата е в съседния път.",
+        u"大韓民國의 國會는 서울에 있습니다.",
+        u"東京本社の会議室で、田中さんと打ち合わせをしました。",
+        u"ใครจะไปไหนก็ได้ ผู้ใหญ่ให้สะใภ้ใช้ผ้าใหม่ เกาะนี้สวย ศักดิ์สิทธิ์",
+        u"שלום לכם, הפגישה נקבעה ליום ראשון בבוקר.",
+        u"Οι συμμετέχοντες συμφώνησαν στις αλλαγές.",
     };
     for (const char16_t* text : texts) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
@@ -52,6 +62,18 @@ TEST(TextPlausibility, TextReadInTheWrongCodePageIsOdd)
         // Russian "Совещание перенесено" read as windows-874.
         {"Cyrillic in windows-874: vowel marks on vowels", u"ั๎โๅ๙เํ่ๅ ๏ๅ๐ๅํๅ๑ๅํ๎"},
         {"a Thai vowel written before no consonant", u"เ ไ"},
+        // Chinese "王小明" read as Thai: a vowel after a Thai digit.
+        {"Chinese in windows-874: ะ after a digit", u"อ๕ะกร๗"},
+        // Chinese "陈秀兰" read as Korean: a Chinese character after Hangul in one word.
+        {"Chinese in EUC-KR: hanja after Hangul", u"냈汲읊"},
+        {"Thai in EUC-KR: kana among Hangul", u"청촛へ좀촛"},
+        // Hebrew read in a Cyrillic page, Russian in a Hebrew one.
+        {"Hebrew in windows-1251: no vowel in a long word", u"дфвйщд ргзъд"},
+        {"Cyrillic signs after vowels", u"ваь оъда"},
+        {"Russian in windows-1255: a final form inside a word", u"מגושאםטו ןונוםו"},
+        {"a combining point on no letter", u"\u05C1מגושא"},
+        {"a euro sign read in windows-1251", u"costs Ђ4,000 – we ship"},
+        {"Lithuanian in windows-1252: a grave vowel before a vowel", u"Labas, aèiû"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,4 +97,29 @@ TEST(TextPlausibility, CountsTheKanaThatJapaneseIsWrittenIn)
     const TextPlausibility::Assessment assessment = TextPlausibility::assess(u"ログイン します ｶﾀｶﾅ 会議 ー");
     EXPECT_EQ(assessment.kana, 8);
     EXPECT_EQ(assessment.nonAsciiLetters, 14);
+}
+
+// Between two readings of the same bytes, the one in the characters real text of its script is
+// written in costs less: common ideographs and syllables against rare ones, the letters an
+// alphabet's language writes often against those it writes seldom.
+TEST(TextPlausibility, CommonCharactersCostLessThanRareOnes)
+{
+    struct Case {
+        const char* name;
+        const char16_t* likely;
+        const char16_t* unlikely;
+    };
+    const Case cases[] = {
+        {"a Chinese name, and its bytes read as Big5", u"王小明", u"卼苤隴"},
+        {"a Taiwanese name, and its bytes read as GBK", u"陳志明", u"蓬祥隴"},
+        {"a Korean name, and Hangul of no name", u"김민수", u"갻뷁퀧"},
+        {"Thai, and Thai of old letters and digits", u"ขอบคุณ", u"ฃฅ๕ฆ๗ฌ"},
+        {"Latvian, and its bytes read as Western letters", u"Sanāksme tiks pārcelta uz nākamo nedēļu",
+         u"Sanâksme tiks pârcelta uz nâkamo nedçïu"},
+        {"Russian, and capitals throughout", u"совещание перенесено", u"СОВЕЩАНИЕ ПЕРЕНЕСЕНО"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(TextPlausibility::assess(QString::fromUtf16(c.likely)).cost(), TextPlausibility::assess(QString::fromUtf16(c.unlikely)).cost());
+    }
 }
