@@ -1,8 +1,12 @@
 #include "integrations/CalendarFileReader.h"
 
+#include "integrations/IcsParser.h"
+
 #include "platform/RegularFile.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace tanvo::CalendarFileReader {
 
@@ -36,6 +40,9 @@ public:
             // A byte-order mark is no part of the first line (Notepad and .NET writers put one).
             if (bytes.startsWith("\xEF\xBB\xBF"))
                 at = 3;
+            // The first piece is the first megabyte of the file: what its line ends are tells
+            // how the file ends its lines (the parser reckons it the same way).
+            m_lineEnds = IcsParser::lineEnds(bytes.first(std::min(bytes.size(), IcsParser::lineEndSampleBytes)));
         }
         while (at < bytes.size() && !m_isFull) {
             if (m_afterCarriageReturn) {
@@ -179,9 +186,10 @@ private:
 
     bool m_hasStarted = false;
     bool m_atLineStart = true;
-    // How the file ends its lines, told by its first line end: a carriage return alone, or a
-    // line feed (after a carriage return or not), where a carriage return inside a line is text.
-    enum class LineEnds { undecided, lineFeed, carriageReturn };
+    // How the file ends its lines (IcsParser::lineEnds), told by its first megabyte; while that
+    // holds no line end, by its first line end: a carriage return alone, or a line feed (after a
+    // carriage return or not), where a carriage return inside a line is text.
+    using LineEnds = IcsParser::LineEnds;
     LineEnds m_lineEnds = LineEnds::undecided;
     bool m_afterCarriageReturn = false;
     int m_physicalLine = 0;

@@ -7,8 +7,8 @@
 // `maximumFileBytes` of kept text the rest of the file is left out, cut after the last complete
 // component (an event, a to-do, a time zone), with the calendars left open closed again. What
 // was left out is said in `notices`, in the user's words. Lines may end in line feeds or, as old
-// Mac programs write them, in carriage returns alone; a UTF-8 byte-order mark at the start is
-// dropped.
+// Mac programs write them, in carriage returns alone, told by what the file's first megabyte
+// holds (IcsParser::lineEnds); a UTF-8 byte-order mark at the start is dropped.
 //
 // A file named by its path is read only when it is a regular file (`RegularFile`: a link to a
 // named pipe or a device, or a loop of links, is refused at once and never waited on) of at most

@@ -2,26 +2,13 @@
 
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace tanvo::IcsParser {
 
 namespace {
-
-// Whether the text's lines end in a carriage return alone, as old Mac programs write them: its
-// first line end says so. Only then is a carriage return inside a line taken for its end, so a
-// stray one in a value of a file of line feeds keeps the value whole.
-bool endsLinesWithCarriageReturns(QByteArrayView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n')
-            return false;
-        if (text[i] == '\r')
-            return i + 1 < text.size() && text[i + 1] != '\n';
-    }
-    return false;
-}
 
 // The content lines of the text, unfolded: a line beginning with a space or a tab continues the
 // one before it (without that first character); empty lines are passed over, so that one inside
@@ -32,7 +19,7 @@ QByteArrayList contentLines(QByteArrayView text)
 {
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
-    const bool carriageReturns = endsLinesWithCarriageReturns(text);
+    const bool carriageReturns = lineEnds(text.first(std::min(text.size(), lineEndSampleBytes))) == LineEnds::carriageReturn;
     QByteArrayList lines;
     QByteArray current;
     bool hasCurrent = false;
@@ -223,6 +210,22 @@ void walk(icalcomponent* root, Visit visit)
 }
 
 }  // namespace
+
+LineEnds lineEnds(QByteArrayView head)
+{
+    // A carriage return at the very end may be the first half of a pair: it tells nothing.
+    qsizetype lineFeeds = 0;
+    qsizetype carriageReturnsAlone = 0;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        if (head[i] == '\n')
+            ++lineFeeds;
+        else if (head[i] == '\r' && i + 1 < head.size() && head[i + 1] != '\n')
+            ++carriageReturnsAlone;
+    }
+    if (lineFeeds == 0 && carriageReturnsAlone == 0)
+        return LineEnds::undecided;
+    return carriageReturnsAlone > lineFeeds ? LineEnds::carriageReturn : LineEnds::lineFeed;
+}
 
 icalcomponent* parse(const QByteArray& text)
 {

@@ -2,9 +2,9 @@
 
 // ICS text read into libical's components as calendar programs meet it, with the faults of real
 // files mended on the way:
-// - Lines end in a line feed or, in a file written so, in a carriage return alone; a UTF-8
-//   byte-order mark before the first line is dropped (libical would read "\xEF\xBB\xBFBEGIN"
-//   and never open the calendar).
+// - Lines end in a line feed or, in a file written so, in a carriage return alone (see
+//   `lineEnds`); a UTF-8 byte-order mark before the first line is dropped (libical would read
+//   "\xEF\xBB\xBFBEGIN" and never open the calendar).
 // - Lines are unfolded here, and an empty line inside a folded property is passed over: libical
 //   would end the property there and read its continuation as a line of its own (a "Begin: 9:00"
 //   in a description then opens a component that never closes, and the calendar is lost).
@@ -18,11 +18,22 @@
 // Not thread-safe on one tree (libical walks components with iterators kept inside them).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <libical/ical.h>
 
 namespace tanvo::IcsParser {
+
+// How a file's lines end, told by what its first `lineEndSampleBytes` hold: in carriage returns
+// alone when more of its line ends are those than line feeds (old Mac programs write them so,
+// some after a first line ended in a carriage return and a line feed), and then a line feed, or
+// a carriage return and a line feed, ends a line too; else in line feeds (after a carriage
+// return or not), where a carriage return inside a line is text. Undecided while `head` holds
+// no line end.
+enum class LineEnds { undecided, lineFeed, carriageReturn };
+constexpr qsizetype lineEndSampleBytes = qsizetype(1) << 20;
+LineEnds lineEnds(QByteArrayView head);
 
 // The components of the file's text: one VCALENDAR, or an XROOT holding several, or holding
 // what was found outside any calendar (the events of a file without VCALENDAR); null when the

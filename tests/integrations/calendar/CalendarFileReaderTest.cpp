@@ -68,6 +68,11 @@ TEST(CalendarFileReader, LeavesOutOnlyWhatIsTooLong)
         {"lines ended by carriage returns alone", QByteArray(calendar(event(1, "DESCRIPTION:" + longValue + "\r\n") + event(2))).replace("\r\n", "\r"),
          256, 1 << 20, QByteArray(calendar(event(1) + event(2))).replace("\r\n", "\r"),
          {QStringLiteral("work.ics: a line longer than 256 bytes was skipped (DESCRIPTION at line 10).")}},
+        // Some write their first line with a carriage return and a line feed, the rest with a
+        // carriage return alone: the file's line ends say how it ends them, not its first one.
+        {"the first line ended by a carriage return and a line feed, the rest by carriage returns alone",
+         firstLineEndedInCrLf(QByteArray(calendar(event(1) + event(2))).replace("\r\n", "\r")), 256, 1 << 20,
+         firstLineEndedInCrLf(QByteArray(calendar(event(1) + event(2))).replace("\r\n", "\r")), {}},
         // In a file of line feeds, a carriage return inside a line is text.
         {"a carriage return inside a line of a file of line feeds",
          calendar(event(1, "DESCRIPTION:" + longValue.left(100) + "\r" + longValue.left(200) + "\r\n")), 256, 1 << 20,

@@ -41,6 +41,13 @@ inline QString vevent(const QString& uid, const QString& summary, const QDateTim
     return text;
 }
 
+// `text`, a file whose lines end in carriage returns alone, with a line feed after its first
+// line: as some programs write their files.
+inline QByteArray firstLineEndedInCrLf(QByteArray text)
+{
+    return text.insert(text.indexOf('\r') + 1, '\n');
+}
+
 inline QString vcalendar(const QString& name, const QString& events)
 {
     return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo tests//EN\r\nX-WR-CALNAME:") + name + QStringLiteral("\r\n")

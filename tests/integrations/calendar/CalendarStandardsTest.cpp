@@ -134,6 +134,11 @@ QList<Case> cases()
                              + event("cr2", "Second", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n")))
              .replace("\r\n", "\r"),
          {{QStringLiteral("Old Mac"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Second"), utc(3, 4, 10), utc(3, 4, 11)}}},
+        {"the first line ended by a carriage return and a line feed, the rest by carriage returns alone",
+         firstLineEndedInCrLf(QByteArray(calendar(event("crlf", "Kickoff", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n")
+                                             + event("cr", "Review", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n")))
+                                  .replace("\r\n", "\r")),
+         {{QStringLiteral("Kickoff"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Review"), utc(3, 4, 10), utc(3, 4, 11)}}},
         {"an event inside a component of no known kind, without VCALENDAR",
          "BEGIN:MYCOMPTOO\r\n" + event("odd", "Wrapped", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n") + "END:MYCOMPTOO\r\n",
          {{QStringLiteral("Wrapped"), utc(3, 3, 10), utc(3, 3, 11)}}},
