@@ -40,6 +40,11 @@ ConverterHandle openConverter(QByteArrayView charset)
 // code page when two character sets read the text equally well: a sentence or two of real text
 // in a legacy character set scores 35 to 100.
 constexpr int32_t minimumDetectorConfidence = 30;
+// What the detector's letter statistics are worth, in bits, when it is sure of a set: a set
+// other than the locale's needs nothing more to win then, and wins where readings are nearly
+// alike (a Turkish sentence whose one letter beyond ASCII is its dotless i reads about as well
+// in the Western page, but its words are Turkish).
+constexpr int detectorChoiceBits = 2;
 // How much less likely, in bits, a text is to be in a set other than the user's own code page
 // (or its family), and in one of the sets few programs ever wrote (EBCDIC, Johab, EUC-TW, the
 // Cyrillic pages of IBM's DOS for Serbia and of the Mac), before its bytes are read: a short
@@ -165,15 +170,29 @@ Reading reading(QByteArrayView sample, const QByteArray& charset, SampleEnd end)
     return result;
 }
 
-// Of the candidates, the one whose text reads most like text; between equals, a Japanese set
-// full of kana, else the locale's code page (or the detector's name of its family) unless the
-// detector is surer of another.
+// Of the candidates, the one whose text reads most like text, the detector's choice counting
+// for a little; between equals, a Japanese set full of kana, else the locale's code page (or the
+// detector's name of its family) unless the detector is surer of another.
 QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView sample, SampleEnd end, const QByteArray& codePage)
 {
+    // The detector's choice, when it is sure: the set it is surest of, or the user's own family
+    // when it is nearly as sure of that ("Le père a décidé." scores higher as Romanian).
+    int32_t surestConfidence = 0;
+    int32_t ownFamilyConfidence = 0;
+    for (const Candidate& candidate : candidates) {
+        surestConfidence = std::max(surestConfidence, candidate.confidence);
+        if (isSameFamily(candidate.charset, codePage))
+            ownFamilyConfidence = std::max(ownFamilyConfidence, candidate.confidence);
+    }
+    const bool isSure = surestConfidence >= minimumDetectorConfidence;
+    const bool prefersOwnFamily = ownFamilyConfidence * 4 >= surestConfidence * 3;
     int lowest = std::numeric_limits<int>::max();
     for (Candidate& candidate : candidates) {
         const Reading read = reading(sample, candidate.charset, end);
-        candidate.cost = read.cost + (isSameFamily(candidate.charset, codePage) ? 0 : otherCodePagePriorBits);
+        const bool isOwnFamily = isSameFamily(candidate.charset, codePage);
+        const bool isDetectorsChoice =
+            isSure && (prefersOwnFamily ? isOwnFamily && candidate.confidence == ownFamilyConfidence : candidate.confidence == surestConfidence);
+        candidate.cost = read.cost + (isOwnFamily || isDetectorsChoice ? 0 : otherCodePagePriorBits) - (isDetectorsChoice ? detectorChoiceBits : 0);
         if (std::any_of(std::begin(rareCharsets), std::end(rareCharsets), [&](const char* rare) { return candidate.charset == rare; }))
             candidate.cost += rareCharsetPriorBits;
         candidate.isKanaRich = isJapanese(candidate.charset) && read.isKanaRich;

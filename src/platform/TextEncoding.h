@@ -88,7 +88,8 @@ bool looksBinary(QByteArrayView head);
 // (Windows-1250 and 1257, the Cyrillic pages of DOS, the Mac and Ukraine, Thai, Johab, EBCDIC,
 // the Chinese, Japanese and Korean sets) and `eightBitCodePage(locale)`, the one in which the
 // bytes read likeliest as text of its script (see TextPlausibility.h), a set other than the
-// locale's own, or one few programs wrote, needing a little more to win. Between sets that read
+// locale's own, or one few programs wrote, needing a little more to win, and the set ICU's
+// detector is sure of (or the locale's family, when it is nearly as sure of that) a little less. Between sets that read
 // alike, a Japanese one full of kana, else the detector's surest answer when it is sure, else
 // the locale's code page. A character the last bytes leave unfinished counts against a reading
 // when `sample` is the whole text (it ends within the first 64 KB read). Never empty, and

@@ -46,9 +46,12 @@ constexpr int bitsOfOtherEastAsian = 12;  // bopomofo, jamo, iteration marks, fu
 constexpr int bitsOfCommonestLetter = 5;
 constexpr int bitsOfFrequentLetter = 6;
 constexpr int bitsOfOccasionalLetter = 9;
+constexpr int bitsOfRareLetter = 12;
 constexpr int bitsOfFrequentCyrillicOrGreekLetter = 4;
 constexpr int bitsOfOccasionalCyrillicOrGreekLetter = 6;
 constexpr int bitsOfOtherLetter = 4;  // letters and marks of the other alphabets (Hebrew, Arabic…)
+constexpr int bitsOfSeldomArabicLetter = 8;
+constexpr int bitsOfUrduLetter = 9;
 constexpr int bitsOfCapitalAfterCapital = 1;  // beyond the letter's own, in a word of capitals
 constexpr int bitsOfCommonPunctuation = 6;
 constexpr int bitsOfOtherPunctuation = 10;
@@ -144,6 +147,17 @@ struct Properties {
     bool isSymbol : 1 = false;  // mathematical, currency, modifier or other symbol
 };
 
+// Arabic letters by their share of Arabic and Persian text: the hamza alone or on a waw or a
+// ya is a few in a thousand letters, the letters only Urdu writes rarer still there. Cyrillic
+// or Korean bytes read in the Arabic page are full of them (KOI8's "а" is a hamza there).
+int bitsOfArabic(char32_t c)
+{
+    if (c == 0x0621 || c == 0x0624 || c == 0x0626)
+        return bitsOfSeldomArabicLetter;
+    static constexpr std::u32string_view urduOnly = U"\u0679\u0688\u0691\u06BA\u06BE\u06C1\u06C2\u06D2";
+    return urduOnly.find(c) != std::u32string_view::npos ? bitsOfUrduLetter : bitsOfOtherLetter;
+}
+
 int bitsBeyondAscii(char32_t c, ScriptGroup group, int8_t type, bool isSpace)
 {
     switch (group) {
@@ -158,7 +172,9 @@ int bitsBeyondAscii(char32_t c, ScriptGroup group, int8_t type, bool isSpace)
     case otherScript:
         if (isThai(c))
             return bitsOfThai[int(CommonCharacters::ofThai(c))];
-        return type == U_DECIMAL_DIGIT_NUMBER ? bitsOfDigitOrNumber : bitsOfOtherLetter;
+        if (type == U_DECIMAL_DIGIT_NUMBER)
+            return bitsOfDigitOrNumber;
+        return c >= 0x0600 && c <= 0x06FF ? bitsOfArabic(c) : bitsOfOtherLetter;
     default:
         break;
     }
@@ -310,18 +326,20 @@ bool staysBesideWords(char32_t c)
 }
 
 // The letters beyond a to z of the languages written in Latin, Cyrillic and Greek letters
-// (lower-case): the one or two it writes most, those it writes often, those it writes seldom. A text's
-// non-ASCII letters should nearly all belong to one of them; letters of other scripts belong to
-// their script as a whole.
+// (lower-case): the one or two it writes most, those it writes often, those it writes seldom,
+// those only its loanwords and names hold (French æ, Turkish â). A text's non-ASCII letters
+// should nearly all belong to one of them; letters of other scripts belong to their script as a
+// whole.
 struct Alphabet {
     std::u16string_view commonest;  // the one or two that are two letters in a hundred or more
     std::u16string_view frequent;
     std::u16string_view occasional;
+    std::u16string_view rare = {};  // in loanwords and names: a few in ten thousand letters or fewer
     bool vietnamese = false;  // also the precomposed letters of U+1EA0...U+1EF9
 };
 
 const Alphabet alphabets[] = {
-    {u"é", u"èàçê", u"âîôûùëïüÿœæ"},                   // French
+    {u"é", u"èàçê", u"âîôûùœ", u"ëïüÿæ"},              // French
     {u"", u"äöüß", u""},                               // German
     {u"", u"áéíñóú", u"ü"},                            // Spanish
     {u"", u"ãçéáíóê", u"õúâôàü"},                      // Portuguese
@@ -338,7 +356,7 @@ const Alphabet alphabets[] = {
     {u"", u"čćđšž", u""},                              // Slovene, Croatian, Bosnian, Serbian in Latin letters
     {u"áé", u"íóöőúüű", u""},                          // Hungarian
     {u"ă", u"âîșțşţ", u""},                            // Romanian
-    {u"ı", u"çğöşü", u"âîû"},                          // Turkish
+    {u"ı", u"çğöşü", u"", u"âîû"},                     // Turkish
     {u"ë", u"ç", u""},                                 // Albanian
     {u"", u"äöõü", u"šž"},                             // Estonian
     {u"ā", u"čēīļņšūž", u"ģķ"},                        // Latvian
@@ -347,7 +365,7 @@ const Alphabet alphabets[] = {
     {u"", u"áéíóú", u""},                              // Irish
     {u"", u"", u"âêîôûŵŷäëïöüẅÿáéíóúàèìòù"},           // Welsh
     {u"", u"ĉĝĥĵŝŭ", u""},                             // Esperanto
-    {u"", u"ăđĩũơư", u"àáâãèéêìíòóôõùúý", true},       // Vietnamese
+    {u"", u"ăđĩũơư", u"àáâãèéêìíòóôõùúý", u"", true},  // Vietnamese
     {u"", u"оеаинтсрвлкмдпу", u"яыьгзбчйхжшюцщэфъё"},  // Russian
     {u"", u"оаніиветрсклудмпзя", u"бгґєжїйфхцчшщью"},  // Ukrainian
     {u"", u"аеоіынрвтслкдмпуя", u"бгёжзйўфхцчшьэю"},   // Belarusian
@@ -358,7 +376,7 @@ const Alphabet alphabets[] = {
     {u"", u"αεοιτνσςηκπρυμλάέίό", u"βγδζθξφχψωύήώϊϋΐΰ"},  // Greek
 };
 
-enum class Belonging { commonest, frequent, occasional, stray };
+enum class Belonging { commonest, frequent, occasional, rare, stray };
 
 Belonging belonging(const Alphabet& alphabet, char32_t letter)
 {
@@ -370,7 +388,9 @@ Belonging belonging(const Alphabet& alphabet, char32_t letter)
         return Belonging::commonest;
     if (alphabet.frequent.find(char16_t(letter)) != std::u16string_view::npos)
         return Belonging::frequent;
-    return alphabet.occasional.find(char16_t(letter)) != std::u16string_view::npos ? Belonging::occasional : Belonging::stray;
+    if (alphabet.occasional.find(char16_t(letter)) != std::u16string_view::npos)
+        return Belonging::occasional;
+    return alphabet.rare.find(char16_t(letter)) != std::u16string_view::npos ? Belonging::rare : Belonging::stray;
 }
 
 int bitsOfAlphabetLetter(char32_t letter, Belonging belongs)
@@ -380,6 +400,8 @@ int bitsOfAlphabetLetter(char32_t letter, Belonging belongs)
         return bitsOfCommonestLetter;
     if (belongs == Belonging::frequent)
         return isLatin ? bitsOfFrequentLetter : bitsOfFrequentCyrillicOrGreekLetter;
+    if (belongs == Belonging::rare)
+        return bitsOfRareLetter;
     return isLatin ? bitsOfOccasionalLetter : bitsOfOccasionalCyrillicOrGreekLetter;
 }
 

@@ -192,7 +192,9 @@ TEST(TextEncoding, ShortTextsReadInTheirOwnSet)
         {"EUC-KR, trip", QStringLiteral("김 부장님 출장 일정"), "EUC-KR", 8, 30},
         {"EUC-KR, send the report", QStringLiteral("보고서를 보내 주세요"), "EUC-KR", 8, 30},
         {"EUC-KR, meeting off", QStringLiteral("내일 회의는 취소되었습니다"), "EUC-KR", 8, 30},
+        {"EUC-KR, last week's", QStringLiteral("지난주 프로"), "EUC-KR", 8, 30},
         // Lithuanian and Latvian in windows-1257, Ukrainian in KOI8-U, short and long.
+        {"Lithuanian, one word", QStringLiteral("Praėjusią"), "windows-1257", 1, 24},
         {"Lithuanian thanks", QStringLiteral("Ačiū už pagalbą, iki pasimatymo!"), "windows-1257", 24, 40},
         {"Lithuanian request", QStringLiteral("Prašome atsiųsti sutarties pakeitimus iki penktadienio."), "windows-1257", 40, 130},
         {"Lithuanian meeting moved", QStringLiteral("Susitikimas perkeltas į kitą savaitę, nes vadovas išvyko į komandiruotę."),
@@ -205,6 +207,7 @@ TEST(TextEncoding, ShortTextsReadInTheirOwnSet)
         {"Ukrainian see you", QStringLiteral("Дякую, до зустрічі завтра"), "KOI8-U", 24, 40},
         {"Ukrainian thanks", QStringLiteral("Дякую за допомогу, до зустрічі!"), "KOI8-U", 24, 40},
         {"Ukrainian meeting moved", QStringLiteral("Зустріч перенесено на наступний тиждень."), "KOI8-U", 24, 48},
+        {"Ukrainian thanks after a sentence", QStringLiteral("команди. Дякую за допомогу"), "KOI8-U", 24, 48},
         {"Ukrainian answer", QStringLiteral("Її відповідь була дуже корисною для всієї команди."), "KOI8-U", 48, 130},
         {"Ukrainian request", QStringLiteral("Будь ласка, надішліть зміни до договору до п'ятниці."), "KOI8-U", 48, 130},
         // A longer text of each set.
@@ -231,6 +234,15 @@ TEST(TextEncoding, ShortTextsReadInTheirOwnSet)
         {"Russian names, windows-1251", QStringLiteral("Иван Петров приедет в Москву в пятницу."), "windows-1251", 24, 130},
         {"Ukrainian, windows-1251", QStringLiteral("Зустріч перенесено на наступний тиждень, бюджет затверджено."), "windows-1251", 40, 130},
         {"Hebrew", hebrew, "windows-1255", 40, 130},
+        // Turkish whose one letter beyond ASCII is its dotless i reads as well in the Western
+        // page, Polish and Czech with a letter or two nearly as well: the detector knows their
+        // words. And a French œ is no Polish ś.
+        {"Turkish, one letter beyond ASCII", QStringLiteral("Toplantı gelecek haftaya ertelendi."), "windows-1254", 24, 40},
+        {"Turkish, two words", QStringLiteral("takvim değişmedi,"), "windows-1254", 1, 40},
+        {"Polish", QStringLiteral("harmonogram się nie zmienia."), "windows-1250", 1, 40},
+        {"Polish, two words", QStringLiteral("został zatwierdzony"), "windows-1250", 1, 40},
+        {"Czech, two words", QStringLiteral("beze změny."), "windows-1250", 1, 40},
+        {"French, œ", QStringLiteral("le cœur de la forêt"), "windows-1252", 1, 40},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = encodeAs(c.text, c.charset);
@@ -239,6 +251,76 @@ TEST(TextEncoding, ShortTextsReadInTheirOwnSet)
         ASSERT_LE(bytes.size(), c.mostBytes);
         const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QLocale::English));
         EXPECT_EQ(TextEncoding::decode(bytes, detected), c.text) << "read as " << detected.toStdString();
+    }
+}
+
+// A note is read right at every length it may have: each row is a text and the lengths in
+// bytes from which on each of its beginnings must read right (two characters of Chinese,
+// Japanese or Korean; one alone reads as a Cyrillic word as well), cut after a word (after a
+// character in Chinese and Japanese, after a syllable in Thai, which put no spaces between
+// words).
+TEST(TextEncoding, NotesReadInTheirOwnSetAtEveryLength)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* charset;
+        qsizetype fewestBytes;
+    };
+    const Case cases[] = {
+        {"Thai invoice",
+         QStringLiteral("ฝ่ายบัญชีแจ้งว่าใบแจ้งหนี้ของเดือนที่แล้วยังไม่ได้รับการชำระ กรุณาตรวจสอบกับธนาคารและแจ้งผลภายในวันจันทร์หน้า "
+                        "ลูกค้าขอเลื่อนการนำเสนอออกไปหนึ่งสัปดาห์ เพราะผู้บริหารยังไม่ว่าง ทีมเราจะใช้เวลานี้ปรับปรุงเอกสารให้ดีขึ้น"),
+         "windows-874", 16},
+        {"Thai greeting and meeting",
+         QStringLiteral("สวัสดีครับ ยินดีที่ได้รู้จัก เราจะประชุมกันที่ห้องสองร้อยสามตอนบ่ายโมง กรุณามาตรงเวลาด้วยนะคะ "
+                        "นัดหมายกับคุณวิไลวรรณเวลาบ่ายสองโมงที่ห้องประชุมชั้นแปด"),
+         "windows-874", 16},
+        {"Thai maintenance", QStringLiteral("ทีมงานขอแจ้งให้ทราบว่าระบบจะปิดปรับปรุงในคืนวันเสาร์ตั้งแต่สี่ทุ่มถึงตีสอง ขออภัยในความไม่สะดวก"),
+         "windows-874", 16},
+        {"GBK", QStringLiteral("我们下午三点在二楼会议室见面，请带上合同和发票。如果有问题请给我打电话。王经理说预算已经批准了。"), "GBK", 4},
+        {"Big5", QStringLiteral("我們下午三點在二樓會議室見面，請帶上合約和發票。如果有問題請打電話給我。陳經理說預算已經核准了。"), "Big5", 4},
+        {"Shift_JIS", QStringLiteral("午後三時に二階の会議室でお会いしましょう。契約書と請求書をお持ちください。東京本社会議室で"), "Shift_JIS", 4},
+        {"EUC-KR", QStringLiteral("오후 세 시에 이층 회의실에서 만나요. 계약서와 청구서를 가져오세요. 김 부장님 출장 일정"), "EUC-KR", 4},
+        {"Lithuanian",
+         QStringLiteral("Praėjusią savaitę vykusiame projekto susitikime aptarėme naujo produkto pristatymo planą. Rinkodaros skyrius "
+                        "pasiūlė pristatymą atidėti kitam mėnesiui, nes reklama dar neparengta."),
+         "windows-1257", 1},
+        {"Lithuanian thanks", QStringLiteral("Ačiū už pagalbą, iki pasimatymo! Susitikimas perkeltas į kitą savaitę, nes vadovas išvyko."),
+         "windows-1257", 1},
+        {"Latvian",
+         QStringLiteral("Pagājušās nedēļas sanāksmē apspriedām jaunā produkta izlaišanas plānu. Mārketinga nodaļa ieteica izlaišanu "
+                        "pārcelt uz nākamo mēnesi, jo reklāma vēl nav gatava."),
+         "windows-1257", 1},
+        {"Ukrainian",
+         QStringLiteral("Минулого тижня на нараді з проєкту ми обговорили план випуску нового продукту. Відділ маркетингу "
+                        "запропонував перенести випуск на наступний місяць, бо реклама ще не готова."),
+         "KOI8-U", 24},
+        {"Ukrainian answer", QStringLiteral("Її відповідь була дуже корисною для всієї команди. Дякую за допомогу, до зустрічі!"), "KOI8-U", 24},
+    };
+    // Thai syllables end before a mark or a vowel written after the consonant and after a vowel
+    // written before it.
+    const auto continuesSyllable = [](QChar c) {
+        return c.category() == QChar::Mark_NonSpacing || c == u'\u0E30' || c == u'\u0E32' || c == u'\u0E33' || c == u'\u0E45';
+    };
+    const QString leadingVowels = QStringLiteral("เแโใไ");
+    for (const Case& c : cases) {
+        const bool hasSpaces = c.text.contains(u' ');
+        const bool isThai = QByteArray(c.charset) == "windows-874";
+        for (qsizetype length = 1; length <= c.text.size(); ++length) {
+            const bool isCut = length == c.text.size()
+                || (isThai ? !leadingVowels.contains(c.text[length - 1]) && !continuesSyllable(c.text[length])
+                           : !hasSpaces || c.text[length] == u' ');
+            if (!isCut)
+                continue;
+            const QString note = c.text.left(length);
+            const QByteArray bytes = encodeAs(note, c.charset);
+            if (bytes.size() < c.fewestBytes || std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes");
+            const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QLocale::English));
+            EXPECT_EQ(TextEncoding::decode(bytes, detected), note) << "read as " << detected.toStdString();
+        }
     }
 }
 
