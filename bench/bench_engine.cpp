@@ -539,7 +539,7 @@ void runKernels(int threads, int tokens, int bits, int groupSize) {
 // Where a decode round's time went: the share of a token outside the matrix products, by step,
 // and the products' own streaming rate against the kernel's. The decoding thread's wait at the
 // end of a job, until the other threads' chunks are done (the threads' meeting points), is shown
-// within the step the job belongs to.
+// within the step the job belongs to (when it comes to a twentieth of a percent or more).
 void printStepProfile(int round, const DecodeStepTimes& steps, double kernelBytesPerSecond) {
     const double total = steps.total();
     if (total <= 0 || steps.tokens == 0) return;
@@ -555,7 +555,7 @@ void printStepProfile(int round, const DecodeStepTimes& steps, double kernelByte
         const double waits = steps.waitingIn[s];
         char part[160];
         if (step != DecodeStep::products) {
-            if (waits > 0)
+            if (percent(waits) >= 0.05)
                 std::snprintf(part, sizeof part, "%s%s %.1f %% (waiting %.1f %%)", outside.empty() ? "" : ", ",
                               decodeStepName(step), percent(withWaits(step)), percent(waits));
             else
