@@ -3,8 +3,10 @@
 // words, some of them misspelt. Prints the longest main-thread stall (goal: at most 100 ms),
 // measured as the longest gap between the turns of a 1 ms timer, and how long until the whole
 // text was laid out, for: opening an empty note (what the editor and its window cost anyway);
-// opening the note; pasting it into an empty note (Ctrl+V); typing a
-// word in its middle; and undoing that.
+// opening the note; typing a character in its middle and undoing that; replacing the whole
+// text by a word (Ctrl+A, the word typed), undoing that (Ctrl+Z, the whole text back) and
+// redoing it (Ctrl+Shift+Z); leaving the note (the editor goes, as when another note or section
+// is chosen); and pasting it into an empty note (Ctrl+V), undone.
 //
 // `--quick` makes the note a tenth as long (the test suite runs it that way, so that the
 // benchmark keeps working).
@@ -188,6 +190,20 @@ int main(int argc, char** argv)
         measure("typing a character in its middle", [&] { editor->key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); },
                 [&] { return settled(*editor, typed); });
         measure("undoing it", [&] { editor->key(Qt::Key_Z, Qt::ControlModifier); }, [&] { return settled(*editor, note); });
+        // The whole text replaced by a word typed over it, undone and redone.
+        measure("selecting all of it (Ctrl+A)", [&] { editor->key(Qt::Key_A, Qt::ControlModifier); },
+                [&] { return editor->area->property("selectedText").toString().size() == note.size(); });
+        measure("typing a word over all of it", [&] {
+            for (const char c : {'w', 'o', 'r', 'd'})
+                editor->key(Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+        }, [&] { return settled(*editor, QStringLiteral("word")); });
+        measure("undoing that (the whole text back)", [&] { editor->key(Qt::Key_Z, Qt::ControlModifier); },
+                [&] { return settled(*editor, note); });
+        measure("redoing it", [&] { editor->key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+                [&] { return settled(*editor, QStringLiteral("word")); });
+        measure("undoing it again", [&] { editor->key(Qt::Key_Z, Qt::ControlModifier); }, [&] { return settled(*editor, note); });
+        // Leaving the note: the editor and its window go.
+        measure("leaving the note (the editor goes)", [&] { editor.reset(); }, [] { return true; });
     }
     {
         Editor editor = openEditor(engine, QString());

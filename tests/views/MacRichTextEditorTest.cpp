@@ -8,18 +8,23 @@
 
 #include "views/shared/MacRichTextEditorModel.h"
 #include "views/shared/SpellingService.h"
+#include "views/shared/TextPieceStep.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 #include <QQuickTextDocument>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 
@@ -65,6 +70,14 @@ struct EditorFixture {
     {
         QTest::keyClick(&qml.window, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
+    }
+    // A key pressed and let go, without a turn of the event loop after it.
+    void keyAlone(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(&qml.window, &press);
+        QCoreApplication::sendEvent(&qml.window, &release);
     }
     // Types `text` into whatever has the focus, key by key.
     void type(const QString& text)
@@ -360,5 +373,223 @@ TEST(MacRichTextEditor, TheWordBeingTypedIsMarkedOnceFinished)
     fixture.key(Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return fixture.model->isMisspeltAt(9); }));
     EXPECT_TRUE(waitUntil([&] { return fixture.isUnderlinedInRed(7, 17); }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// A note of `lines` paragraphs of some 80 characters, the first word of each misspelt.
+QString longText(int lines)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < lines; ++i)
+        paragraphs.append(QStringLiteral("Recieve item %1 of the minutes, with its owner and the date it is due by.").arg(i));
+    return paragraphs.join(u'\n');
+}
+
+// Whether the editor shows `text` whole and takes typing again.
+bool shows(const EditorFixture& fixture, const QString& text)
+{
+    return !fixture.model->isLoading() && fixture.document()->toPlainText() == text && fixture.text() == text;
+}
+
+// Pixels of text (darker than the light background) in the editor's part of the window.
+int inkedPixels(EditorFixture& fixture)
+{
+    const QImage image = fixture.qml.window.grabWindow();
+    const QRectF area = fixture.area->mapRectToScene(QRectF(0, 0, fixture.area->width(), fixture.area->height()))
+                            .intersected(QRectF(0, 0, image.width(), image.height()));
+    int inked = 0;
+    for (int y = int(area.top()); y < int(area.bottom()); y += 2)
+        for (int x = int(area.left()); x < int(area.right()); x += 2)
+            inked += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return inked;
+}
+
+}  // namespace
+
+// A long text is drawn where it is scrolled to: at its top, in its middle, at its end and back
+// at its top (the text area then draws only about what it shows).
+TEST(MacRichTextEditor, ALongTextIsDrawnWhereverItIsScrolled)
+{
+    const QString text = longText(1500);
+    EditorFixture fixture(text);
+    ASSERT_TRUE(fixture.model);
+    ASSERT_TRUE(waitUntil([&] { return shows(fixture, text); }, 60000));
+    QQuickItem* flickable = fixture.area->parentItem() ? fixture.area->parentItem()->parentItem() : nullptr;
+    ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
+    const qreal end = flickable->property("contentHeight").toReal() - flickable->height();
+    ASSERT_GT(end, 10000) << "the text is many screens long";
+    for (const qreal at : {0.0, end / 2, end, 0.0}) {
+        SCOPED_TRACE(at);
+        flickable->setProperty("contentY", at);
+        EXPECT_TRUE(waitUntil([&] { return inkedPixels(fixture) > 500; })) << "text is drawn there";
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// A long selection typed over, deleted, cut or pasted over, as the user does it with the keys,
+// is one step of undo: Ctrl+Z puts the whole selection back (a piece a turn, the editor taking no
+// typing meanwhile) with its misspelt words marked, Ctrl+Shift+Z does the edit again, and the
+// history before the edit stays. Each row: what it does to the selection of paragraphs 100 to
+// 1100, and the text that replaces it.
+TEST(MacRichTextEditor, ALongEditIsUndoneAndRedoneWhole)
+{
+    const QString text = longText(1200);
+    const QString longPaste = longText(900).replace(QStringLiteral("Recieve"), QStringLiteral("Pasted"));
+    const struct {
+        const char* name;
+        std::function<void(EditorFixture&)> act;
+        QString replacement;
+    } cases[] = {
+        {"a word typed over it", [](EditorFixture& f) { f.type(QStringLiteral("word")); }, QStringLiteral("word")},
+        {"Return typed over it", [](EditorFixture& f) { f.key(Qt::Key_Return); }, QStringLiteral("\n")},
+        {"Backspace", [](EditorFixture& f) { f.key(Qt::Key_Backspace); }, QString()},
+        {"Delete", [](EditorFixture& f) { f.key(Qt::Key_Delete); }, QString()},
+        {"cut", [](EditorFixture& f) { f.key(Qt::Key_X, Qt::ControlModifier); }, QString()},
+        {"a short text pasted over it",
+         [](EditorFixture& f) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("short"));
+             f.key(Qt::Key_V, Qt::ControlModifier);
+         },
+         QStringLiteral("short")},
+        {"a long text pasted over it",
+         [&](EditorFixture& f) {
+             QGuiApplication::clipboard()->setText(longPaste);
+             f.key(Qt::Key_V, Qt::ControlModifier);
+         },
+         longPaste},
+    };
+    const int from = int(text.indexOf(QStringLiteral("Recieve item 100 ")));
+    const int to = int(text.indexOf(QStringLiteral("Recieve item 1100 ")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture fixture(text);
+        ASSERT_TRUE(fixture.model);
+        ASSERT_TRUE(fixture.waitForSpelling());
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, text); }, 60000));
+        // An edit before the long one, which its undoing leaves alone.
+        fixture.area->setProperty("cursorPosition", 0);
+        fixture.type(QStringLiteral("Ab "));
+        const QString before = QStringLiteral("Ab ") + text;
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, before); }));
+        const int start = from + 3;
+        const int stop = to + 3;
+        QMetaObject::invokeMethod(fixture.area, "select", Q_ARG(int, start), Q_ARG(int, stop));
+        const QString selected = before.mid(start, stop - start);
+        c.act(fixture);
+        const QString edited = QString(before).replace(start, stop - start, c.replacement);
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, edited); }, 60000));
+        if (QByteArray(c.name) == "cut")
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+
+        fixture.keyAlone(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(fixture.model->isLoading()) << "the selection comes back a piece a turn";
+        EXPECT_TRUE(fixture.area->property("readOnly").toBool()) << "taking no typing meanwhile";
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, before); }, 60000)) << "one Ctrl+Z puts it all back";
+        EXPECT_EQ(fixture.area->property("cursorPosition").toInt(), stop) << "the caret after what came back";
+        // The words that came back are checked again where the editor shows them.
+        const int misspelt = int(before.indexOf(QStringLiteral("Recieve item 1000 ")));
+        QMetaObject::invokeMethod(fixture.area, "select", Q_ARG(int, misspelt), Q_ARG(int, misspelt));
+        EXPECT_TRUE(waitUntil([&] { return fixture.isUnderlinedInRed(misspelt, misspelt + 7); })) << "marked again";
+
+        fixture.area->forceActiveFocus();
+        fixture.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, edited); }, 60000)) << "redone whole";
+        fixture.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, before); }, 60000)) << "undone whole again";
+        fixture.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return shows(fixture, text); })) << "then the edit before it";
+        // An edit made now leaves nothing to redo.
+        fixture.type(QStringLiteral("x"));
+        ASSERT_TRUE(waitUntil([&] { return fixture.text().size() == text.size() + 1; }));
+        const QString now = fixture.text();
+        fixture.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(50);
+        EXPECT_TRUE(shows(fixture, now));
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The steps of a long edit, undone and redone one at a time by whoever asks, show a whole text at
+// every step, and a step of an edit made after an undo replaces the steps undone.
+TEST(TextPieceStep, EveryStepOfALongEditLeavesAWholeText)
+{
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("alpha beta gamma delta"));
+    QList<std::pair<quint64, bool>> told;
+    const auto observer = [&](const TextPieceStep& step, bool undone) { told.append({step.edit(), undone}); };
+    // "beta gamma " taken out as two pieces, the later one first; then a line put in as two
+    // pieces, with a carriage return and line feed that the document holds as one paragraph break.
+    TextPieceStep::apply(document, new TextPieceStep(document, TextPieceStep::Change::removal, 11, QStringLiteral("gamma "), 1,
+                                                     TextPieceStep::Place::first, observer));
+    TextPieceStep::apply(document, new TextPieceStep(document, TextPieceStep::Change::removal, 6, QStringLiteral("beta "), 1,
+                                                     TextPieceStep::Place::last, observer));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("alpha delta"));
+    TextPieceStep::apply(document, new TextPieceStep(document, TextPieceStep::Change::insertion, 6, QStringLiteral("one\r\n"), 2,
+                                                     TextPieceStep::Place::first, observer));
+    TextPieceStep::apply(document, new TextPieceStep(document, TextPieceStep::Change::insertion, 10, QStringLiteral("two "), 2,
+                                                     TextPieceStep::Place::last, observer));
+    const QString done = QStringLiteral("alpha one\ntwo delta");
+    EXPECT_EQ(document.toPlainText(), done);
+    const QStringList undoneTexts{QStringLiteral("alpha one\ndelta"), QStringLiteral("alpha delta"),
+                                  QStringLiteral("alpha beta delta"), QStringLiteral("alpha beta gamma delta")};
+    told.clear();
+    for (const QString& expected : undoneTexts) {
+        document.undo();
+        EXPECT_EQ(document.toPlainText(), expected);
+    }
+    EXPECT_FALSE(document.isUndoAvailable());
+    EXPECT_EQ(told, (QList<std::pair<quint64, bool>>{{2, true}, {2, true}, {1, true}, {1, true}}));
+    for (qsizetype i = undoneTexts.size() - 2; i >= 0; --i) {
+        document.redo();
+        EXPECT_EQ(document.toPlainText(), undoneTexts.at(i));
+    }
+    document.redo();
+    EXPECT_EQ(document.toPlainText(), done);
+
+    // Half undone, then a new edit: the undone steps go, the rest undo as before.
+    document.undo();
+    document.undo();
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("!"));
+    EXPECT_FALSE(document.isRedoAvailable());
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("alpha delta!"));
+    document.undo();
+    document.undo();
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("alpha beta gamma delta"));
+}
+
+// An editor going leaves the text of a document that stays as it was, and takes its marks off
+// it by the next turn; an editor taking the document then marks it anew.
+TEST(MacRichTextEditor, AnEditorGoingLeavesTheDocumentItTookUnmarked)
+{
+    QmlFixture qml(400, 200);
+    std::unique_ptr<QQuickItem> edit(qml.load("import QtQuick", "TextEdit { width: 380; text: \"We recieve the letter.\" }"));
+    ASSERT_TRUE(edit);
+    qml.show();
+    auto* quickDocument = edit->property("textDocument").value<QQuickTextDocument*>();
+    QTextDocument* document = quickDocument->textDocument();
+    ASSERT_TRUE(waitUntil([] { return SpellingService::shared().isReady(); }, 10000));
+    const auto marked = [&] {
+        QCoreApplication::processEvents();
+        for (const QTextLayout::FormatRange& range : document->firstBlock().layout()->formats())
+            if (range.format.boolProperty(QTextFormat::UserProperty + 1))
+                return true;
+        return false;
+    };
+    auto model = std::make_unique<MacRichTextEditorModel>();
+    model->setTextDocument(quickDocument);
+    ASSERT_TRUE(waitUntil(marked)) << "the misspelt word is marked";
+    model.reset();
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("We recieve the letter."));
+    EXPECT_TRUE(waitUntil([&] { return !marked(); })) << "no mark left by the editor that went";
+
+    MacRichTextEditorModel next;
+    next.setTextDocument(quickDocument);
+    EXPECT_TRUE(waitUntil(marked)) << "marked again by the editor that took it";
+    EXPECT_TRUE(next.isMisspeltAt(5));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

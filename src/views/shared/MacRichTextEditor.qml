@@ -9,7 +9,8 @@ import Tanvo.Views
 // once; a change from outside replaces the text and keeps the selection within the new text.
 // Open line spacing, misspelt words underlined with suggestions and "Add to Dictionary" on the
 // context menu, and a find bar (Ctrl+F) above the text. A long text, set or pasted, goes in a
-// piece a frame (`MacRichTextEditorModel`), while the editor takes no typing.
+// piece a frame (`MacRichTextEditorModel`), and a long edit is undone and redone so, while the
+// editor takes no typing.
 Item {
     id: editor
     property string text
@@ -43,6 +44,12 @@ Item {
         viewportTop: scroll.contentItem.contentY - area.topPadding
         viewportHeight: scroll.height
         onSelectRequested: (start, end) => area.select(start, end)
+        onTextSettled: editor.writeBack()
+    }
+    // The text area's text into `text`, unless a text set from outside is still going in.
+    function writeBack() {
+        if (!editorModel.isReplacing && area.text !== editor.text)
+            editor.text = area.text
     }
 
     Shortcut {
@@ -198,12 +205,10 @@ Item {
                 editorModel.setText(editor.text, 0, 0)
             }
             // Until a text set from outside is in whole, the part in so far is not the text.
-            onTextChanged: {
-                if (!editorModel.isReplacing && area.text !== editor.text)
-                    editor.text = area.text
-            }
+            onTextChanged: editor.writeBack()
+            // Undo and redo, and long pastes and long selections typed over, deleted or cut.
             Keys.onPressed: event => {
-                if (event.matches(StandardKey.Paste) && editorModel.pasteLongText(area.selectionStart, area.selectionEnd))
+                if (editorModel.takeKey(event.key, event.modifiers, event.text, area.selectionStart, area.selectionEnd))
                     event.accepted = true
             }
             // The red dots under misspelt words, over the text they mark.
@@ -265,7 +270,10 @@ Item {
             text: "Cut"
             detail: "Ctrl+X"
             enabled: area.selectedText.length > 0
-            onTriggered: area.cut()
+            onTriggered: {
+                if (!editorModel.cutLongSelection(area.selectionStart, area.selectionEnd))
+                    area.cut()
+            }
         }
         MacMenuItem {
             objectName: "copyItem"

@@ -6,8 +6,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQuickItem>
 #include <QScopedValueRollback>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -87,29 +90,32 @@ constexpr int misspeltProperty = QTextFormat::UserProperty + 1;
 // Marks the misspelt words of each paragraph as the text document lays it out.
 class MacRichTextEditorModel::Highlighter : public QSyntaxHighlighter {
 public:
-    Highlighter(MacRichTextEditorModel& model, QTextDocument* document) : QSyntaxHighlighter(document), m_model(model)
+    Highlighter(MacRichTextEditorModel& model, QTextDocument* document) : QSyntaxHighlighter(document), m_model(&model)
     {
         m_misspelt.setProperty(misspeltProperty, true);
     }
 
+    // The model is going: from now on the highlighter marks nothing.
+    void release() { m_model = nullptr; }
+
 protected:
     void highlightBlock(const QString& text) override
     {
-        if (!m_model.m_spelling.isReady())
+        if (!m_model || !m_model->m_spelling.isReady())
             return;
         const int blockStart = currentBlock().position();
         for (const WordRange& word : checkableWords(text)) {
             // The word still being typed is left alone until the caret moves on.
-            if (blockStart + word.start + word.length == m_model.m_typingWordEnd)
+            if (blockStart + word.start + word.length == m_model->m_typingWordEnd)
                 continue;
-            if (m_model.m_spelling.isMisspelt(QStringView(text).mid(word.start, word.length)))
+            if (m_model->m_spelling.isMisspelt(QStringView(text).mid(word.start, word.length)))
                 setFormat(word.start, word.length, m_misspelt);
         }
-        m_model.scheduleMarks();
+        m_model->scheduleMarks();
     }
 
 private:
-    MacRichTextEditorModel& m_model;
+    MacRichTextEditorModel* m_model;
     QTextCharFormat m_misspelt;
 };
 
@@ -120,6 +126,9 @@ MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObjec
     m_fillTimer.setSingleShot(true);
     m_fillTimer.setInterval(0);
     connect(&m_fillTimer, &QTimer::timeout, this, &MacRichTextEditorModel::fillStep);
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(0);
+    connect(&m_stepTimer, &QTimer::timeout, this, &MacRichTextEditorModel::stepOn);
     connect(&m_spelling, &SpellingService::dictionaryChanged, this, [this] {
         if (m_highlighter)
             m_highlighter->rehighlight();
@@ -129,18 +138,32 @@ MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObjec
 
 MacRichTextEditorModel::~MacRichTextEditorModel()
 {
-    detach();
+    // The editor is going, and its text area's document with it. A highlighter leaving its
+    // document takes the marks off every paragraph, and the whole text is laid out once more
+    // (a fifth of a second for a note of 50,000 words) just before the document goes: it stays
+    // with the document instead, marking nothing, and goes with it, or on the next turn should
+    // the document stay.
+    stopListening();
+    if (Highlighter* highlighter = std::exchange(m_highlighter, nullptr)) {
+        highlighter->release();
+        highlighter->deleteLater();
+    }
+}
+
+void MacRichTextEditorModel::stopListening()
+{
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    if (QAbstractTextDocumentLayout* layout = m_document ? m_document->documentLayout() : nullptr)
+        disconnect(layout, nullptr, this, nullptr);
 }
 
 void MacRichTextEditorModel::detach()
 {
     // A highlighter leaving its document clears its formats, which changes the document's
     // contents: this model stops listening first, so that it never sees that change while the
-    // highlighter is half destroyed (or while this model is).
-    if (m_document)
-        disconnect(m_document, nullptr, this, nullptr);
-    if (QAbstractTextDocumentLayout* layout = m_document ? m_document->documentLayout() : nullptr)
-        disconnect(layout, nullptr, this, nullptr);
+    // highlighter is half destroyed.
+    stopListening();
     delete std::exchange(m_highlighter, nullptr).data();
 }
 
@@ -155,6 +178,7 @@ void MacRichTextEditorModel::setTextDocument(QQuickTextDocument* document)
         return;
     detach();
     endFill();
+    endSteps();
     m_quickDocument = document;
     m_document = document ? document->textDocument() : nullptr;
     attach();
@@ -168,7 +192,7 @@ void MacRichTextEditorModel::attach()
     // Connected before the highlighter, so that it sees the word being typed already noted.
     connect(m_document, &QTextDocument::contentsChange, this, &MacRichTextEditorModel::onContentsChange);
     connect(m_document, &QTextDocument::contentsChanged, this, [this] {
-        if (m_isFindBarShown)
+        if (m_isFindBarShown && !m_isQuiet)
             refreshMatches();
     });
     m_highlighter = new Highlighter(*this, m_document);
@@ -178,31 +202,12 @@ void MacRichTextEditorModel::attach()
         connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, &MacRichTextEditorModel::scheduleMarks);
     }
     keepLineSpacing(0, m_document->characterCount());
+    observeViewportWhenLong();
     if (m_pendingText) {
         const QString text = *std::exchange(m_pendingText, std::nullopt);
         setText(text);
     }
 }
-
-namespace {
-
-// Where the next piece of `rest` ends: as much as `pieceCost` allows, after its last line break
-// when it has one in its second half, never between a carriage return and its line feed.
-qsizetype pieceLength(QStringView rest, qsizetype pieceCost)
-{
-    qsizetype length = Text::startWithinLayoutCost(rest, pieceCost).size();
-    if (length == 0 && !rest.isEmpty())
-        length = std::min<qsizetype>(rest.size(), rest.at(0).isHighSurrogate() ? 2 : 1);
-    if (length >= rest.size())
-        return rest.size();
-    if (const qsizetype lineEnd = rest.first(length).lastIndexOf(u'\n'); lineEnd >= length / 2)
-        return lineEnd + 1;
-    if (rest.at(length - 1) == u'\r' && rest.at(length) == u'\n')
-        ++length;
-    return length;
-}
-
-}  // namespace
 
 void MacRichTextEditorModel::setText(const QString& text, int selectionStart, int selectionEnd)
 {
@@ -212,9 +217,10 @@ void MacRichTextEditorModel::setText(const QString& text, int selectionStart, in
         return;
     }
     endFill();
+    endSteps();
     // Set first: the editor writes back no text of the document while it is replaced, not even
     // the empty one it starts from.
-    m_fill = Fill{text, 0, 0, false, selectionStart, selectionEnd};
+    m_fill = Fill{text, 0, 0, false, 0, true, selectionStart, selectionEnd};
     // Outside the undo history; the first paragraph takes the line spacing before any text, and
     // every paragraph after it takes it from the one it is split from.
     doc->setUndoRedoEnabled(false);
@@ -227,7 +233,7 @@ void MacRichTextEditorModel::setText(const QString& text, int selectionStart, in
         spacing.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
         cursor.setBlockFormat(spacing);
     }
-    if (insertPiece(PieceUndo::none)) {
+    if (insertPiece()) {
         endFill();
         return;
     }
@@ -239,57 +245,297 @@ void MacRichTextEditorModel::setText(const QString& text, int selectionStart, in
 bool MacRichTextEditorModel::pasteLongText(int selectionStart, int selectionEnd)
 {
     QTextDocument* doc = document();
-    const QString text = QGuiApplication::clipboard()->text();
     // The editor takes no typing while a text goes in.
-    if (m_fill)
+    if (isLoading())
         return true;
-    if (!doc || text.isEmpty() || Text::startWithinLayoutCost(text, pieceCost).size() == text.size())
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!doc || text.isEmpty())
         return false;
     const int length = doc->characterCount() - 1;
     const int start = std::clamp(std::min(selectionStart, selectionEnd), 0, length);
     const int end = std::clamp(std::max(selectionStart, selectionEnd), 0, length);
-    m_fill = Fill{text, 0, start, true, 0, 0, true};
-    // The selection replaced and the first piece open one step of undo; each piece after joins it.
-    insertPiece(PieceUndo::begin, end);
+    if (!isLong(text))
+        return replaceLongSelection(start, end, text);
+    // The selection goes first (a piece a step when it is long), then the text a piece a turn,
+    // each piece a step of the same edit.
+    const quint64 edit = ++m_lastEdit;
+    const QString replaced = textBetween(start, end);
+    {
+        const QScopedValueRollback<bool> quiet(m_isQuiet, true);
+        if (isLong(replaced))
+            removeInPieces(start, replaced, edit, true, false);
+        else if (!replaced.isEmpty())
+            TextPieceStep::apply(*doc, new TextPieceStep(*doc, TextPieceStep::Change::removal, start, replaced, edit,
+                                                         TextPieceStep::Place::first, stepObserver()));
+    }
+    m_fill = Fill{text, 0, start, true, edit, replaced.isEmpty(), 0, 0, true};
+    if (insertPiece()) {
+        endFill();
+        return true;
+    }
     emit loadingChanged();
     m_fillTimer.start();
     return true;
 }
 
-bool MacRichTextEditorModel::insertPiece(PieceUndo undo, int replacedEnd)
+bool MacRichTextEditorModel::cutLongSelection(int selectionStart, int selectionEnd)
+{
+    if (isLoading())
+        return true;
+    const int start = std::min(selectionStart, selectionEnd);
+    const int end = std::max(selectionStart, selectionEnd);
+    const QString selected = textBetween(start, end);
+    if (!isLong(selected))
+        return false;
+    QGuiApplication::clipboard()->setText(selected);
+    return replaceLongSelection(start, end, QString());
+}
+
+bool MacRichTextEditorModel::takeKey(int key, int modifiers, const QString& text, int selectionStart, int selectionEnd)
+{
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    if (event.matches(QKeySequence::Undo)) {
+        undo();
+        return true;
+    }
+    if (event.matches(QKeySequence::Redo)) {
+        redo();
+        return true;
+    }
+    if (event.matches(QKeySequence::Paste))
+        return pasteLongText(selectionStart, selectionEnd);
+    if (event.matches(QKeySequence::Cut))
+        return cutLongSelection(selectionStart, selectionEnd);
+    if (isLoading() || selectionStart == selectionEnd)
+        return false;
+    // What the key types over the selection, as the text area would type it; or nothing for a
+    // key that only takes the selection out.
+    const bool withCommand = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    QString typed;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        typed = QString();
+    else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !withCommand)
+        typed = event.modifiers() & Qt::ShiftModifier ? QString(QChar::LineSeparator) : QStringLiteral("\n");
+    else if (!withCommand && !text.isEmpty() && text.at(0).isPrint())
+        typed = text;
+    else
+        return false;
+    return replaceLongSelection(std::min(selectionStart, selectionEnd), std::max(selectionStart, selectionEnd), typed);
+}
+
+bool MacRichTextEditorModel::replaceLongSelection(int start, int end, const QString& typed)
+{
+    QTextDocument* doc = document();
+    if (!doc || !doc->isUndoRedoEnabled())
+        return false;
+    const QString selected = textBetween(start, end);
+    if (!isLong(selected))
+        return false;
+    {
+        const QScopedValueRollback<bool> quiet(m_isQuiet, true);
+        removeInPieces(start, selected, ++m_lastEdit, true, true, typed);
+    }
+    emit textSettled();
+    if (m_isFindBarShown)
+        refreshMatches();
+    const int caret = start + int(typed.size());
+    emit selectRequested(caret, caret);
+    return true;
+}
+
+void MacRichTextEditorModel::removeInPieces(int start, const QString& text, quint64 edit, bool isFirst, bool isLast,
+                                            const QString& typed)
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return;
+    // Where each piece begins in `text`; undoing the edit then puts them back from the first.
+    QList<qsizetype> starts;
+    const qsizetype cost = nextPieceCost();
+    for (qsizetype at = 0; at < text.size(); at += textPieceLength(QStringView(text).mid(at), cost))
+        starts.append(at);
+    const QScopedValueRollback<bool> inserting(m_isInserting, true);
+    for (qsizetype i = starts.size() - 1; i >= 0; --i) {
+        const qsizetype from = starts.at(i);
+        const qsizetype to = i + 1 < starts.size() ? starts.at(i + 1) : text.size();
+        const bool first = isFirst && i == starts.size() - 1;
+        const bool last = isLast && i == 0;
+        const auto place = TextPieceStep::Place(int(first ? TextPieceStep::Place::first : TextPieceStep::Place::within)
+                                                | int(last ? TextPieceStep::Place::last : TextPieceStep::Place::within));
+        auto* step = new TextPieceStep(*doc, TextPieceStep::Change::removal, start + int(from), text.mid(from, to - from), edit,
+                                       place, stepObserver());
+        if (i > 0 || typed.isEmpty()) {
+            TextPieceStep::apply(*doc, step);
+            continue;
+        }
+        // The text typed over the selection and the first piece undo together, as the text area
+        // undoes a selection typed over; what is typed right after it joins them.
+        TextPieceStep::applyInEditBlock(*doc, step);
+        const QScopedValueRollback<bool> typing(m_isInserting, false);
+        QTextCursor cursor(doc);
+        cursor.setPosition(start);
+        cursor.joinPreviousEditBlock();
+        cursor.insertText(typed);
+        cursor.endEditBlock();
+    }
+}
+
+TextPieceStep::Observer MacRichTextEditorModel::stepObserver()
+{
+    return [model = QPointer<MacRichTextEditorModel>(this)](const TextPieceStep& step, bool undone) {
+        if (model)
+            model->m_passedStep = PassedStep{step.edit(), undone ? step.isFirst() : step.isLast(), step.endAfter(undone)};
+    };
+}
+
+QString MacRichTextEditorModel::textBetween(int start, int end) const
+{
+    QTextDocument* doc = document();
+    if (!doc || start >= end)
+        return QString();
+    QTextCursor cursor(doc);
+    const int length = doc->characterCount() - 1;
+    cursor.setPosition(std::clamp(start, 0, length));
+    cursor.setPosition(std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+bool MacRichTextEditorModel::isLong(QStringView text)
+{
+    return Text::startWithinLayoutCost(text, pieceCost).size() < text.size();
+}
+
+qsizetype MacRichTextEditorModel::nextPieceCost() const
+{
+    return std::clamp(qsizetype(m_costPerMs * pieceTimeMs), smallestPieceCost, largestPieceCost);
+}
+
+void MacRichTextEditorModel::notePieceTime(qsizetype cost, qint64 nanoseconds)
+{
+    // Half the last piece's speed, half the speed before it: one slow piece (another program
+    // busy for a moment) does not make the rest tiny.
+    const double ms = std::max(0.5, double(nanoseconds) / 1e6);
+    m_costPerMs = (m_costPerMs + double(cost) / ms) / 2;
+}
+
+bool MacRichTextEditorModel::insertPiece()
 {
     QTextDocument* doc = document();
     if (!doc || !m_fill)
         return true;
     const QStringView rest = QStringView(m_fill->text).mid(m_fill->offset);
-    const qsizetype length = pieceLength(rest, pieceCost);
+    const qsizetype length = textPieceLength(rest, nextPieceCost());
+    const QString piece = rest.first(length).toString();
+    const bool isLastPiece = m_fill->offset + length >= m_fill->text.size();
+    const int position = std::min(m_fill->position, doc->characterCount() - 1);
     const QScopedValueRollback<bool> inserting(m_isInserting, true);
-    QTextCursor cursor(doc);
-    cursor.setPosition(std::min(m_fill->position, doc->characterCount() - 1));
-    if (undo == PieceUndo::begin) {
-        cursor.setPosition(std::max(cursor.position(), std::min(replacedEnd, doc->characterCount() - 1)), QTextCursor::KeepAnchor);
-        cursor.beginEditBlock();
-        cursor.removeSelectedText();
-    } else if (undo == PieceUndo::join) {
-        cursor.joinPreviousEditBlock();
+    QElapsedTimer clock;
+    clock.start();
+    if (m_fill->isPaste) {
+        const bool opens = m_fill->opensEdit && m_fill->offset == 0;
+        const auto place = TextPieceStep::Place(int(opens ? TextPieceStep::Place::first : TextPieceStep::Place::within)
+                                                | int(isLastPiece ? TextPieceStep::Place::last : TextPieceStep::Place::within));
+        auto* step = new TextPieceStep(*doc, TextPieceStep::Change::insertion, position, piece, m_fill->edit, place, stepObserver());
+        TextPieceStep::apply(*doc, step);
+        m_fill->position = step->endAfter(false);
+    } else {
+        QTextCursor cursor(doc);
+        cursor.setPosition(position);
+        cursor.insertText(piece);
+        m_fill->position = cursor.position();
     }
-    cursor.insertText(rest.first(length).toString());
-    if (undo != PieceUndo::none)
-        cursor.endEditBlock();
+    notePieceTime(Text::layoutCost(piece), clock.nsecsElapsed());
     m_fill->offset += length;
-    m_fill->position = cursor.position();
-    return m_fill->offset >= m_fill->text.size();
+    return isLastPiece;
 }
 
 void MacRichTextEditorModel::fillStep()
 {
     if (!m_fill)
         return;
-    if (!insertPiece(m_fill->isPaste ? PieceUndo::join : PieceUndo::none)) {
+    if (!insertPiece()) {
         m_fillTimer.start();
         return;
     }
     endFill();
+}
+
+void MacRichTextEditorModel::undo()
+{
+    beginSteps(Direction::undo);
+}
+
+void MacRichTextEditorModel::redo()
+{
+    beginSteps(Direction::redo);
+}
+
+void MacRichTextEditorModel::beginSteps(Direction direction)
+{
+    QTextDocument* doc = document();
+    if (isLoading() || !doc || !(direction == Direction::undo ? doc->isUndoAvailable() : doc->isRedoAvailable()))
+        return;
+    const std::optional<PassedStep> passed = takeStep(direction, true);
+    if (!passed || passed->endsEdit)
+        return;
+    m_stepping = Stepping{passed->edit, direction, passed->caret};
+    emit loadingChanged();
+    m_stepTimer.start();
+}
+
+void MacRichTextEditorModel::stepOn()
+{
+    if (!m_stepping)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    {
+        const QScopedValueRollback<bool> quiet(m_isQuiet, true);
+        while (!done && clock.elapsed() < stepTurnMs) {
+            const std::optional<PassedStep> passed = takeStep(m_stepping->direction, false);
+            // Nothing more of the edit (a history cut short): what was undone or redone stays.
+            done = !passed || passed->edit != m_stepping->edit || passed->endsEdit;
+            if (passed && passed->edit == m_stepping->edit)
+                m_stepping->caret = passed->caret;
+        }
+    }
+    emit textSettled();
+    if (!done) {
+        m_stepTimer.start();
+        return;
+    }
+    const int caret = m_stepping->caret;
+    endSteps();
+    if (m_isFindBarShown)
+        refreshMatches();
+    if (QTextDocument* doc = document()) {
+        const int at = std::clamp(caret, 0, doc->characterCount() - 1);
+        emit selectRequested(at, at);
+    }
+}
+
+std::optional<MacRichTextEditorModel::PassedStep> MacRichTextEditorModel::takeStep(Direction direction, bool asTheTextAreaDoes)
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return std::nullopt;
+    m_passedStep.reset();
+    const QScopedValueRollback<bool> inserting(m_isInserting, true);
+    QObject* area = m_quickDocument ? m_quickDocument->parent() : nullptr;
+    const char* method = direction == Direction::undo ? "undo" : "redo";
+    // The text area's own undo puts the caret where the step ended and shows it.
+    if (!asTheTextAreaDoes || !area || !QMetaObject::invokeMethod(area, method))
+        direction == Direction::undo ? doc->undo() : doc->redo();
+    return std::exchange(m_passedStep, std::nullopt);
+}
+
+void MacRichTextEditorModel::endSteps()
+{
+    m_stepTimer.stop();
+    if (!std::exchange(m_stepping, std::nullopt))
+        return;
+    emit loadingChanged();
 }
 
 void MacRichTextEditorModel::endFill()
@@ -393,6 +639,7 @@ void MacRichTextEditorModel::onContentsChange(int position, int removed, int add
 {
     if (m_isFormatting)
         return;
+    observeViewportWhenLong();
     // A character or two typed at the caret (not a piece of a text set or pasted): the word it
     // ends is still being written.
     const int typedEnd = position + added;
@@ -403,6 +650,18 @@ void MacRichTextEditorModel::onContentsChange(int position, int removed, int add
     // outside the document's own change notification.
     QMetaObject::invokeMethod(
         this, [this, position, added] { keepLineSpacing(position, position + added); }, Qt::QueuedConnection);
+}
+
+void MacRichTextEditorModel::observeViewportWhenLong()
+{
+    // The text area (the document's owner) asks for this itself when its own `text` is long,
+    // with the same length.
+    auto* area = m_quickDocument ? qobject_cast<QQuickItem*>(m_quickDocument->parent()) : nullptr;
+    if (!area || !m_document)
+        return;
+    const bool isLong = m_document->characterCount() > longTextLength;
+    if (area->flags().testFlag(QQuickItem::ItemObservesViewport) != isLong)
+        area->setFlag(QQuickItem::ItemObservesViewport, isLong);
 }
 
 void MacRichTextEditorModel::keepLineSpacing(int from, int to)

@@ -9,8 +9,15 @@
 //
 // A long text (a note of tens of thousands of words) goes into the document a piece a turn of
 // the event loop, whether it is set from outside (`setText`) or pasted (`pasteLongText`): laid
-// out at once, a 400 KB note holds the main thread for seconds. While it does, `isLoading` is
-// true and the editor takes no typing; a pasted text stays one step of undo.
+// out at once, a 400 KB note holds the main thread for seconds. A long edit the user makes (a
+// paste, a long selection typed over, cut or deleted) is kept in the undo history as steps of a
+// piece each (`TextPieceStep`); the editor undoes and redoes such an edit whole, as one step,
+// a piece a turn (`undo`, `redo`). While a text goes in or an edit is undone or redone,
+// `isLoading` is true and the editor takes no typing.
+//
+// The text area draws only the lines about its visible part while its text is long (its own
+// `setText` would ask for that; the text goes in here by other ways): drawn whole, each piece
+// and each change of the selection took as long again as its layout.
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +28,8 @@
 #include <QVariantList>
 
 #include <optional>
+
+#include "views/shared/TextPieceStep.h"
 
 class QTextDocument;
 
@@ -55,7 +64,8 @@ class MacRichTextEditorModel : public QObject {
     Q_PROPERTY(QStringList menuSuggestions READ menuSuggestions NOTIFY contextMenuChanged)
     Q_PROPERTY(int menuWordStart READ menuWordStart NOTIFY contextMenuChanged)
     Q_PROPERTY(int menuWordEnd READ menuWordEnd NOTIFY contextMenuChanged)
-    // True while a long text goes into the document in pieces.
+    // True while a long text goes into the document in pieces, and while a long edit is undone
+    // or redone.
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // True until the first text set from outside is in whole, and while a text set from outside
     // goes in: the editor then writes nothing of its document back into its bound text (what
@@ -65,9 +75,19 @@ class MacRichTextEditorModel : public QObject {
 public:
     // Pixels of space added between the lines of the text.
     static constexpr int lineSpacing = 6;
-    // How much text goes into the document in one turn of the event loop (layout cost, as
-    // `Text::layoutCost` counts it): about 30 ms of text layout.
+    // A text of more layout (as `Text::layoutCost` counts it) goes in in pieces and its edits are
+    // long ones; about 30 ms of text layout. A piece is sized after how fast the last ones went
+    // in (a busy machine takes smaller ones), to take `pieceTimeMs`, between `smallestPieceCost`
+    // and `largestPieceCost`; the first after this much in 30 ms.
     static constexpr qsizetype pieceCost = 12'000;
+    static constexpr qsizetype smallestPieceCost = 2'000;
+    static constexpr qsizetype largestPieceCost = 24'000;
+    // How long a piece is meant to take to go in, in milliseconds.
+    static constexpr double pieceTimeMs = 15;
+    // Above this many characters the text area draws only about its visible part.
+    static constexpr int longTextLength = 10'000;
+    // How long a turn of undoing or redoing a long edit goes on, in milliseconds.
+    static constexpr int stepTurnMs = 10;
 
     explicit MacRichTextEditorModel(QObject* parent = nullptr);
     // With another spelling service than the application's (tests).
@@ -116,15 +136,26 @@ public:
     // Adds the menu's word to the user's dictionary.
     Q_INVOKABLE void addMenuWordToDictionary();
 
-    bool isLoading() const { return m_fill.has_value(); }
-    bool isReplacing() const { return !m_holdsText || (m_fill && !m_fill->isPaste); }
+    bool isLoading() const { return m_fill.has_value() || m_stepping.has_value(); }
+    bool isReplacing() const { return !m_holdsText || (m_fill && !m_fill->isPaste) || m_isQuiet; }
     // Replaces the whole text (no step of undo), then selects `selectionStart` to `selectionEnd`
     // within the new text; a long text in pieces. Stops a text still going in.
     Q_INVOKABLE void setText(const QString& text, int selectionStart = 0, int selectionEnd = 0);
-    // Pastes the clipboard's text in place of `selectionStart` to `selectionEnd` in pieces, as
-    // one step of undo, when it is long; false (nothing done) when it is short enough for the
-    // text view's own paste.
+    // Pastes the clipboard's text in place of `selectionStart` to `selectionEnd`, as one long
+    // edit, when it or the selection is long (the text goes in a piece a turn); false (nothing
+    // done) when both are short enough for the text view's own paste.
     Q_INVOKABLE bool pasteLongText(int selectionStart, int selectionEnd);
+    // Cuts a long selection as one long edit; false (nothing done) when it is short enough for the
+    // text view's own cut.
+    Q_INVOKABLE bool cutLongSelection(int selectionStart, int selectionEnd);
+    // A key pressed in the text area, before the text area takes it (`key` and `modifiers` as
+    // Qt names them, `text` what the key types): undo and redo (see `undo`), and a key that
+    // types over, deletes or cuts a long selection (a long edit). True when taken here.
+    Q_INVOKABLE bool takeKey(int key, int modifiers, const QString& text, int selectionStart, int selectionEnd);
+    // Undoes (redoes) the last step of undo (the next one undone); a long edit whole, a piece a
+    // turn, the caret then at the end of its last change. Nothing while a text goes in.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
 
     // Whether the word covering `position` is underlined as misspelt now (tests and the menu).
     Q_INVOKABLE bool isMisspeltAt(int position) const;
@@ -141,9 +172,19 @@ signals:
     void loadingChanged();
     // The editor selects this range (a match found).
     void selectRequested(int start, int end);
+    // Changes made without the text area writing its text back (`isReplacing`) are over: the
+    // editor writes it back now.
+    void textSettled();
 
 private:
     class Highlighter;
+    enum class Direction { undo, redo };
+    // What the last step of a long edit that was undone or redone left.
+    struct PassedStep {
+        quint64 edit = 0;
+        bool endsEdit = false;
+        int caret = 0;
+    };
     struct Word {
         int start = -1;
         int end = -1;
@@ -154,11 +195,14 @@ private:
     void attach();
     void onContentsChange(int position, int removed, int added);
     void keepLineSpacing(int from, int to);
+    void observeViewportWhenLong();
     void refreshMatches();
     void selectMatch(int index);
     Word wordAt(int position) const;
     void setTypingWordEnd(int end);
     void detach();
+    // Stops listening to the document (before a highlighter leaves it).
+    void stopListening();
     // Finds the marks again on the next turn of the event loop (once for many changes).
     void scheduleMarks();
     void updateMarks();
@@ -167,10 +211,34 @@ private:
     // How a piece goes into the undo history: not at all (a text set from outside), as a new
     // step that replaces the text up to `replacedEnd` (a paste's first piece), or joined to the
     // step before (the paste's other pieces).
-    enum class PieceUndo { none, begin, join };
-    // Inserts the next piece of `m_fill` at its position; true when the whole text is in.
-    bool insertPiece(PieceUndo undo, int replacedEnd = -1);
+    // Inserts the next piece of `m_fill` at its position (a paste's as a step of its edit); true
+    // when the whole text is in.
+    bool insertPiece();
     void endFill();
+    // The text from `start` to `end` as the document holds it, line breaks as line feeds.
+    QString textBetween(int start, int end) const;
+    // Whether `text` takes more than one piece to put back.
+    static bool isLong(QStringView text);
+    // The size of the next piece, after the measured speed of the last ones.
+    qsizetype nextPieceCost() const;
+    // Notes how long a piece of layout cost `cost` took to go in.
+    void notePieceTime(qsizetype cost, qint64 nanoseconds);
+    // Takes `text` (at `start`) out of the document as steps of a piece each of a new long edit,
+    // from its end, then (when given) puts `typed` in its place, joined with its first piece into
+    // one step of undo. `isFirst`/`isLast`: whether these steps open and close their edit.
+    void removeInPieces(int start, const QString& text, quint64 edit, bool isFirst, bool isLast, const QString& typed = {});
+    // Replaces the long selection `start` to `end` by `typed` as one long edit; false when the
+    // selection is not long.
+    bool replaceLongSelection(int start, int end, const QString& typed);
+    TextPieceStep::Observer stepObserver();
+    // Takes the first step of an undo (redo): as the text area would, unless it belongs to a long
+    // edit, which then goes on a piece a turn.
+    void beginSteps(Direction direction);
+    // Takes the steps of the long edit being undone or redone for this turn.
+    void stepOn();
+    // One step of the document's history; what it passed of a long edit.
+    std::optional<PassedStep> takeStep(Direction direction, bool asTheTextAreaDoes);
+    void endSteps();
 
     // A long text going into the document.
     struct Fill {
@@ -178,6 +246,10 @@ private:
         qsizetype offset = 0;  // how much of it is in
         int position = 0;      // where the next piece goes
         bool isPaste = false;
+        // A paste: its long edit, and whether its pieces' steps open it (no selection was
+        // taken out before them).
+        quint64 edit = 0;
+        bool opensEdit = true;
         // A text set from outside: the selection to restore once it is in.
         int selectionStart = 0;
         int selectionEnd = 0;
@@ -188,6 +260,21 @@ private:
     // Whether a text set from outside went in whole.
     bool m_holdsText = false;
     QTimer m_fillTimer;
+    // A long edit being undone or redone, a piece a turn.
+    struct Stepping {
+        quint64 edit = 0;
+        Direction direction = Direction::undo;
+        int caret = 0;
+    };
+    std::optional<Stepping> m_stepping;
+    QTimer m_stepTimer;
+    // The last step of a long edit that the document undid or redid.
+    std::optional<PassedStep> m_passedStep;
+    quint64 m_lastEdit = 0;
+    // The measured speed of the pieces going in: layout cost per millisecond.
+    double m_costPerMs = double(pieceCost) / 30;
+    // Changes are being made without the text area writing its text back.
+    bool m_isQuiet = false;
     // A text given before the document was.
     std::optional<QString> m_pendingText;
 

@@ -11,6 +11,7 @@
 #include "views/notes/MacNoteDetailViewModel.h"
 #include "views/notes/MacNoteListViewModel.h"
 #include "views/shared/MacRichTextEditorModel.h"
+#include "views/shared/SpellingService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QQuickTextDocument>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,12 @@ QString longNote(int words)
     return text;
 }
 
+// A note editor of `note`.
+QByteArray editorSource(const MosswickNote& note)
+{
+    return "import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(note.id()).toUtf8() + "\" }";
+}
+
 // The body editor of a note editor, as the user meets it.
 struct NoteBody {
     QQuickItem* editor = nullptr;
@@ -177,7 +185,7 @@ TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExac
     const QString text = longNote(20'000);
     auto record = fixture.note(QStringLiteral("Long"), text, 60);
     const QDateTime changed = record->updatedAt();
-    const QByteArray source = "import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(record->id()).toUtf8() + "\" }";
+    const QByteArray source = editorSource(*record);
     QString expected = text;
     {
         QmlViewFixture qml;
@@ -218,7 +226,7 @@ TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExac
 
     auto empty = fixture.note(QStringLiteral("Pasted"), QString(), 30);
     QmlViewFixture qml;
-    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(empty->id()).toUtf8() + "\" }");
+    QQuickItem* view = qml.load(editorSource(*empty));
     ASSERT_TRUE(view);
     NoteBody body(view);
     ASSERT_TRUE(body.model);
@@ -235,6 +243,59 @@ TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExac
     QTest::keyClick(&qml.window, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return body.shows(QString()); })) << "the paste is one step of undo";
     ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Pasted")).isEmpty(); }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+// The whole of a long note typed over (Ctrl+A, a word) and undone with one Ctrl+Z: the note
+// is saved with its whole text again, its misspelt words marked. Left right after an edit (before
+// typing pauses), the editor keeps the edit: the note reopened shows it, its words marked.
+TEST(NoteDetailView, ALongNoteTypedOverUndoneAndLeftKeepsItsTextAndMarks)
+{
+    ViewsFixture fixture;
+    const QString text = QStringLiteral("We recieve it.\n") + longNote(20'000);
+    auto record = fixture.note(QStringLiteral("Long"), text, 60);
+    const QByteArray source = editorSource(*record);
+    const int misspelt = 4;
+    QString expected = text;
+    {
+        QmlViewFixture qml;
+        QQuickItem* view = qml.load(source);
+        ASSERT_TRUE(view);
+        NoteBody body(view);
+        ASSERT_TRUE(body.model);
+        ASSERT_TRUE(waitUntil([&] { return body.shows(text); }, 60000));
+        ASSERT_TRUE(waitUntil([] { return SpellingService::shared().isReady(); }, 10000));
+        qml.window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
+        body.area->forceActiveFocus();
+
+        QTest::keyClick(&qml.window, Qt::Key_A, Qt::ControlModifier);
+        typeText(qml.window, QStringLiteral("word"));
+        ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Long")) == QStringLiteral("word"); })) << "saved";
+        QTest::keyClick(&qml.window, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return body.shows(text); }, 60000)) << "one Ctrl+Z brings the whole note back";
+        ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Long")) == text; })) << "and it is saved";
+        body.area->setProperty("cursorPosition", 0);
+        EXPECT_TRUE(waitUntil([&] { return body.model->isMisspeltAt(misspelt); }));
+        EXPECT_TRUE(waitUntil([&] { return !body.model->misspeltMarks().isEmpty(); })) << "its misspelt word is marked";
+
+        // An edit, then the editor goes at once.
+        const int middle = int(text.indexOf(u' ', text.size() / 2)) + 1;
+        body.area->setProperty("cursorPosition", middle);
+        typeText(qml.window, QStringLiteral("Z"));
+        expected.insert(middle, u'Z');
+        ASSERT_TRUE(waitUntil([&] { return body.editor->property("text").toString() == expected; }));
+        delete view;
+    }
+    EXPECT_EQ(storedContent(fixture, QStringLiteral("Long")), expected) << "saved as the editor went";
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load(source);
+    ASSERT_TRUE(view);
+    NoteBody body(view);
+    ASSERT_TRUE(body.model);
+    ASSERT_TRUE(waitUntil([&] { return body.shows(expected); }, 60000)) << "reopened with the edit";
+    EXPECT_TRUE(waitUntil([&] { return !body.model->misspeltMarks().isEmpty(); })) << "and its marks";
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }
@@ -449,7 +510,7 @@ TEST(NoteDetailView, AFullDiskIsNamedWhereTheUserTypesAndTheTextIsSavedOnceThere
     database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
 
     QmlViewFixture qml;
-    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(plan->id()).toUtf8() + "\" }");
+    QQuickItem* view = qml.load(editorSource(*plan));
     ASSERT_TRUE(view);
     auto* editor = qvariant_cast<MacNoteDetailViewModel*>(view->property("viewModel"));
     ASSERT_TRUE(editor);
