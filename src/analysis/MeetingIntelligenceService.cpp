@@ -289,32 +289,18 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
     const QString title = meeting->title();
     const QString date = Dates::toIso8601(meeting->createdAt());
     for (qsizetype first = 0; first < chunks.size(); first += indexBatchSize) {
-        const QStringList batch = chunks.mid(first, indexBatchSize);
         // The texts embedded in order, up to one the model cannot embed (which ends the run once
         // those before it are stored, as a chunk at a time would have it).
-        struct Embedded {
-            QList<VectorDBService::EmbeddedText> texts;
-            bool failed = false;
-        };
-        QFuture<Embedded> embedding = QtConcurrent::run(WorkerPool::shared(), [model, batch, first, meetingId, title, date] {
-            Embedded embedded;
-            embedded.texts.reserve(batch.size());
-            for (qsizetype at = 0; at < batch.size(); ++at) {
-                auto vector = model->vector(batch.at(at));
-                if (!vector) {
-                    embedded.failed = true;
-                    break;
-                }
+        auto embedding = VectorDBService::embedInBackground(
+            model, chunks.mid(first, indexBatchSize), [first, meetingId, title, date](qsizetype at) {
                 VectorDBService::Metadata metadata;
                 metadata.insert(QStringLiteral("meetingId"), meetingId);
                 metadata.insert(QStringLiteral("title"), title);
                 metadata.insert(QStringLiteral("date"), date);
                 metadata.insert(QStringLiteral("chunkIndex"), QString::number(first + at));
-                embedded.texts.append({batch.at(at), std::move(*vector), std::move(metadata)});
-            }
-            return embedded;
-        });
-        const Embedded embedded = co_await std::move(embedding);
+                return std::optional(metadata);
+            });
+        const VectorDBService::EmbeddedBatch embedded = co_await std::move(embedding);
         if (!isCurrent())
             co_return;
         if (!embedded.texts.isEmpty())

@@ -5,12 +5,17 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/TimeSlice.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
 #include "store/VectorDBService.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 namespace {
@@ -124,6 +129,10 @@ void NoteService::removeFromIndex(const MosswickNote& note)
 
 void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
 {
+    // A long run still going for the note stops at its next turn: this one replaces it.
+    const QString category = note->vectorCategory();
+    if (m_indexRuns.contains(category))
+        m_indexRuns.remove(category);
     if (note->content().isEmpty()) {
         // An emptied note must not stay findable by what it used to say.
         removeFromIndex(*note);
@@ -153,10 +162,76 @@ bool NoteService::indexContent(MosswickNote& note)
     }
 }
 
+bool NoteService::isKept(const MosswickNote& note)
+{
+    return note.context() && !DataController::shared().mainContext().isDeleted(note);
+}
+
+QCoro::Task<bool> NoteService::indexContentInTurns(std::shared_ptr<MosswickNote> note)
+{
+    QPointer<NoteService> self(this);
+    QPointer<VectorDBService> vectorDB(&m_vectorDB);
+    const QString category = note->vectorCategory();
+    const quint64 run = ++m_indexRuns[category];
+    const auto isCurrent = [&] { return self && vectorDB && self->m_indexRuns.value(category) == run && isKept(*note); };
+    const auto finishRun = qScopeGuard([&] {
+        if (self && self->m_indexRuns.value(category) == run)
+            self->m_indexRuns.remove(category);
+    });
+    const QString text = vectorText(*note);
+    const QMap<QString, QString> metadata = vectorMetadata(*note);
+    QFuture<QStringList> cutting = QtConcurrent::run(WorkerPool::shared(), [text] { return chunkText(text, chunkLength); });
+    const QStringList chunks = co_await std::move(cutting);
+    if (!isCurrent())
+        co_return false;
+    try {
+        vectorDB->deleteCategory(category);
+        const std::shared_ptr<const SentenceEmbedding> model = vectorDB->sharedEmbedding();
+        if (!model)
+            throw VectorDBError::embeddingNotAvailable();
+        for (qsizetype first = 0; first < chunks.size(); first += indexBatchSize) {
+            // Up to a chunk the model cannot embed: those before it are stored, then the run ends,
+            // as a chunk at a time would have it.
+            auto embedding = VectorDBService::embedInBackground(model, chunks.mid(first, indexBatchSize),
+                                                                [metadata](qsizetype) { return std::optional(metadata); });
+            const VectorDBService::EmbeddedBatch embedded = co_await std::move(embedding);
+            // Stored on a turn of its own, after the input that came meanwhile.
+            NextTurn turn;
+            co_await turn;
+            if (!isCurrent())
+                co_return false;
+            if (!embedded.texts.isEmpty())
+                vectorDB->addEmbeddedDocuments(embedded.texts, category);
+            if (embedded.failed)
+                throw VectorDBError::failedToCalculateEmbedding();
+        }
+        logLine(QStringLiteral("Indexed note %1 with %2 chunks").arg(uuidText(note->id())).arg(chunks.size()));
+        co_return true;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("Failed to index note: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
 QCoro::Task<void> NoteService::indexNote(std::shared_ptr<MosswickNote> note)
 {
-    indexNow(note);
-    co_return;
+    if (note->content().isEmpty() || vectorText(*note).size() <= longNoteLength) {
+        indexNow(note);
+        co_return;
+    }
+    QPointer<NoteService> self(this);
+    setIsIndexing(true);
+    const QString content = note->content();
+    auto indexing = indexContentInTurns(note);
+    const bool indexed = co_await std::move(indexing);
+    if (!self)
+        co_return;
+    // An edit made meanwhile is not in the index yet: the note stays to be indexed.
+    if (indexed && note->content() == content) {
+        note->setIsIndexed(true);
+        save();
+    }
+    setIsIndexing(false);
 }
 
 QCoro::Task<void> NoteService::indexAllNotes()
@@ -189,8 +264,19 @@ QCoro::Task<void> NoteService::indexAllNotes()
                 co_return;
         }
         // A note deleted or emptied meanwhile is left alone.
-        if (!note->context() || DataController::shared().mainContext().isDeleted(*note) || note->content().isEmpty())
+        if (!isKept(*note) || note->content().isEmpty())
             continue;
+        if (vectorText(*note).size() > longNoteLength) {
+            saveIndexed();
+            const QString content = note->content();
+            auto indexing = indexContentInTurns(note);
+            const bool done = co_await std::move(indexing);
+            if (!self)
+                co_return;
+            if (done && note->content() == content)
+                indexed.append(note);
+            continue;
+        }
         if (indexContent(*note))
             indexed.append(note);
     }

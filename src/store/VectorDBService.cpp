@@ -4,6 +4,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/SentenceEmbedder.h"
@@ -11,9 +12,12 @@
 #include "store/VectorIndex.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 namespace {
@@ -147,6 +151,25 @@ QList<QUuid> VectorDBService::addEmbeddedDocuments(const QList<EmbeddedText>& do
     setDocumentCount(m_documentCount + int(ids.size()), true);
     logLine(QStringLiteral("📊 VectorDB: Added %1 documents in batch (total: %2)").arg(ids.size()).arg(m_documentCount));
     return ids;
+}
+
+QCoro::Task<VectorDBService::EmbeddedBatch> VectorDBService::embedInBackground(
+    std::shared_ptr<const SentenceEmbedding> model, QStringList texts, std::function<std::optional<Metadata>(qsizetype)> metadataAt)
+{
+    QFuture<EmbeddedBatch> embedding = QtConcurrent::run(WorkerPool::shared(), [model, texts, metadataAt] {
+        EmbeddedBatch batch;
+        batch.texts.reserve(texts.size());
+        for (qsizetype at = 0; at < texts.size(); ++at) {
+            auto vector = model ? model->vector(texts.at(at)) : std::nullopt;
+            if (!vector) {
+                batch.failed = true;
+                break;
+            }
+            batch.texts.append({texts.at(at), std::move(*vector), metadataAt ? metadataAt(at) : std::nullopt});
+        }
+        return batch;
+    });
+    co_return co_await std::move(embedding);
 }
 
 void VectorDBService::updateDocument(const QUuid& id, const QString& text)

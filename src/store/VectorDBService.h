@@ -104,6 +104,15 @@ public:
         std::optional<Metadata> metadata;
     };
     QList<QUuid> addEmbeddedDocuments(const QList<EmbeddedText>& documents, const QString& category);
+    // `texts` embedded by `model` on a worker thread, in order, up to the first one it cannot
+    // embed (`failed` then says so), each with the metadata `metadataAt` gives for its place in
+    // `texts` (asked on the worker). Resumes on the calling thread, for `addEmbeddedDocuments`.
+    struct EmbeddedBatch {
+        QList<EmbeddedText> texts;
+        bool failed = false;
+    };
+    static QCoro::Task<EmbeddedBatch> embedInBackground(std::shared_ptr<const SentenceEmbedding> model, QStringList texts,
+                                                        std::function<std::optional<Metadata>(qsizetype)> metadataAt);
     void updateDocument(const QUuid& id, const QString& text);
     // Deletes the first document whose text equals `text` exactly.
     void deleteDocument(const QString& text);

@@ -13,8 +13,12 @@
 #include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 
@@ -165,4 +169,98 @@ TEST(NoteIndexing, RemovingANoteLeavesNoneOfItsDocuments)
     fixture.service.removeFromIndex(*gone);
     EXPECT_TRUE(fixture.documentsOf(*gone).isEmpty());
     EXPECT_EQ(fixture.documentsOf(*kept), QStringList{QStringLiteral("Note: Kept. Still here")});
+}
+
+namespace {
+
+// A body of `sentences` sentences of some 60 characters, numbered from `first`.
+QString longBody(int sentences, int first = 0, const QString& word = QStringLiteral("budget"))
+{
+    QStringList parts;
+    for (int i = first; i < first + sentences; ++i)
+        parts.append(QStringLiteral("Sentence %1 is about the %2 and the launch plan for it").arg(i).arg(word));
+    return parts.join(QStringLiteral(". "));
+}
+
+QStringList sorted(QStringList texts)
+{
+    texts.sort();
+    return texts;
+}
+
+// Counts the turns of the event loop while it runs.
+struct TurnCounter {
+    QTimer timer;
+    int turns = 0;
+    TurnCounter()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++turns; });
+        timer.start();
+    }
+};
+
+}  // namespace
+
+// A long note is indexed in turns of the event loop, its chunks embedded on a worker, and ends
+// with exactly the documents one go would give it, each with the note's metadata.
+TEST(NoteIndexing, ALongNoteIsIndexedWholeInTurns)
+{
+    NoteFixture fixture;
+    auto n = fixture.note(QStringLiteral("Offsite"), longBody(600));
+    ASSERT_GT(NoteService::vectorText(*n).size(), NoteService::longNoteLength);
+    const QStringList chunks = NoteService::chunkText(NoteService::vectorText(*n), 500);
+    ASSERT_GT(chunks.size(), 2 * NoteService::indexBatchSize);
+    fixture.context().save();
+    LogCapture log;
+    TurnCounter counter;
+    QCoro::waitFor(fixture.service.indexAllNotes());
+    EXPECT_GT(counter.turns, 2) << "the window's loop turned while the note was indexed";
+    EXPECT_EQ(sorted(fixture.documentsOf(*n)), sorted(chunks));
+    const QString metadata = VectorDocument(QUuid(), QString(), {}, QString(), NoteService::vectorMetadata(*n)).metadataJSON();
+    for (const auto& document : fixture.context().fetch<VectorDocument>(FetchDescriptor().whereEqual(QStringLiteral("category"), n->vectorCategory())))
+        EXPECT_EQ(document->metadataJSON(), metadata);
+    EXPECT_TRUE(n->isIndexed());
+    EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Indexed note %1 with %2 chunks").arg(uuidText(n->id())).arg(chunks.size())));
+    EXPECT_FALSE(fixture.service.isIndexing());
+}
+
+// A note indexed again while a long run for it is still going: the later run's documents alone
+// stay. A note edited while it is indexed stays to be indexed.
+TEST(NoteIndexing, ALaterRunReplacesAnEarlierOneAndAnEditKeepsTheNoteToIndex)
+{
+    NoteFixture fixture;
+    auto n = fixture.note(QStringLiteral("Offsite"), longBody(600));
+    auto first = fixture.service.indexNote(n);
+    n->setContent(longBody(500, 1000, QStringLiteral("roadmap")));
+    auto second = fixture.service.indexNote(n);
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    EXPECT_EQ(sorted(fixture.documentsOf(*n)), sorted(NoteService::chunkText(NoteService::vectorText(*n), 500)));
+    EXPECT_TRUE(n->isIndexed());
+
+    n->setIsIndexed(false);
+    auto indexing = fixture.service.indexNote(n);
+    // Typed into while its documents are built, as the editor marks it.
+    n->setContent(n->content() + QStringLiteral(". One more sentence"));
+    n->setIsIndexed(false);
+    QCoro::waitFor(std::move(indexing));
+    EXPECT_FALSE(n->isIndexed()) << "the index does not hold the edit";
+}
+
+// A chunk of a long note that cannot be embedded ends its run: the documents before it stay, the
+// note stays to be indexed and the failure is logged.
+TEST(NoteIndexing, AFailedChunkOfALongNoteKeepsWhatCameBefore)
+{
+    NoteFixture fixture;
+    auto n = fixture.note(QStringLiteral("Offsite"), longBody(300) + QStringLiteral(". UNEMBEDDABLE here. ") + longBody(300, 300));
+    const QStringList chunks = NoteService::chunkText(NoteService::vectorText(*n), 500);
+    const qsizetype failing = std::find_if(chunks.begin(), chunks.end(), [](const QString& c) { return c.contains(u"UNEMBEDDABLE"); })
+                              - chunks.begin();
+    ASSERT_GT(failing, NoteService::indexBatchSize) << "the failure comes after a whole batch";
+    LogCapture log;
+    QCoro::waitFor(fixture.service.indexNote(n));
+    EXPECT_EQ(sorted(fixture.documentsOf(*n)), sorted(chunks.mid(0, failing)));
+    EXPECT_FALSE(n->isIndexed());
+    EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Failed to index note: ")));
 }
