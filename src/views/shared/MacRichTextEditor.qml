@@ -269,7 +269,8 @@ Item {
             objectName: "cutItem"
             text: "Cut"
             detail: "Ctrl+X"
-            enabled: area.selectedText.length > 0
+            // Not the selected text itself: copied out of a long note at every change of the selection.
+            enabled: area.selectionEnd > area.selectionStart
             onTriggered: {
                 if (!editorModel.cutLongSelection(area.selectionStart, area.selectionEnd))
                     area.cut()
@@ -279,7 +280,8 @@ Item {
             objectName: "copyItem"
             text: "Copy"
             detail: "Ctrl+C"
-            enabled: area.selectedText.length > 0
+            // Not the selected text itself: copied out of a long note at every change of the selection.
+            enabled: area.selectionEnd > area.selectionStart
             onTriggered: area.copy()
         }
         MacMenuItem {
