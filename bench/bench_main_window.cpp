@@ -9,10 +9,12 @@
 // dragged to the end; the longest stall while the sidebar's search field is typed in key
 // by key and cleared again; the opening and scrolling of a transcript of thousands of turns; then
 // tasks completed one by one on the Action Items page by clicks on their rows (the longest stall
-// of a click, and the resident memory before and after all of them); the longest stall of a
-// calendar sync with Today shown, of a restart over the imported events, and resident memory
-// after start, after visiting every section, and during and after a recording of speech and one
-// of silence (with the longest stall of each one's start).
+// of a click, and the resident memory before and after all of them); a long note (48,000 words)
+// indexed for search at the first start, opened, left for Today five times (edited or not), typed
+// over whole and undone with Ctrl+Z; the longest stall of a calendar sync with Today shown, of a
+// restart over the imported events, and resident memory after start, after visiting every
+// section, and during and after a recording of speech and one of silence (with the longest stall
+// of each one's start).
 //
 // The workspace is the generator's with 40 clients, every action item created at one moment (as
 // an import leaves them: thousands on one day of the Analytics charts), one meeting of 3,000
@@ -39,6 +41,8 @@
 //   bench_main_window ... --task-completions N   tasks completed one by one (50 unless told; the
 //                                          quick form 5; 0 completes none); --sections Tasks
 //                                          runs them alone
+//   bench_main_window ... --long-note-words W   the long note's words (48,000; the quick form
+//                                          4,800; 0: no long note)
 //
 // The full form then runs 10,000 and 50,000 meetings saved at once. Today is also reopened from
 // Chat and from Meetings, twice each, after every section was visited.
@@ -52,6 +56,8 @@
 #include "audio/VoxwellService.h"
 #include "integrations/CalendarService.h"
 #include "models/Meeting.h"
+#include "models/MosswickNote.h"
+#include "store/NoteService.h"
 #include "platform/Ids.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -158,6 +164,7 @@ public:
                 receiverName += QByteArray(" of ") + owner->metaObject()->className();
         }
         const QEvent::Type type = event->type();
+        const bool trackedBefore = tracked && tracked();
         QElapsedTimer clock;
         clock.start();
         const bool handled = QApplication::notify(receiver, event);
@@ -168,6 +175,8 @@ public:
             return handled;
         }
         longestNs = std::max(longestNs, elapsed);
+        if (trackedBefore || (tracked && tracked()))
+            trackedLongestNs = std::max(trackedLongestNs, elapsed);
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
@@ -194,6 +203,9 @@ public:
     bool verbose = false;
     // Told once, at the main window's first expose.
     std::function<void(qint64)> onWindowShown;
+    // The deliveries made while `tracked` holds (before or after them) are also timed apart.
+    std::function<bool()> tracked;
+    qint64 trackedLongestNs = 0;
     // BENCH_VERBOSE's threshold: the deliveries printed (BENCH_VERBOSE_MS, 100 ms unless set).
     qint64 verboseNs = 100'000'000;
 
@@ -518,7 +530,12 @@ struct Options {
     bool oneLineTurns = true;
     // Tasks completed one by one on the Action Items page by clicks on their rows (0: none).
     int taskCompletions = 50;
+    // The words of the workspace's long note, not yet indexed for search (0: none).
+    int longNoteWords = 48000;
 };
+
+// The workspace's long note (generate_workspace --long-note-words).
+const QString longNoteTitle = QStringLiteral("All-day planning notes");
 
 // The workspace's meeting with the long transcript.
 const QString longMeetingTitle = QStringLiteral("All-day planning offsite");
@@ -547,6 +564,11 @@ private:
     QCoro::Task<void> calendarSync(Report& report);
     QCoro::Task<void> sidebarSearch(Report& report);
     QCoro::Task<void> longTranscript(Report& report);
+    QCoro::Task<void> firstIndexing(Report& report);
+    QCoro::Task<void> longNote(Report& report);
+    // Opens the long note from the Notes section: the longest stall while it goes in, and the
+    // milliseconds until it is in whole (-1: it did not come whole in a minute).
+    QCoro::Task<std::pair<double, double>> openLongNote(const QString& text);
     QCoro::Task<void> reopenToday(Report& report);
     QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
@@ -1142,6 +1164,156 @@ QCoro::Task<void> Driver::longTranscript(Report& report)
     co_await settle();
 }
 
+// The long note, as stored (the driver's look-up, not counted).
+std::shared_ptr<MosswickNote> storedLongNote()
+{
+    application->markDriverDelivery();
+    const auto found = DataController::shared().mainContext().fetch<MosswickNote>(
+        FetchDescriptor().whereEqual(QStringLiteral("title"), longNoteTitle));
+    return found.value(0);
+}
+
+// At the first start the search index takes in every note not yet indexed, the long one too.
+QCoro::Task<void> Driver::firstIndexing(Report& report)
+{
+    const auto note = storedLongNote();
+    const QString label = QStringLiteral("First start: notes indexed for search, the long note among them");
+    if (!note) {
+        report.add(label + QStringLiteral(" (no long note)"), notMeasured, 0);
+        co_return;
+    }
+    step(QStringLiteral("first start: the long note indexed"));
+    const std::function<bool()> indexed = [&] { return note->isIndexed() && !NoteService::shared().isIndexing(); };
+    const bool done = co_await waitUntil(indexed, 120000);
+    report.add(label + (done ? QString() : QStringLiteral(" (not indexed in two minutes)")) + QStringLiteral(": longest stall"),
+               double(application->trackedLongestNs) / 1e6, stallGoalMs);
+    report.add(QStringLiteral("First start: the long note indexed (from process start)"),
+               done ? double(processClock.elapsed()) : notMeasured, 0);
+    application->tracked = nullptr;
+}
+
+QCoro::Task<std::pair<double, double>> Driver::openLongNote(const QString& text)
+{
+    selectSection(QStringLiteral("Notes"));
+    co_await settle();
+    QQuickItem* row = nullptr;
+    for (QQuickItem* candidate : shown(content(), QStringLiteral("noteRow"))) {
+        if (QQuickItem* title = firstShown(candidate, QStringLiteral("rowTitle")); title && title->property("text").toString() == longNoteTitle)
+            row = candidate;
+    }
+    if (!row)
+        co_return std::pair{notMeasured, -1.0};
+    const std::function<bool()> inWhole = [&] {
+        QQuickItem* body = firstShown(content(), QStringLiteral("noteBodyEditor"));
+        const auto* model = body ? body->property("model").value<QObject*>() : nullptr;
+        return model && !model->property("isLoading").toBool() && body->property("text").toString() == text;
+    };
+    application->restartWindow();
+    QElapsedTimer clock;
+    clock.start();
+    postClick(m_window, row);
+    const bool whole = co_await waitUntil(inWhole, 60000);
+    const double wholeMs = whole ? double(clock.elapsed()) : -1.0;
+    co_return std::pair{co_await settle(), wholeMs};
+}
+
+// The long note opened, left for Today (every other time after a character typed into it), then
+// its whole text typed over and undone with Ctrl+Z, as the user does it: clicks and keys.
+QCoro::Task<void> Driver::longNote(Report& report)
+{
+    const QString label = QStringLiteral("Long note of %1 words").arg(m_options.longNoteWords);
+    const auto note = storedLongNote();
+    if (!note) {
+        report.add(label + QStringLiteral(" (no such note)"), notMeasured, 0);
+        co_return;
+    }
+    QString text = note->content();
+    const auto body = [&] { return firstShown(content(), QStringLiteral("noteBodyEditor")); };
+    const auto bodyText = [&] {
+        QQuickItem* editor = body();
+        return editor ? editor->property("text").toString() : QString();
+    };
+    double opening = 0;
+    double wholeIn = 0;
+    double leaving = 0;
+    bool opened = true;
+    for (int time = 0; time < 5 && opened; ++time) {
+        step(label + QStringLiteral(": opening it (%1 of 5)").arg(time + 1));
+        const auto [stall, wholeMs] = co_await openLongNote(text);
+        opened = wholeMs >= 0;
+        opening = std::max(opening, stall);
+        wholeIn = std::max(wholeIn, wholeMs);
+        if (opened && time % 2 == 1) {
+            // The middle of what the editor shows (its text area is as tall as the whole note).
+            postClick(m_window, body());
+            co_await settle(150, 3000);
+            postKey(m_window, Qt::Key_X, QStringLiteral("x"));
+            const std::function<bool()> typed = [&] { return bodyText().size() == text.size() + 1; };
+            if (co_await waitUntil(typed, 5000))
+                text = bodyText();
+            else
+                std::fprintf(stderr, "bench_main_window: the character typed did not reach the long note\n");
+            co_await settle();
+        }
+        step(label + QStringLiteral(": leaving it for Today (%1 of 5)").arg(time + 1));
+        application->restartWindow();
+        selectSection(QStringLiteral("Today"));
+        leaving = std::max(leaving, co_await settle());
+    }
+    const QString notOpened = opened ? QString() : QStringLiteral(" (it did not open whole)");
+    report.add(label + QStringLiteral(": opening it (each piece of its text going in)") + notOpened + QStringLiteral(", longest stall"),
+               opening, stallGoalMs);
+    report.add(label + QStringLiteral(": opening it, until its text is in whole"), opened ? wholeIn : notMeasured, 0);
+    report.add(label + QStringLiteral(": leaving it for Today (5 times, edited or not), longest stall"), leaving, stallGoalMs);
+    if (!opened)
+        co_return;
+
+    // Ctrl+A, a word typed over the whole text, Ctrl+Z.
+    step(label + QStringLiteral(": typed over whole and undone"));
+    co_await openLongNote(text);
+    postClick(m_window, body());
+    co_await settle(150, 3000);
+    application->restartWindow();
+    postKey(m_window, Qt::Key_A, QString(), Qt::ControlModifier);
+    const double selecting = co_await settle();
+    application->restartWindow();
+    const QString word = QStringLiteral("word");
+    for (const QChar c : word) {
+        postKey(m_window, Qt::Key_A + (c.unicode() - u'a'), QString(c));
+        co_await pause(120ms);
+    }
+    const std::function<bool()> replaced = [&] { return bodyText() == word; };
+    const bool isReplaced = co_await waitUntil(replaced, 10000);
+    const double typing = co_await settle();
+    application->restartWindow();
+    QElapsedTimer clock;
+    clock.start();
+    postKey(m_window, Qt::Key_Z, QString(), Qt::ControlModifier);
+    const std::function<bool()> restored = [&] {
+        QQuickItem* editor = body();
+        const auto* model = editor ? editor->property("model").value<QObject*>() : nullptr;
+        return model && !model->property("isLoading").toBool() && bodyText() == text;
+    };
+    const bool isRestored = co_await waitUntil(restored, 60000);
+    const double restoredMs = double(clock.elapsed());
+    const double undoing = co_await settle();
+    // What the note holds once the editor saved it (the driver's look-up).
+    application->markDriverDelivery();
+    const bool isSaved = note->content() == text;
+    report.add(label + QStringLiteral(": selecting all of it (Ctrl+A), longest stall"), selecting, stallGoalMs);
+    report.add(label + QStringLiteral(": typing a word over all of it") + (isReplaced ? QString() : QStringLiteral(" (not replaced)"))
+                   + QStringLiteral(", longest stall"),
+               typing, stallGoalMs);
+    report.add(label + QStringLiteral(": undoing that with Ctrl+Z")
+                   + (isRestored && isSaved ? QString() : QStringLiteral(" (the whole text did not come back)"))
+                   + QStringLiteral(", longest stall"),
+               undoing, stallGoalMs);
+    report.add(label + QStringLiteral(": undoing that, until the whole text is back"), isRestored ? restoredMs : notMeasured, 0);
+    application->restartWindow();
+    selectSection(QStringLiteral("Today"));
+    report.add(label + QStringLiteral(": leaving it after the undo, longest stall"), co_await settle(), stallGoalMs);
+}
+
 QString speechFile(const QString& folder, int seconds)
 {
     // About 2.5 words a second of ordinary meeting talk, spoken by espeak-ng (or Festival).
@@ -1256,6 +1428,8 @@ QCoro::Task<void> Driver::run()
         QCoreApplication::exit(1);
         co_return;
     }
+    // From now on the deliveries made while notes are indexed for search are timed apart.
+    application->tracked = [] { return NoteService::shared().isIndexing(); };
     QElapsedTimer since;
     since.start();
     const double firstToday = co_await firstDrawn(since, [&] { return firstShown(content(), QStringLiteral("todayView")) != nullptr; });
@@ -1270,6 +1444,8 @@ QCoro::Task<void> Driver::run()
     pinger->stop();
     report.add(QStringLiteral("Start-up: resident memory"), megabytes(test::residentBytes()), idleMemoryGoalMb, QStringLiteral("MB"));
     printMemoryBreakdown("after start-up");
+    if (!m_options.restartOnly && m_options.longNoteWords > 0)
+        co_await firstIndexing(report);
     if (!m_options.restartOnly) {
         for (const Section& section : sections()) {
             if (m_options.sections.isEmpty() || m_options.sections.contains(section.title))
@@ -1283,6 +1459,8 @@ QCoro::Task<void> Driver::run()
             co_await longTranscript(report);
         if (m_options.taskCompletions > 0 && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Tasks"))))
             co_await completeTasks(report);
+        if (m_options.longNoteWords > 0 && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Long note"))))
+            co_await longNote(report);
         // Idle memory: once the window has been quiet for a while (what it let go of is handed
         // back to the system a second after a section is left).
         co_await settle(2000, 20000);
@@ -1328,6 +1506,8 @@ bool generateWorkspace(const Options& options)
         arguments.append(QStringLiteral("--saved-at-once"));
     if (options.oneLineTurns)
         arguments << QStringLiteral("--one-line-turns");
+    if (options.longNoteWords > 0)
+        arguments << QStringLiteral("--long-note-words") << QString::number(options.longNoteWords);
     generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"), arguments);
     if (!generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_main_window: generate_workspace failed\n");
@@ -1434,11 +1614,13 @@ int main(int argc, char** argv)
             options.oneLineTurns = false;
         else if (name == u"--task-completions")
             options.taskCompletions = value().toInt();
+        else if (name == u"--long-note-words")
+            options.longNoteWords = value().toInt();
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
                                  "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns] "
-                                 "[--task-completions N]\n");
+                                 "[--task-completions N] [--long-note-words W]\n");
             return 2;
         }
     }
@@ -1463,6 +1645,7 @@ int main(int argc, char** argv)
         options.maximumScrollSteps = 150;
         options.transcriptTurns = 600;
         options.taskCompletions = 5;
+        options.longNoteWords = 4800;
     } else if (options.meetings > 0) {
         sizes = {{options.meetings, options.savedAtOnce}};
     } else {
@@ -1497,6 +1680,7 @@ int main(int argc, char** argv)
         if (!run.oneLineTurns)
             common << QStringLiteral("--blank-lined-turns");
         common << QStringLiteral("--task-completions") << QString::number(run.taskCompletions);
+        common << QStringLiteral("--long-note-words") << QString::number(run.longNoteWords);
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }

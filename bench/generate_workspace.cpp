@@ -8,7 +8,7 @@
 //   generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] [--contacts C]
 //                      [--clients L] [--long-transcript-turns T] [--items-created-together]
 //                      [--events-in-sync-window] [--saved-at-once] [--seed S]
-//                      [--one-line-turns] [--no-deadlines]
+//                      [--one-line-turns] [--no-deadlines] [--long-note-words W]
 //
 //   --clients L                 L clients (else one per 200 meetings, 5 to 13)
 //   --long-transcript-turns T   the newest recorded meeting gets a transcript of T turns
@@ -24,6 +24,9 @@
 //                               blank line between them (as imported or pasted transcripts are)
 //   --no-deadlines              no meeting has a deadline (what needs a follow-up is then
 //                               decided by the open action items)
+//   --long-note-words W         one more note, the newest, of W words in paragraphs of 20 to
+//                               120 words (a few words misspelt), not yet indexed for search, as
+//                               a note written elsewhere and imported or restored is
 //
 // Then start the application on it with
 //   HOME=DIR XDG_CONFIG_HOME=DIR/.config XDG_DATA_HOME=DIR/.local/share XDG_CACHE_HOME=DIR/.cache tanvo
@@ -73,6 +76,7 @@ struct Options {
     bool savedAtOnce = false;
     bool oneLineTurns = false;
     bool noDeadlines = false;
+    int longNoteWords = 0;
     unsigned seed = 7;
 };
 
@@ -81,7 +85,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] "
                  "[--contacts C] [--clients L] [--long-transcript-turns T] [--items-created-together] "
-                 "[--events-in-sync-window] [--saved-at-once] [--seed S] [--one-line-turns] [--no-deadlines]\n");
+                 "[--events-in-sync-window] [--saved-at-once] [--seed S] [--one-line-turns] [--no-deadlines] "
+                 "[--long-note-words W]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -125,13 +130,15 @@ bool parse(int argc, char** argv, Options& options)
             options.clients = std::atoi(value);
         else if (name == "--long-transcript-turns")
             options.longTranscriptTurns = std::atoi(value);
+        else if (name == "--long-note-words")
+            options.longNoteWords = std::atoi(value);
         else if (name == "--seed")
             options.seed = unsigned(std::strtoul(value, nullptr, 10));
         else
             return false;
     }
     return !options.home.isEmpty() && options.meetings >= 0 && options.actionItemsPerMeeting >= 0
-           && options.contacts >= 0 && options.longTranscriptTurns >= 0;
+           && options.contacts >= 0 && options.longTranscriptTurns >= 0 && options.longNoteWords >= 0;
 }
 
 const QStringList firstNames{
@@ -189,6 +196,32 @@ const QStringList sentences{
     QStringLiteral("Could we get a demo of the new dashboard next week?"),
     QStringLiteral("The invoice backlog should be cleared by the end of the month."),
 };
+
+const QString longNoteTitle = QStringLiteral("All-day planning notes");
+
+// `count` words of a written note, seven letters a word on average, in paragraphs of 20 to 120
+// words that end in a full stop; two words of the vocabulary are misspelt.
+QString longNoteText(std::mt19937& random, int count)
+{
+    static const char* const vocabulary[] = {"the", "engineering", "reviewed", "budget", "launch", "schedule", "and",
+                                             "agreed", "to", "follow", "customers", "about", "contracts", "following",
+                                             "quarter", "hiring", "roadmap", "teh", "recieve", "decisions", "owners",
+                                             "Friday", "announcement", "checklist"};
+    QString text;
+    int inParagraph = 0;
+    int paragraphLength = std::uniform_int_distribution<int>(20, 119)(random);
+    for (int i = 0; i < count; ++i) {
+        text += QLatin1String(vocabulary[std::uniform_int_distribution<std::size_t>(0, std::size(vocabulary) - 1)(random)]);
+        if (++inParagraph == paragraphLength) {
+            text += QStringLiteral(".\n");
+            inParagraph = 0;
+            paragraphLength = std::uniform_int_distribution<int>(20, 119)(random);
+        } else {
+            text += u' ';
+        }
+    }
+    return text;
+}
 
 template <typename T>
 const T& pick(std::mt19937& random, const QList<T>& list)
@@ -614,6 +647,12 @@ int main(int argc, char** argv)
             note->setClientName(client->name());
         }
         context.insert(note);
+    }
+    if (options.longNoteWords > 0) {
+        // Its own random source, so the rest of the workspace is the same without the option.
+        std::mt19937 words(options.seed + 1);
+        const QString content = longNoteText(words, options.longNoteWords);
+        context.insert(MosswickNote::make(QUuid::createUuid(), longNoteTitle, content, now.addDays(-1), now, {}, false));
     }
 
     try {
