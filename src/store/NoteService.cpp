@@ -8,6 +8,7 @@
 #include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/ModelContainer.h"
 #include "store/StoreError.h"
 #include "store/VectorDBService.h"
 
@@ -139,11 +140,22 @@ void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
         return;
     }
     setIsIndexing(true);
-    if (indexContent(*note)) {
-        note->setIsIndexed(true);
-        save();
-    }
+    if (indexContent(*note))
+        markIndexed({note});
     setIsIndexing(false);
+}
+
+bool NoteService::markIndexed(const QList<std::shared_ptr<MosswickNote>>& notes)
+{
+    // A full commit after an index build or a contacts rebuild that left much in the log waits
+    // for all of it to reach the disk: up to half a second on a busy disk, on the main thread.
+    DataContext& context = DataController::shared().mainContext();
+    const bool deferred = !context.hasChanges();
+    for (const auto& note : notes)
+        note->setIsIndexed(true);
+    const ModelContainer::DeferredCommits commits(context.container(), deferred);
+    save();
+    return deferred;
 }
 
 bool NoteService::indexContent(MosswickNote& note)
@@ -227,10 +239,8 @@ QCoro::Task<void> NoteService::indexNote(std::shared_ptr<MosswickNote> note)
     if (!self)
         co_return;
     // An edit made meanwhile is not in the index yet: the note stays to be indexed.
-    if (indexed && note->content() == content) {
-        note->setIsIndexed(true);
-        save();
-    }
+    if (indexed && note->content() == content)
+        markIndexed({note});
     setIsIndexing(false);
 }
 
@@ -244,17 +254,15 @@ QCoro::Task<void> NoteService::indexAllNotes()
             pending.append(note);
     }
     // A few notes a turn of the event loop, their flags set and saved once a turn: each note is a
-    // store write or two, and hundreds of them in one go would hold the window. Until then the
-    // saves of the notes' documents carry nothing else, so they need not wait for the disk; the
-    // flags' save makes them durable with it.
+    // store write or two, and hundreds of them in one go would hold the window. The saves of the
+    // documents, and of the flags when they carry nothing else, do not wait for the disk; a
+    // worker brings them to it once every note is done.
     TimeSlice slice;
     QList<std::shared_ptr<MosswickNote>> indexed;
+    bool isDeferred = false;
     const auto saveIndexed = [&] {
-        if (indexed.isEmpty())
-            return;
-        for (const auto& note : std::exchange(indexed, {}))
-            note->setIsIndexed(true);
-        save();
+        if (!indexed.isEmpty())
+            isDeferred = markIndexed(std::exchange(indexed, {})) || isDeferred;
     };
     for (const auto& note : pending) {
         if (slice.isDue()) {
@@ -281,6 +289,8 @@ QCoro::Task<void> NoteService::indexAllNotes()
             indexed.append(note);
     }
     saveIndexed();
+    if (isDeferred)
+        DataController::shared().mainContext().container().syncToDiskInBackground();
     logLine(QStringLiteral("Indexed %1 notes").arg(pending.size()));
     setIsIndexing(false);
 }

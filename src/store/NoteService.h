@@ -64,6 +64,11 @@ signals:
 
 private:
     void setIsIndexing(bool value);
+    // The notes marked indexed and saved. A mark lost in a power loss only has the note indexed
+    // again at the next start, so when the store's context holds no other change the save does
+    // not wait for the disk (true is then returned); it reaches the disk with the next full
+    // commit or checkpoint.
+    bool markIndexed(const QList<std::shared_ptr<MosswickNote>>& notes);
     void indexNow(const std::shared_ptr<MosswickNote>& note);
     // The note's documents built afresh (each saved); false (logged) when the index refused
     // them. The caller marks the note indexed.

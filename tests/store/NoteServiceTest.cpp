@@ -134,28 +134,44 @@ TEST(NoteIndexing, AFailedChunkKeepsTheNoteUnindexedAndTheBatchCountsIt)
     EXPECT_FALSE(fixture.service.isIndexing());
 }
 
-// Indexing every note saves each note's documents without waiting for the disk and the notes'
-// flags once a turn of the event loop, with the store's full sync: not a full sync per document.
-TEST(NoteIndexing, TheBatchWaitsForTheDiskOnlyForTheNotesFlags)
+// Indexing every note saves its documents and the notes' flags (once a turn of the event loop)
+// without waiting for the disk, which a worker then brings them to: a full commit after a
+// contacts rebuild or an index build waits for all they left in the log, on the main thread. A
+// save that carries a change of the user's (made here as each save ends) keeps the full sync.
+TEST(NoteIndexing, TheBatchLeavesTheDiskToAWorkerUnlessItCarriesAnotherChange)
 {
-    NoteFixture fixture;
-    QList<std::shared_ptr<MosswickNote>> notes;
-    for (int i = 0; i < 40; ++i)
-        notes.append(fixture.note(QStringLiteral("Note %1").arg(i), QStringLiteral("Body %1. ").arg(i) + sentence(300)));
-    fixture.context().save();
-    int fullSaves = 0, deferredSaves = 0;
-    QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
-        auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
-        statement.step();
-        ++(statement.columnInt(0) == 2 ? fullSaves : deferredSaves);
-    });
-    QCoro::waitFor(fixture.service.indexAllNotes());
-    for (const auto& note : notes)
-        EXPECT_TRUE(note->isIndexed());
-    EXPECT_EQ(fixture.context().fetchCount<VectorDocument>(), 40);
-    EXPECT_GE(deferredSaves, 40);
-    EXPECT_GE(fullSaves, 1);
-    EXPECT_LT(fullSaves, 20);
+    for (const bool otherChanges : {false, true}) {
+        SCOPED_TRACE(otherChanges ? "another change made as each save ends" : "nothing else changed");
+        NoteFixture fixture;
+        QList<std::shared_ptr<MosswickNote>> notes;
+        for (int i = 0; i < 40; ++i)
+            notes.append(fixture.note(QStringLiteral("Note %1").arg(i), QStringLiteral("Body %1. ").arg(i) + sentence(300)));
+        const auto other = fixture.note(QStringLiteral("Other"), QString());
+        fixture.context().save();
+        int fullSaves = 0, deferredSaves = 0, renames = 0, renamesDeferred = 0;
+        bool carriesRename = false;
+        QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
+            auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
+            statement.step();
+            const bool full = statement.columnInt(0) == 2;
+            ++(full ? fullSaves : deferredSaves);
+            renamesDeferred += carriesRename && !full ? 1 : 0;
+            carriesRename = otherChanges;
+            if (otherChanges)
+                other->setTitle(QStringLiteral("Renamed %1").arg(++renames));
+        });
+        QCoro::waitFor(fixture.service.indexAllNotes());
+        for (const auto& note : notes)
+            EXPECT_TRUE(note->isIndexed());
+        EXPECT_EQ(fixture.context().fetchCount<VectorDocument>(), 40);
+        if (otherChanges) {
+            EXPECT_EQ(renamesDeferred, 0);
+            EXPECT_GE(fullSaves, 40);
+        } else {
+            EXPECT_GE(deferredSaves, 41) << "the documents and the flags";
+            EXPECT_EQ(fullSaves, 0);
+        }
+    }
 }
 
 TEST(NoteIndexing, RemovingANoteLeavesNoneOfItsDocuments)
