@@ -160,6 +160,16 @@ struct NoteBody {
     QString shownText() const { return area->property("textDocument").value<QQuickTextDocument*>()->textDocument()->toPlainText(); }
     // Whether the editor shows `text` whole and takes typing.
     bool shows(const QString& text) const { return !model->isLoading() && shownText() == text && !area->property("readOnly").toBool(); }
+    // Its window made active and its text area focused, to take the keys typed (false: the
+    // window did not become active).
+    bool takeKeys(QQuickWindow& window) const
+    {
+        window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&window, 2000))
+            return false;
+        area->forceActiveFocus();
+        return true;
+    }
 };
 
 // The body of the note titled `title` as stored in the store file.
@@ -199,9 +209,7 @@ TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExac
         EXPECT_EQ(record->updatedAt(), changed) << "opening a note is no change of it";
         EXPECT_EQ(storedContent(fixture, QStringLiteral("Long")), text);
 
-        qml.window.requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
-        body.area->forceActiveFocus();
+        ASSERT_TRUE(body.takeKeys(qml.window));
         const int middle = int(text.indexOf(u' ', text.size() / 2)) + 1;
         body.area->setProperty("cursorPosition", middle);
         typeText(qml.window, QStringLiteral("X"));
@@ -230,9 +238,7 @@ TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExac
     ASSERT_TRUE(view);
     NoteBody body(view);
     ASSERT_TRUE(body.model);
-    qml.window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
-    body.area->forceActiveFocus();
+    ASSERT_TRUE(body.takeKeys(qml.window));
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(&qml.window, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(body.model->isLoading()) << "a long paste goes in in pieces";
@@ -266,9 +272,7 @@ TEST(NoteDetailView, ALongNoteTypedOverUndoneAndLeftKeepsItsTextAndMarks)
         ASSERT_TRUE(body.model);
         ASSERT_TRUE(waitUntil([&] { return body.shows(text); }, 60000));
         ASSERT_TRUE(waitUntil([] { return SpellingService::shared().isReady(); }, 10000));
-        qml.window.requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
-        body.area->forceActiveFocus();
+        ASSERT_TRUE(body.takeKeys(qml.window));
 
         QTest::keyClick(&qml.window, Qt::Key_A, Qt::ControlModifier);
         typeText(qml.window, QStringLiteral("word"));
