@@ -1379,9 +1379,17 @@ QCoro::Task<void> Driver::record(bool speech, Report& report)
     qint64 most = test::residentBytes();
     QElapsedTimer clock;
     clock.start();
+    printMemoryBreakdown("as the recording runs");
+    qint64 shown = most;
     while (clock.elapsed() < m_options.recordingSeconds * 1000) {
         co_await pause(250ms);
-        most = std::max(most, test::residentBytes());
+        const qint64 resident = test::residentBytes();
+        // With BENCH_VERBOSE, where the memory lies each time the recording's peak grew by 20 MB.
+        if (resident > shown + (20 << 20)) {
+            shown = resident;
+            printMemoryBreakdown(qPrintable(QStringLiteral("while recording (%1 s in)").arg(clock.elapsed() / 1000)));
+        }
+        most = std::max(most, resident);
     }
     // The transcription after the stop runs as many speech decoders as the process's memory
     // budget allows: its peak is told apart from the recording's.
