@@ -70,19 +70,24 @@ AbstractButton {
             // The badge keeps its size; the assignee and the meeting share what is left and are
             // shortened, the assignee to at most a bit under half unless the meeting needs less,
             // so that a long name neither pushes the meeting out of the card nor runs out itself.
+            // What shows follows the card's texts, never the parts' `visible`: that reads false
+            // while the page is hidden, and a line bound to it stayed hidden once Today showed again.
             Row {
                 id: meta
                 objectName: "itemMeta"
-                readonly property real room: meta.width - (badge.visible ? badge.width + meta.spacing : 0)
-                readonly property real assigneeRoom: !meetingText.visible ? meta.room
+                readonly property bool hasBadge: card.dueText.length > 0
+                readonly property bool hasAssignee: card.assignee.length > 0
+                readonly property bool hasMeeting: card.meetingTitle.length > 0
+                readonly property real room: meta.width - (meta.hasBadge ? badge.width + meta.spacing : 0)
+                readonly property real assigneeRoom: !meta.hasMeeting ? meta.room
                     : Math.max(meta.room * 0.45, meta.room - meetingText.implicitWidth - meta.spacing)
                 width: parent.width
                 spacing: 6
-                visible: badge.visible || assigneeRow.visible || meetingText.visible
+                visible: meta.hasBadge || meta.hasAssignee || meta.hasMeeting
                 Rectangle {
                     id: badge
                     objectName: "dueBadge"
-                    visible: card.dueText.length > 0
+                    visible: meta.hasBadge
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: dueLabel.implicitWidth + 10
                     implicitHeight: dueLabel.implicitHeight + 2
@@ -90,6 +95,7 @@ AbstractButton {
                     color: card.dueTint === "overdue" ? Theme.rose : card.dueTint === "today" ? Theme.amber : Theme.secondaryLabel
                     Text {
                         id: dueLabel
+                        objectName: "dueText"
                         anchors.centerIn: parent
                         text: card.dueText
                         textFormat: Text.PlainText
@@ -102,7 +108,7 @@ AbstractButton {
                 Row {
                     id: assigneeRow
                     objectName: "itemAssignee"
-                    visible: card.assignee.length > 0
+                    visible: meta.hasAssignee
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, Math.min(personGlyph.implicitWidth + spacing + assigneeName.implicitWidth, meta.assigneeRoom))
                     spacing: 3
@@ -130,9 +136,9 @@ AbstractButton {
                 Text {
                     id: meetingText
                     objectName: "itemMeeting"
-                    visible: card.meetingTitle.length > 0
+                    visible: meta.hasMeeting
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, Math.min(implicitWidth, meta.room - (assigneeRow.visible ? assigneeRow.width + meta.spacing : 0)))
+                    width: Math.max(0, Math.min(implicitWidth, meta.room - (meta.hasAssignee ? assigneeRow.width + meta.spacing : 0)))
                     text: "· " + card.meetingTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -268,6 +268,90 @@ TEST(TodayViews, TheDeltaCardsTitleShowsWholeAtTheSmallestWindow)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+namespace {
+
+// What each plate row shows of its item: the description, then the due badge, the assignee and
+// the meeting that the user can see.
+QStringList plateRowTexts(QQuickItem* view)
+{
+    QStringList rows;
+    for (QQuickItem* card : visibleItems(view, QStringLiteral("actionItemCard"))) {
+        QStringList shown;
+        for (const char* part : {"itemDescription", "dueText", "itemAssigneeName", "itemMeeting"}) {
+            if (QQuickItem* item = visibleItem(card, QString::fromLatin1(part)))
+                shown.append(item->property("text").toString());
+        }
+        rows.append(shown.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The plate rows keep their due badge, assignee and meeting through what leaves and brings back
+// the page (another section, then Today again) and through saves of meetings made meanwhile or
+// while Today shows: a favourite, an analysis stored on a meeting whose items are on the plate.
+TEST(TodayViews, PlateRowsKeepTheirDetailsThroughSavesAndOtherPages)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    fillWeek(fixture);
+    QmlViewFixture qml(QSize(1320, 900));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return plateRowTexts(view).size() == 4; }));
+    const QStringList shown = plateRowTexts(view);
+    const QStringList first = shown.first().split(QStringLiteral(" | "));
+    ASSERT_EQ(first.size(), 4) << shown.first().toStdString();
+    EXPECT_TRUE(first[1].startsWith(QStringLiteral("Overdue · "))) << first[1].toStdString();
+    EXPECT_EQ(first[2], QStringLiteral("Linus"));
+    EXPECT_EQ(first[3], QStringLiteral("· Budget sync"));
+    const auto meeting = [&](const QString& title) {
+        for (const auto& candidate : fixture.context().fetch<Meeting>()) {
+            if (candidate->title() == title)
+                return candidate;
+        }
+        return std::shared_ptr<Meeting>();
+    };
+    const auto onAnotherPage = [&](const std::function<void()>& meanwhile) {
+        view->setVisible(false);
+        QTest::qWait(50);
+        if (meanwhile)
+            meanwhile();
+        view->setVisible(true);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"Today shown again after another page", [&] { onAnotherPage({}); }},
+        {"a meeting favourited on another page",
+         [&] {
+             onAnotherPage([&] {
+                 meeting(QStringLiteral("Quarterly planning"))->setIsFavorite(true);
+                 fixture.context().save();
+             });
+         }},
+        {"an analysis stored on a plate meeting on another page",
+         [&] {
+             onAnotherPage([&] {
+                 auto budget = meeting(QStringLiteral("Budget sync"));
+                 budget->setSummary(QStringLiteral("Agreed the Q3 budget and the hiring plan."));
+                 budget->setUpdatedAt(Dates::now());
+                 fixture.context().save();
+             });
+         }},
+        {"a meeting favourited while Today shows",
+         [&] {
+             meeting(QStringLiteral("Budget sync"))->setIsFavorite(true);
+             fixture.context().save();
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_TRUE(waitUntil([&] { return plateRowTexts(view) == shown; }, 5000)) << plateRowTexts(view).join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A digest stored earlier for this week's meetings shows on appearance, drawn by the
 // application's Markdown view as the status report and the compose preview are: headings,
 // emphasis and lists rendered (no marker left as text), the quote with its bar, the code on its
