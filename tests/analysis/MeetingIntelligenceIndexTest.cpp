@@ -11,7 +11,6 @@
 #include "platform/Log.h"
 
 #include <QTimeZone>
-#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -204,27 +203,35 @@ TEST(MeetingIndexing, ManyChunksLetTheEventLoopTurnAndALaterRunReplacesAnEarlier
     };
     ASSERT_GT(chunkCount(), 8 * MeetingIntelligenceService::indexBatchSize);
 
-    // The timer's turns counted while the first run is under way. Its first documents can come
-    // before the timer's first turn on a loaded machine: what counts is that the loop turns
-    // before the run ends.
-    int turns = 0;
-    const QCoro::Task<void>* running = nullptr;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&turns, &running] {
-        if (running && !running->isReady())
-            ++turns;
+    // Once its first batch is stored the first run is under way with more batches to embed: a
+    // call queued then is answered before the run's next batch resumes it (queued calls are taken
+    // in the order they came), provided the run lets the loop turn between its batches. That
+    // call starts the second run, so that it always begins while the first one still runs.
+    std::optional<QCoro::Task<void>> first;
+    std::optional<bool> answeredWhileRunning;
+    std::optional<QCoro::Task<test::TaskOutcome>> second;
+    QObject receiver;
+    QObject::connect(fixture.vectorDB.get(), &VectorDBService::documentCountChanged, &receiver, [&] {
+        if (answeredWhileRunning || fixture.vectorDB->documentCount() == 0)
+            return;
+        answeredWhileRunning = false;
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+                answeredWhileRunning = !first->isReady();
+                if (!*answeredWhileRunning)
+                    return;
+                meeting->setSummary(QStringLiteral("A second analysis about kangaroos."));
+                second.emplace(test::capturingFailure(fixture.service->indexMeeting(meeting)));
+            },
+            Qt::QueuedConnection);
     });
-    ticker.start();
-    QCoro::Task<void> first = fixture.service->indexMeeting(meeting);
-    running = &first;
-    ASSERT_TRUE(test::waitUntil([&] { return !fixture.documents(*meeting).isEmpty(); }, 60000));
-    EXPECT_FALSE(first.isReady());
-
-    meeting->setSummary(QStringLiteral("A second analysis about kangaroos."));
-    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
-    ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }, 60000));
-    EXPECT_GT(turns, 0);
+    first.emplace(fixture.service->indexMeeting(meeting));
+    ASSERT_TRUE(test::waitUntil([&] { return first->isReady() && (!second || second->isReady()); }, 60000));
+    EXPECT_TRUE(answeredWhileRunning.value_or(false)) << "the loop answered while the first run was under way";
+    ASSERT_TRUE(second.has_value());
+    const test::TaskOutcome outcome = QCoro::waitFor(std::move(*second));
+    EXPECT_FALSE(outcome.failure);
     EXPECT_EQ(fixture.documents(*meeting).size(), chunkCount());
     EXPECT_TRUE(meeting->isIndexed());
     int withKangaroos = 0;
