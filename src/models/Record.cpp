@@ -114,6 +114,8 @@ QVariant Record::value(int field) const
 void Record::setValue(int field, const QVariant& value)
 {
     const auto index = size_t(field);
+    if (m_context)
+        m_context->recordWillChange(*this, field);
     m_values[index] = value;
     m_externalLoaded[index] = true;
     if (m_context)

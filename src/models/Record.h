@@ -100,6 +100,12 @@ FieldSpec textListField(const QString& name, const QStringList& defaultValue = {
 class RecordContext {
 public:
     virtual ~RecordContext() = default;
+    // A field of `record` is about to be assigned: it still holds its earlier value.
+    virtual void recordWillChange(Record& record, int field)
+    {
+        (void)record;
+        (void)field;
+    }
     // A field of `record` was assigned.
     virtual void recordDidChange(Record& record, int field) = 0;
     // The relationship `relationship` of `record` changed.

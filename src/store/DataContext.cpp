@@ -240,6 +240,13 @@ bool DataContext::hasChanges() const
     return !m_inserted.empty() || !m_changed.isEmpty() || !m_deleted.isEmpty();
 }
 
+bool DataContext::hasChanges(const Record& record) const
+{
+    Record* const key = const_cast<Record*>(&record);
+    return m_changed.contains(key) || m_deleted.contains(key)
+           || std::any_of(m_inserted.cbegin(), m_inserted.cend(), [key](const auto& inserted) { return inserted.get() == key; });
+}
+
 bool DataContext::isDeleted(const Record& record) const
 {
     return m_deleted.contains(const_cast<Record*>(&record));
@@ -268,11 +275,16 @@ void DataContext::insert(const std::shared_ptr<Record>& record)
         return;
     if (record->context() == this) {
         // Inserting a record that was deleted but not yet saved brings it back.
-        m_deleted.remove(record.get());
+        if (m_deleted.remove(record.get())) {
+            for (UndoableEdit* edit : std::as_const(m_openEdits))
+                edit->note(UndoableEdit::Change::undeleted, record);
+        }
         return;
     }
     record->attach(this, 0);
     m_inserted.push_back(record);
+    for (UndoableEdit* edit : std::as_const(m_openEdits))
+        edit->note(UndoableEdit::Change::inserted, record);
     // Related records come along, as the store keeps both sides of a relationship together.
     for (int i = 0; i < record->recordType().relationships.size(); ++i) {
         if (record->recordType().relationships[i].isToMany) {
@@ -316,10 +328,25 @@ void DataContext::removeInternal(const std::shared_ptr<Record>& record, QSet<Rec
     if (inserted != m_inserted.end()) {
         m_inserted.erase(inserted);
         record->detach();
+        for (UndoableEdit* edit : std::as_const(m_openEdits))
+            edit->note(UndoableEdit::Change::uninserted, record);
         return;
     }
+    // An edit that deletes notes the unsaved changes the deletion drops, to put them back.
+    for (UndoableEdit* edit : std::as_const(m_openEdits))
+        edit->note(UndoableEdit::Change::deleted, record);
     m_deleted.insert(record.get(), record);
     m_changed.remove(record.get());
+}
+
+void DataContext::recordWillChange(Record& record, int field)
+{
+    // A deleted record is put back whole, not field by field (and so is a record the edit
+    // inserts: its fields' notes then find it gone).
+    if (m_openEdits.isEmpty() || m_materialising || m_deleted.contains(&record))
+        return;
+    for (UndoableEdit* edit : std::as_const(m_openEdits))
+        edit->noteField(record, field);
 }
 
 void DataContext::recordDidChange(Record& record, int field)
@@ -1010,8 +1037,10 @@ void DataContext::save(Announcement announcement)
         }
         transaction.commit();
     } catch (const SqliteError& error) {
+        // In SQLite's words ("database or disk is full"): the statement that failed is no help
+        // to the person the text is shown to.
         setSaveError(error.reason());
-        throw StoreError(StoreError::SaveFailed, QString::fromUtf8(error.what()));
+        throw StoreError(StoreError::SaveFailed, error.reason());
     }
     setSaveError(QString());
 
@@ -1145,11 +1174,13 @@ void DataContext::finishSaveInBackground()
     flight->watcher->waitForFinished();
     const StoreWriteResult result = flight->watcher->result();
     if (!result.committed) {
-        // The changes stay pending, as after a failed save: the saves that waited try them too.
+        // The changes stay pending, as after a failed save. Its caller hears of it first (and
+        // undoes the edit that failed, where it does), so that the saves that waited try what is
+        // left, not the undone edit with them.
         setSaveError(result.reason);
-        startWaitingSaves();
         if (flight->done)
-            flight->done(result.message);
+            flight->done(result.reason);
+        startWaitingSaves();
         return;
     }
     setSaveError(QString());
@@ -1226,6 +1257,158 @@ void DataContext::rollback()
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
+}
+
+// --- Undoable edits ---------------------------------------------------------------------------
+
+DataContext::UndoableEdit::UndoableEdit(DataContext& context) : m_context(&context)
+{
+    reopen();
+}
+
+DataContext::UndoableEdit::~UndoableEdit()
+{
+    close();
+}
+
+void DataContext::UndoableEdit::reopen()
+{
+    if (m_isOpen || m_isUndone || !m_context)
+        return;
+    m_isOpen = true;
+    m_context->m_openEdits.append(this);
+}
+
+void DataContext::UndoableEdit::close()
+{
+    if (!m_isOpen)
+        return;
+    m_isOpen = false;
+    if (!m_context)
+        return;
+    m_context->m_openEdits.removeOne(this);
+    for (FieldNote& note : m_fields) {
+        if (!note.after && note.record->isExternalLoaded(note.field))
+            note.after = note.record->value(note.field);
+    }
+}
+
+void DataContext::UndoableEdit::completePendingValues()
+{
+    const bool wasOpen = m_isOpen;
+    reopen();
+    QSet<Record*> completed;
+    // Indexed: completing a record notes its fields, which may add to the list.
+    for (size_t at = 0; at < m_fields.size(); ++at) {
+        const std::shared_ptr<Record> record = m_fields[at].record;
+        if (!completed.contains(record.get())) {
+            completed.insert(record.get());
+            record->completePendingValues();
+        }
+    }
+    if (!wasOpen)
+        close();
+}
+
+void DataContext::UndoableEdit::noteField(Record& record, int field)
+{
+    const std::pair<const Record*, int> key(&record, field);
+    if (const auto noted = m_notedFields.constFind(key); noted != m_notedFields.cend()) {
+        // Changed again by the edit, once reopened: what it leaves is taken when it closes.
+        m_fields[*noted].after.reset();
+        return;
+    }
+    m_notedFields.insert(key, m_fields.size());
+    FieldNote note;
+    note.record = record.shared_from_this();
+    note.field = field;
+    note.wasLoaded = record.isExternalLoaded(field);
+    note.wasPresent = record.isValuePresent(field);
+    if (note.wasLoaded)
+        note.before = record.value(field);
+    const auto pending = m_context->m_changed.constFind(&record);
+    note.wasPending = pending != m_context->m_changed.cend() && pending->fields.contains(field);
+    m_fields.push_back(std::move(note));
+}
+
+void DataContext::UndoableEdit::note(Change change, const std::shared_ptr<Record>& record)
+{
+    RecordNote note{change, record};
+    if (change == Change::deleted) {
+        const auto pending = m_context->m_changed.constFind(record.get());
+        if (pending != m_context->m_changed.cend()) {
+            note.hadChanges = true;
+            note.changedFields = pending->fields;
+            note.changedRelationships = pending->relationships;
+            note.lastEdit = pending->lastEdit;
+        }
+    }
+    m_records.push_back(std::move(note));
+}
+
+void DataContext::UndoableEdit::undo()
+{
+    close();
+    if (m_isUndone || !m_context)
+        return;
+    m_isUndone = true;
+    DataContext& context = *m_context;
+    // What the writer thread committed is saved, not undone.
+    context.finishSaveInBackground();
+    // Insertions and deletions in the reverse of the order they were made in.
+    for (auto note = m_records.rbegin(); note != m_records.rend(); ++note) {
+        const std::shared_ptr<Record>& record = note->record;
+        switch (note->change) {
+        case Change::inserted: {
+            const auto at = std::find(context.m_inserted.begin(), context.m_inserted.end(), record);
+            if (at != context.m_inserted.end()) {
+                context.m_inserted.erase(at);
+                record->detach();
+            }
+            break;
+        }
+        case Change::uninserted:
+            if (!record->context()) {
+                record->attach(&context, 0);
+                context.m_inserted.push_back(record);
+            }
+            break;
+        case Change::deleted:
+            if (context.m_deleted.remove(record.get()) && note->hadChanges)
+                context.m_changed.insert(record.get(), Pending{record, note->changedFields, note->changedRelationships, note->lastEdit});
+            break;
+        case Change::undeleted:
+            if (record->context() == &context && record->rowId() != 0) {
+                QSet<Record*> visited;
+                context.removeInternal(record, visited);
+            }
+            break;
+        }
+    }
+    for (const FieldNote& note : m_fields) {
+        Record& record = *note.record;
+        if (record.context() != &context || context.m_deleted.contains(&record))
+            continue;
+        // Changed again since the edit: the newer value stays.
+        if (note.after && !(record.isExternalLoaded(note.field) && record.value(note.field) == *note.after))
+            continue;
+        if (note.wasLoaded)
+            record.bindStoredValue(note.field, note.before);
+        else if (note.wasPresent)
+            record.markExternalPresent(note.field);
+        else
+            record.markExternalUnloaded(note.field);
+        if (note.wasPending)
+            continue;
+        const auto pending = context.m_changed.find(&record);
+        if (pending == context.m_changed.end())
+            continue;
+        pending->fields.remove(note.field);
+        if (pending->fields.isEmpty() && pending->relationships.isEmpty())
+            context.m_changed.erase(pending);
+    }
+    if (!context.hasChanges())
+        context.setSaveError(QString());
 }
 
 }  // namespace tanvo

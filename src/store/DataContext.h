@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -109,9 +110,77 @@ public:
     // Discards every unsaved change: inserted records leave the context, changed ones take their
     // stored values again, deleted ones come back.
     void rollback();
+
+    // One edit that a failed save can undo alone, leaving every other unsaved change of the
+    // context pending for a later save (one failed save fails them all: they are written in one
+    // transaction). Made before the edit; while it is open (from its making to `close`, and
+    // again from `reopen` to `close`) the context notes what the edit replaces: the value each
+    // field of a stored record held before its first change, each record inserted and each
+    // record deleted. `undo` puts those back. A field changed again after the edit closed keeps
+    // its newer value: a later edit's change is not undone with this one. Changes of to-one
+    // relationships are not noted. Several edits may be open at once; each notes what it sees.
+    // Main thread; once its context is gone it does nothing.
+    class UndoableEdit {
+    public:
+        explicit UndoableEdit(DataContext& context);
+        ~UndoableEdit();
+        UndoableEdit(const UndoableEdit&) = delete;
+        UndoableEdit& operator=(const UndoableEdit&) = delete;
+
+        // Stops noting; what was noted is kept for `undo`.
+        void close();
+        // Notes again: for a change the edit makes later (a long list's text, once a worker
+        // encoded it).
+        void reopen();
+        // Stores, as part of the edit, what its records keep to be worked out later (a long
+        // list's text), which a save would store first.
+        void completePendingValues();
+        // Puts back what the edit replaced (once; it closes the edit first). Without anything
+        // else left unsaved, the context's save error clears.
+        void undo();
+
+    private:
+        friend class DataContext;
+        struct FieldNote {
+            std::shared_ptr<Record> record;
+            int field = 0;
+            // The value before the edit, when it was loaded (an externally stored value not yet
+            // read is put back as unread, present or absent as it was).
+            QVariant before;
+            bool wasLoaded = true;
+            bool wasPresent = true;
+            // Whether the field held an unsaved change already.
+            bool wasPending = false;
+            // The value the edit left, taken when it closed.
+            std::optional<QVariant> after;
+        };
+        enum class Change { inserted, uninserted, deleted, undeleted };
+        struct RecordNote {
+            Change change;
+            std::shared_ptr<Record> record;
+            // A deleted record's unsaved changes, which the deletion dropped.
+            bool hadChanges = false;
+            QSet<int> changedFields;
+            QSet<int> changedRelationships;
+            quint64 lastEdit = 0;
+        };
+
+        void noteField(Record& record, int field);
+        void note(Change change, const std::shared_ptr<Record>& record);
+
+        QPointer<DataContext> m_context;
+        bool m_isOpen = false;
+        bool m_isUndone = false;
+        std::vector<FieldNote> m_fields;
+        // Where each noted field's note is in `m_fields`.
+        QHash<std::pair<const Record*, int>, size_t> m_notedFields;
+        std::vector<RecordNote> m_records;
+    };
     bool hasChanges() const;
     // Whether records of `type` are inserted, changed or deleted and not yet saved.
     bool hasChanges(const RecordType& type) const { return hasPendingChanges(type); }
+    // Whether `record` is inserted, changed or deleted and not yet saved.
+    bool hasChanges(const Record& record) const;
     bool isDeleted(const Record& record) const;
 
     // With autosave on, pending changes are also saved shortly after they are made, and after a
@@ -125,6 +194,7 @@ public:
     const QString& saveError() const { return m_saveError; }
 
     // RecordContext
+    void recordWillChange(Record& record, int field) override;
     void recordDidChange(Record& record, int field) override;
     void relationshipDidChange(Record& record, int relationship) override;
     QVariant loadExternalValue(const Record& record, int field) override;
@@ -202,6 +272,8 @@ private:
     std::unique_ptr<SaveInFlight> m_inFlight;
     // The callers of the saves asked for while the write in flight runs, in the order asked.
     QList<std::function<void(const QString&)>> m_waitingSaves;
+    // The undoable edits open now, each noting what the context's changes replace.
+    QList<UndoableEdit*> m_openEdits;
 };
 
 }  // namespace tanvo

@@ -150,7 +150,6 @@ QFuture<StoreWriteResult> ModelContainer::writeInBackground(QList<StoreStatement
             result.committed = true;
         } catch (const SqliteError& error) {
             result.reason = error.reason();
-            result.message = QString::fromUtf8(error.what());
         }
         return result;
     });

@@ -36,9 +36,8 @@ struct StoreStatement {
 // How a write on the store's writer thread ended.
 struct StoreWriteResult {
     bool committed = false;
-    // When not committed: SQLite's words ("database or disk is full") and the whole message.
+    // When not committed: SQLite's words ("database or disk is full").
     QString reason;
-    QString message;
 };
 
 // The schema of a store: its record types, in order, and a version.

@@ -7,6 +7,7 @@
 #include "store/StoreError.h"
 
 #include "platform/SqliteDatabase.h"
+#include "support/FullStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -789,4 +790,115 @@ TEST(DataContextBackgroundSave, AFailedWriteKeepsItsChangesAndInsertsAreSavedAtO
     EXPECT_FALSE(context.hasChanges());
     EXPECT_TRUE(context.saveError().isEmpty());
     EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("new/5"), QStringLiteral("refused/1")}));
+}
+
+// A full disk fails every save, whatever it holds: the edit whose save failed is undone alone,
+// and what else was left unsaved stays pending and is written once there is room. The store is
+// full in the way a disk is (no page to grow by), and a pasted text left unsaved in "pasted"
+// needs pages, so every save of the test fails. Each row makes one edit, sees its save fail,
+// undoes it and checks what the context holds then; the last check is what the store holds once
+// it has room again.
+TEST(DataContextUndoableEdit, AFailedSaveUndoesThatEditAloneAndKeepsTheOtherChanges)
+{
+    const QString path = freshStorePath();
+    ModelContainer container(path, testSchema());
+    DataContext& context = container.mainContext();
+    context.setAutosaveEnabled(true);
+    auto pastedNote = makeNote(QStringLiteral("pasted"), 1);
+    auto other = makeNote(QStringLiteral("other"), 1);
+    auto deleted = makeNote(QStringLiteral("deleted"), 1);
+    for (const auto& note : {pastedNote, other, deleted})
+        context.insert(note);
+    context.save();
+    std::optional<test::FullStore> full(std::in_place, container.database());
+    const QString pasted = QStringLiteral("pasted ") + QString(40'000, u'p');
+    pastedNote->setTitle(pasted);
+    deleted->setCount(2);
+    EXPECT_THROW(context.save(), StoreError);
+    ASSERT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+
+    std::shared_ptr<Note> inserted;
+    const struct Row {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> check;
+    } rows[] = {
+        {"a field of a record without unsaved changes", [&] { other->setCount(5); },
+         [&] {
+             EXPECT_EQ(other->count(), 1);
+             EXPECT_FALSE(context.hasChanges(*other));
+         }},
+        {"another field of a record with unsaved changes", [&] { pastedNote->setCount(5); },
+         [&] {
+             EXPECT_EQ(pastedNote->count(), 1);
+             EXPECT_EQ(pastedNote->title(), pasted);
+         }},
+        {"the unsaved field again", [&] { pastedNote->setTitle(pasted + QStringLiteral(" and more")); },
+         [&] { EXPECT_EQ(pastedNote->title(), pasted) << "the earlier unsaved text, still to be saved"; }},
+        {"an insertion",
+         [&] {
+             inserted = makeNote(QStringLiteral("inserted"));
+             context.insert(inserted);
+         },
+         [&] {
+             EXPECT_EQ(inserted->context(), nullptr);
+             EXPECT_EQ(context.fetchCount<Note>(), 3);
+         }},
+        {"a deletion of a record with unsaved changes", [&] { context.remove(deleted); },
+         [&] {
+             EXPECT_FALSE(context.isDeleted(*deleted));
+             EXPECT_EQ(deleted->count(), 2);
+             EXPECT_TRUE(context.hasChanges(*deleted));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DataContext::UndoableEdit edit(context);
+        row.edit();
+        edit.close();
+        EXPECT_THROW(context.save(), StoreError);
+        edit.undo();
+        row.check();
+        EXPECT_TRUE(context.hasChanges(*pastedNote)) << "the pasted text waits for room";
+        EXPECT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+    }
+
+    // A field that a later change set again after the edit keeps the later value.
+    {
+        DataContext::UndoableEdit edit(context);
+        other->setCount(6);
+        edit.close();
+        other->setCount(7);
+        EXPECT_THROW(context.save(), StoreError);
+        edit.undo();
+        EXPECT_EQ(other->count(), 7);
+    }
+
+    // Room again: the autosave's next try writes what was kept, and nothing that was undone.
+    QSignalSpy saved(&context, &DataContext::didSave);
+    full->makeRoom();
+    ASSERT_TRUE(saved.wait(10 * DataContext::saveRetryIntervalMs));
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_TRUE(context.saveError().isEmpty());
+    EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("deleted/2"), QStringLiteral("other/7"), pasted.left(20) + QStringLiteral("/1")}));
+}
+
+// Undoing the only unsaved edit leaves the context with nothing to save and no error to show.
+TEST(DataContextUndoableEdit, UndoingTheOnlyEditClearsTheSaveError)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    auto note = makeNote(QStringLiteral("kept"));
+    context.insert(note);
+    context.save();
+    test::FullStore full(container.database());
+    DataContext::UndoableEdit edit(context);
+    note->setTitle(QString(40'000, u'x'));
+    edit.close();
+    EXPECT_THROW(context.save(), StoreError);
+    EXPECT_FALSE(context.saveError().isEmpty());
+    edit.undo();
+    EXPECT_EQ(note->title(), QStringLiteral("kept"));
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_TRUE(context.saveError().isEmpty());
 }

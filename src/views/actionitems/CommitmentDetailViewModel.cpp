@@ -186,10 +186,17 @@ QVariantList CommitmentDetailViewModel::statusButtons() const
 
 // --- Changes -----------------------------------------------------------------------------------
 
-void CommitmentDetailViewModel::save()
+void CommitmentDetailViewModel::save(const std::function<void(Commitment&)>& edit)
 {
-    if (m_context)
-        setErrorMessage(saveOrRollBack(*m_context, QStringLiteral("the commitment")));
+    if (!m_context) {
+        edit(*m_commitment);
+    } else {
+        // Noted from before the edit, so that a failed save undoes this edit and no other.
+        DataContext::UndoableEdit undoable(*m_context);
+        edit(*m_commitment);
+        undoable.close();
+        setErrorMessage(saveOrUndo(*m_context, QStringLiteral("the commitment"), undoable));
+    }
     emit commitmentChanged();
 }
 
@@ -209,9 +216,10 @@ void CommitmentDetailViewModel::flushNotes()
         return;
     if (m_context && m_context->isDeleted(*m_commitment))
         return;
-    m_commitment->setNotes(m_notesDraft);
-    m_commitment->setUpdatedAt(Dates::now());
-    save();
+    save([this](Commitment& commitment) {
+        commitment.setNotes(m_notesDraft);
+        commitment.setUpdatedAt(Dates::now());
+    });
 }
 
 void CommitmentDetailViewModel::setStatus(const QString& raw)
@@ -219,10 +227,11 @@ void CommitmentDetailViewModel::setStatus(const QString& raw)
     const auto status = commitmentStatusFromRaw(raw);
     if (!status || !m_commitment)
         return;
-    m_commitment->setStatus(*status);
-    m_commitment->setResolvedAt(*status == CommitmentStatus::pending ? std::nullopt : std::optional<QDateTime>(Dates::now()));
-    m_commitment->setUpdatedAt(Dates::now());
-    save();
+    save([&status](Commitment& commitment) {
+        commitment.setStatus(*status);
+        commitment.setResolvedAt(*status == CommitmentStatus::pending ? std::nullopt : std::optional<QDateTime>(Dates::now()));
+        commitment.setUpdatedAt(Dates::now());
+    });
 }
 
 void CommitmentDetailViewModel::showFromPerson()

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,7 +98,8 @@ private:
     void load();
     // The names of the speakers of the commitment's meeting; whether they changed.
     bool readSpeakerNames();
-    void save();
+    // Makes an edit of the commitment and saves it; a failed save undoes this edit alone.
+    void save(const std::function<void(Commitment&)>& edit);
     void setErrorMessage(const QString& message);
 
     QPointer<DataContext> m_context;

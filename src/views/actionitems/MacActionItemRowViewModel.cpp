@@ -250,13 +250,16 @@ bool MacActionItemRowViewModel::updateShown()
     return true;
 }
 
-void MacActionItemRowViewModel::saveAndRefresh()
+void MacActionItemRowViewModel::saveAndRefresh(const std::function<void(Meeting&)>& edit)
 {
+    // Noted from before the edit, so that a failed save undoes this edit and no other.
+    auto undoable = m_context ? std::make_shared<DataContext::UndoableEdit>(*m_context) : nullptr;
+    edit(*m_meeting);
     // The edit shows at once; a long list's text is encoded on a worker before the save.
     refresh();
-    if (!m_context)
+    if (!undoable)
         return;
-    saveActionItemsOrRollBack(*m_context, m_meeting, QStringLiteral("the action item"), this, [this](const QString& failure) {
+    saveActionItemsOrUndo(*m_context, m_meeting, QStringLiteral("the action item"), std::move(undoable), this, [this](const QString& failure) {
         setErrorMessage(failure);
         refresh();
     });
@@ -418,8 +421,7 @@ void MacActionItemRowViewModel::toggleCompletion()
 {
     if (!m_meeting)
         return;
-    m_meeting->toggleActionItemCompletion(m_itemID);
-    saveAndRefresh();
+    saveAndRefresh([this](Meeting& meeting) { meeting.toggleActionItemCompletion(m_itemID); });
 }
 
 void MacActionItemRowViewModel::beginEditing()
@@ -452,8 +454,7 @@ void MacActionItemRowViewModel::commitDescriptionEdit()
         return;
     EditLearningService::shared().recordDescriptionEdit(m_meeting->id(), m_itemID, drawn->description, next,
                                                         !drawn->isUserCurated(), drawn->assignee, drawn->assignee);
-    m_meeting->updateActionItemDescription(m_itemID, next);
-    saveAndRefresh();
+    saveAndRefresh([this, &next](Meeting& meeting) { meeting.updateActionItemDescription(m_itemID, next); });
 }
 
 void MacActionItemRowViewModel::deleteItem()
@@ -461,8 +462,7 @@ void MacActionItemRowViewModel::deleteItem()
     setShowDeleteConfirm(false);
     if (!m_meeting)
         return;
-    m_meeting->dismissActionItem(m_itemID);
-    saveAndRefresh();
+    saveAndRefresh([this](Meeting& meeting) { meeting.dismissActionItem(m_itemID); });
 }
 
 // --- Due date and priority ---------------------------------------------------------------------------
@@ -471,8 +471,7 @@ void MacActionItemRowViewModel::setDueDate(const std::optional<QDateTime>& dueDa
 {
     if (!m_meeting)
         return;
-    m_meeting->setActionItemDueDate(m_itemID, dueDate);
-    saveAndRefresh();
+    saveAndRefresh([this, &dueDate](Meeting& meeting) { meeting.setActionItemDueDate(m_itemID, dueDate); });
 }
 
 void MacActionItemRowViewModel::pickDueDay(int year, int month, int day)
@@ -498,8 +497,7 @@ void MacActionItemRowViewModel::setPriority(const QString& raw)
     const auto priority = actionItemPriorityFromRaw(raw);
     if (!priority || !m_meeting)
         return;
-    m_meeting->setActionItemPriority(m_itemID, *priority);
-    saveAndRefresh();
+    saveAndRefresh([this, &priority](Meeting& meeting) { meeting.setActionItemPriority(m_itemID, *priority); });
 }
 
 // --- Assignee ----------------------------------------------------------------------------------------
@@ -549,8 +547,7 @@ void MacActionItemRowViewModel::assign(const std::optional<QString>& name)
     // Reported only while the item still exists, from the item as the row last showed it.
     if (m_item && lookUp())
         recordAssigneeChange(*m_item, m_item->assignee, name);
-    m_meeting->setActionItemAssignee(m_itemID, name);
-    saveAndRefresh();
+    saveAndRefresh([this, &name](Meeting& meeting) { meeting.setActionItemAssignee(m_itemID, name); });
 }
 
 void MacActionItemRowViewModel::unassign()

@@ -22,6 +22,7 @@
 #include <QQmlParserStatus>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -213,9 +214,10 @@ private:
     QVariantList workedOutAttendees() const;
     void recordsSaved(const QString& typeName, const SavedRecords& records);
     std::optional<ActionItem> lookUp() const;
-    // Looks the item up again, then saves what an operation changed (a long list's text encoded
-    // on a worker first) and looks it up once more.
-    void saveAndRefresh();
+    // Makes an operation's edit of the meeting, looks the item up again, then saves the edit (a
+    // long list's text encoded on a worker first) and looks it up once more. A failed save undoes
+    // this edit alone.
+    void saveAndRefresh(const std::function<void(Meeting&)>& edit);
     void setErrorMessage(const QString& message);
     void setDueDate(const std::optional<QDateTime>& dueDate);
     void assign(const std::optional<QString>& name);

@@ -486,13 +486,16 @@ QString MacActionItemsViewModel::addComposedItem(const NewActionItemDraft& draft
     }
     if (!meeting)
         return QStringLiteral("Couldn't add the task: its meeting no longer exists.");
+    // The inbox made above stays, to be saved with the next save, whatever becomes of the task.
+    DataContext::UndoableEdit addition(*m_context);
     ActionItem item = ActionItem::make(draft.description, draft.assignee);
     meeting->addActionItem(item);
     if (draft.dueDate)
         meeting->setActionItemDueDate(item.id, draft.dueDate);
     if (draft.priority != ActionItemPriority::normal)
         meeting->setActionItemPriority(item.id, draft.priority);
-    return saveOrRollBack(*m_context, QStringLiteral("the task"));
+    addition.close();
+    return saveOrUndo(*m_context, QStringLiteral("the task"), addition);
 }
 
 }  // namespace tanvo

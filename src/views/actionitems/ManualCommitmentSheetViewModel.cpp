@@ -187,8 +187,10 @@ bool ManualCommitmentSheetViewModel::save()
     commitment->setNotes(Text::trimmed(m_notes));
     commitment->setCreatedAt(Dates::now());
     commitment->setUpdatedAt(Dates::now());
+    DataContext::UndoableEdit insertion(*m_context);
     m_context->insert(commitment);
-    const QString failure = saveOrRollBack(*m_context, QStringLiteral("the commitment"));
+    insertion.close();
+    const QString failure = saveOrUndo(*m_context, QStringLiteral("the commitment"), insertion);
     setErrorMessage(failure);
     if (!failure.isEmpty())
         return false;

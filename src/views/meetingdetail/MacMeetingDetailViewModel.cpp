@@ -210,10 +210,13 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
                     loadMeeting(std::nullopt);
                 refresh();
             });
-            connect(current, &DataContext::autosaveFailed, this,
-                    [this](const QString& message) { setSaveError(QStringLiteral("Couldn't save the meeting: ") + message); });
+            // Whoever saved (an autosave, an analysis, another view's edit), the line says so
+            // while this meeting has changes the store has not taken, and goes once it has.
+            connect(current, &DataContext::autosaveFailed, this, &MacMeetingDetailViewModel::showStoreSaveError);
+            connect(current, &DataContext::saveErrorChanged, this, &MacMeetingDetailViewModel::showStoreSaveError);
         }
     }
+    showStoreSaveError();
     reloadChoices();
     resetObservedValues();
     // What appearing and a change of meeting do: the persisted context is the current one, and
@@ -457,7 +460,7 @@ void MacMeetingDetailViewModel::assignClient(const QString& clientID)
             return;
         service.assignMeeting(client, m_meeting);
     } catch (const std::exception& error) {
-        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
+        setSaveError(unsavedMeetingText(errorDescription(error)));
     }
     refresh();
 }
@@ -538,8 +541,23 @@ void MacMeetingDetailViewModel::saveMeeting()
         setSaveError(QString());
     } catch (const std::exception& error) {
         // The values stay in the record; the next successful save writes them.
-        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
+        setSaveError(unsavedMeetingText(errorDescription(error)));
     }
+}
+
+QString MacMeetingDetailViewModel::unsavedMeetingText(const QString& reason)
+{
+    return QStringLiteral("Couldn't save the meeting: %1. Your changes stay here, and Tanvo saves them as soon as it can.").arg(reason);
+}
+
+void MacMeetingDetailViewModel::showStoreSaveError()
+{
+    DataContext* current = context();
+    const QString reason = current ? current->saveError() : QString();
+    if (reason.isEmpty() || !current->hasChanges(*m_meeting))
+        setSaveError(QString());
+    else
+        setSaveError(unsavedMeetingText(reason));
 }
 
 void MacMeetingDetailViewModel::saveEditedMeeting()

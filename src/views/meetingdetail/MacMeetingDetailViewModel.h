@@ -197,7 +197,7 @@ class MacMeetingDetailViewModel : public QObject {
     // An alert of the export, e-mail and privacy-settings actions (empty title: none).
     Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
-    // The last failed save of an edit made here (empty: none).
+    // Changes of the meeting that the store could not take, and why (empty: none).
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
     Q_PROPERTY(QString lastExportURL READ lastExportURL NOTIFY exportChanged)
     // Analyze or Reanalyze was asked for with no model that could answer: the alert that says
@@ -484,6 +484,11 @@ private:
     void setProcessingSpeakers(bool processing);
     void setRecordingErrorText(const std::optional<QString>& text);
     void setSaveError(const QString& text);
+    // The line for changes of the meeting that a save could not write, for SQLite's `reason`.
+    static QString unsavedMeetingText(const QString& reason);
+    // The line while the context's last save failed and this meeting has changes it did not
+    // write; none once they are written.
+    void showStoreSaveError();
     void setShowModelNeeded(bool show);
     void saveMeeting();
     void refreshTabs();

@@ -586,8 +586,10 @@ QCoro::Task<void> MeetingRecordingController::runAnalysis(std::shared_ptr<Meetin
             failure = QStringLiteral("unknown error");
     }
     if (failure.isEmpty()) {
+        // Not a recording's failure: the analysis stays in the meeting, the context tries again
+        // until the store takes it, and the meeting's screen says so meanwhile.
         if (const auto error = save(*meeting))
-            setRecordingError(id, QStringLiteral("The analysis couldn't be saved: ") + *error);
+            Log::writeLine(QStringLiteral("⚠️ The analysis of '%1' couldn't be saved yet: %2").arg(meeting->title(), *error));
     } else {
         Log::writeLine((reportsFinalizeStatus ? QStringLiteral("⚠️ Auto-analysis failed: ") : QStringLiteral("Reanalysis failed: "))
                        + failure);

@@ -14,6 +14,7 @@
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 #include "views/shared/Theme.h"
+#include "support/FullStore.h"
 #include "support/FullThreadPool.h"
 
 #include <QAbstractItemModelTester>
@@ -1063,6 +1064,52 @@ TEST(ActionItemRow, AFailedSaveOfALongListIsRolledBackAndShown)
     EXPECT_TRUE(row.isCompleted());
     EXPECT_TRUE(fixture.stored().front().isCompleted);
     EXPECT_EQ(row.errorMessage(), QString());
+}
+
+// On a full disk, the unsaved edits of one meeting (its title and the notes pasted into it,
+// waiting for the autosave's next try) and a task completed in another meeting: the task's save
+// fails and is undone alone, with a message in the user's words; the first meeting's edits stay,
+// and once there is room the autosave writes them, and the undone task stays open.
+TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsAreSavedOnceThereIsRoom)
+{
+    ActionItemsFixture fixture;
+    fixture.context().setAutosaveEnabled(true);
+    auto budget = fixture.addMeeting(QStringLiteral("Budget"), Dates::now());
+    const ActionItem deck = item(QStringLiteral("Send deck"));
+    auto design = fixture.addMeeting(QStringLiteral("Design sync"), Dates::now(), [&](Meeting& m) { m.setActionItems({deck}); });
+    MacActionItemRowViewModel row;
+    row.setMeetingID(uuidText(design->id()));
+    row.setItemID(uuidText(deck.id));
+    ASSERT_TRUE(row.exists());
+
+    FullStore full(fixture.store->container().database());
+    QSignalSpy autosaveFailed(&fixture.context(), &DataContext::autosaveFailed);
+    const QString notes = QStringLiteral("Figures from finance. ").repeated(2000);
+    budget->setTitle(QStringLiteral("Budget review: Q3 numbers"));
+    budget->setNotes(notes);
+    ASSERT_TRUE(autosaveFailed.wait(20000));
+    EXPECT_EQ(autosaveFailed.front().front().toString(), QStringLiteral("database or disk is full"));
+
+    row.toggleCompletion();
+    EXPECT_EQ(row.errorMessage(), QStringLiteral("Couldn't save the action item: database or disk is full. The change was undone."));
+    EXPECT_FALSE(row.isCompleted());
+    EXPECT_FALSE(design->actionItems().front().isCompleted);
+    EXPECT_FALSE(fixture.context().hasChanges(*design));
+    EXPECT_EQ(budget->title(), QStringLiteral("Budget review: Q3 numbers")) << "the other meeting's edit stays";
+    EXPECT_TRUE(fixture.context().hasChanges(*budget));
+
+    full.makeRoom();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); }, 10 * DataContext::saveRetryIntervalMs));
+    for (const auto& stored : fixture.storedRecords<Meeting>()) {
+        if (stored->id() == budget->id()) {
+            EXPECT_EQ(stored->title(), QStringLiteral("Budget review: Q3 numbers"));
+            EXPECT_TRUE(stored->notes() == notes) << "the pasted notes, whole";
+        } else {
+            ASSERT_EQ(stored->actionItems().size(), 1);
+            EXPECT_FALSE(stored->actionItems().front().isCompleted);
+        }
+    }
+    EXPECT_TRUE(fixture.context().saveError().isEmpty());
 }
 
 TEST(ActionItemRow, MeetingContextLine)

@@ -20,6 +20,8 @@
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
 #include <QClipboard>
@@ -579,6 +581,37 @@ TEST_F(MeetingDetailViewModelTest, ReanalysisGetsTheMeetingsContextAndShowsItsFa
     EXPECT_EQ(model->actionItemTexts(), QStringList{QStringLiteral("Send the migration report")});
     EXPECT_TRUE(model->isProcessed());
     EXPECT_FALSE(model->showAnalysisAvailableCard());
+}
+
+// On a full disk an analysis stays in the meeting and is not a recording's failure: no
+// "Recording Error" alert, and the meeting's save line says in the user's words that its changes
+// wait for room (SQLite's reason, not the statement that failed). Once there is room the
+// context's next try saves the analysis and the line goes. The analysis is written by the
+// store's writer thread, over a connection of its own that a page limit set here would not
+// hold: a trigger refuses the meetings' writes in SQLite's words for a full disk instead.
+TEST_F(MeetingDetailViewModelTest, OnAFullDiskTheAnalysisStaysAndTheScreenSaysItIsNotSavedYet)
+{
+    auto meeting = fixture->meeting(QStringLiteral("Meeting"), QStringLiteral("**You:** The migration went well."));
+    auto model = fixture->viewModel(*meeting);
+    SqliteDatabase& database = fixture->models.store->container().database();
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                         .arg(ModelContainer::tableName(Meeting::schema())));
+    const QString summary = QStringLiteral("The migration went well and the report follows on Friday.");
+    fixture->models.script->push(QString::fromUtf8(extractionAnswer));
+    model->startReanalysis();
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isReanalyzing(); }, 20000));
+    EXPECT_EQ(model->recordingError(), QString());
+    EXPECT_FALSE(model->isRecordingErrorAlertPresented());
+    EXPECT_EQ(model->summary(), summary);
+    EXPECT_EQ(model->saveError(), QStringLiteral("Couldn't save the meeting: database or disk is full. Your changes stay here, and "
+                                                 "Tanvo saves them as soon as it can."));
+
+    database.execute(QStringLiteral("DROP TRIGGER full_disk"));
+    ASSERT_TRUE(test::waitUntil([&] { return model->saveError().isEmpty(); }, 10 * DataContext::saveRetryIntervalMs));
+    DataContext reader(fixture->models.store->container());
+    const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front()->summary(), summary);
 }
 
 TEST_F(MeetingDetailViewModelTest, WithoutAModelAnalyzeDoesNothing)
