@@ -25,6 +25,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -175,10 +176,21 @@ UpdateService::UpdateService(Configuration configuration, QObject* parent)
 
 UpdateService::~UpdateService() = default;
 
+namespace {
+std::atomic<UpdateService*> installedInstance{nullptr};
+}
+
 UpdateService& UpdateService::shared()
 {
+    if (UpdateService* installed = installedInstance.load())
+        return *installed;
     static UpdateService* instance = new UpdateService(Configuration::forRunningApplication());
     return *instance;
+}
+
+void UpdateService::installShared(UpdateService* service)
+{
+    installedInstance.store(service);
 }
 
 void UpdateService::setQuitHandler(std::function<void()> handler)
@@ -781,6 +793,9 @@ void UpdateService::setErrorMessage(const std::optional<QString>& value)
 {
     if (m_errorMessage == value)
         return;
+    // Each failure says why in the log too, where a refused or broken download left no line.
+    if (value && !value->isEmpty())
+        log(*value);
     m_errorMessage = value;
     emit errorMessageChanged();
 }

@@ -97,8 +97,10 @@ public:
     explicit UpdateService(Configuration configuration, QObject* parent = nullptr);
     ~UpdateService() override;
 
-    // The application's instance, made on first use with forRunningApplication().
+    // The application's instance, made on first use with forRunningApplication(), or the one
+    // installed in its place (owned by the caller; nullptr restores the application's).
     static UpdateService& shared();
+    static void installShared(UpdateService* service);
 
     bool updateAvailable() const { return m_updateAvailable; }
     QString latestVersion() const { return m_latestVersion; }

@@ -2,17 +2,20 @@
 
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/WorkerPool.h"
 
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QHash>
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -103,6 +106,16 @@ QString typeName(const QVariant& value)
 
 const QString ignored = QStringLiteral("ignoring it");
 
+// Values longer than this (as stored) are read on a worker, so that opening the store never
+// holds its thread for them: a few megabytes took a hundred milliseconds and more on a busy
+// machine.
+constexpr qint64 readAtOnceBytes = 256 * 1024;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
+}
+
 // The file's format version (SQLite's user_version) once it has been rewritten with secure
 // delete on: earlier versions removed values with a plain DELETE, which leaves their bytes in the
 // file's free space (an API key that moved to the keyring among them).
@@ -132,6 +145,11 @@ struct UserDefaults::Private {
     mutable QMutex mutex;
     std::unique_ptr<SqliteDatabase> database;
     QHash<QString, QVariant> values;
+    // The keys of long values still being read on a worker (see readAtOnceBytes); the first
+    // call that needs one of them waits for the worker. A write or removal of a key takes it
+    // out: the value read for it is then dropped.
+    QSet<QString> late;
+    QFuture<QHash<QString, QVariant>> lateValues;
     // Key and expected type of each mistyped value already logged; a write forgets the key.
     mutable QSet<std::pair<QString, QString>> reportedMistypes;
 
@@ -139,6 +157,25 @@ struct UserDefaults::Private {
     void forgetReportsOf(const QString& key)
     {
         reportedMistypes.removeIf([&key](const std::pair<QString, QString>& entry) { return entry.first == key; });
+    }
+
+    // Waits for the worker when `key` is one of the late keys, then takes in every late value
+    // not written or removed meanwhile. Called without the mutex held.
+    void waitForLateValue(const QString& key)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            if (!late.contains(key))
+                return;
+        }
+        lateValues.waitForFinished();
+        const QHash<QString, QVariant> read = lateValues.result();
+        QMutexLocker lock(&mutex);
+        for (auto value = read.cbegin(); value != read.cend(); ++value) {
+            if (late.contains(value.key()))
+                values.insert(value.key(), value.value());
+        }
+        late.clear();
     }
 };
 
@@ -168,18 +205,63 @@ UserDefaults::UserDefaults(const QString& path, QObject* parent)
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;"
         "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"));
     eraseRemainsOfEarlierVersions(*d->database);
-    auto statement = d->database->prepare(QStringLiteral("SELECT key, value FROM defaults"));
+    // The lengths first, read without the values: a value past the bound is never read (it stays
+    // in the file, unread), and long ones are read on a worker.
+    QStringList lateKeys;
+    auto lengths = d->database->prepare(QStringLiteral("SELECT key, length(value) FROM defaults WHERE length(value) > ?"));
+    lengths.bindInt(1, readAtOnceBytes);
+    while (lengths.step()) {
+        const QString key = lengths.columnText(0);
+        const qint64 bytes = lengths.columnInt(1);
+        if (bytes <= largestValueBytes) {
+            lateKeys.append(key);
+            continue;
+        }
+        Log::write(u"⚠️", u"UserDefaults",
+                   QStringLiteral("setting \"%1\" holds %2, more than the %3 a setting may hold; it is left unread in the settings file")
+                       .arg(key, megabytes(bytes), megabytes(largestValueBytes)));
+    }
+    auto statement = d->database->prepare(QStringLiteral("SELECT key, value FROM defaults WHERE length(value) <= ?"));
+    statement.bindInt(1, readAtOnceBytes);
     while (statement.step()) {
         const QVariant value = deserialise(statement.columnBlob(1));
         if (value.isValid())
             d->values.insert(statement.columnText(0), value);
     }
+    if (lateKeys.isEmpty())
+        return;
+    d->late = QSet<QString>(lateKeys.cbegin(), lateKeys.cend());
+    d->lateValues = QtConcurrent::run(WorkerPool::shared(), [path, lateKeys] {
+        QHash<QString, QVariant> read;
+        try {
+            SqliteDatabase database(path, SqliteDatabase::Mode::ReadOnly);
+            auto row = database.prepare(QStringLiteral("SELECT value FROM defaults WHERE key = ?"));
+            for (const QString& key : lateKeys) {
+                row.reset();
+                row.bindText(1, key);
+                if (!row.step())
+                    continue;
+                const QVariant value = deserialise(row.columnBlob(0));
+                if (value.isValid())
+                    read.insert(key, value);
+            }
+        } catch (const SqliteError& error) {
+            Log::write(u"⚠️", u"UserDefaults", QStringLiteral("Could not read the longer settings: %1").arg(QString::fromUtf8(error.what())));
+        }
+        return read;
+    });
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    // The worker reads the file still.
+    d->lateValues.waitForFinished();
+}
 
 bool UserDefaults::checkpoint()
 {
+    // The worker's reading would hold back the pages it reads from being folded in.
+    d->lateValues.waitForFinished();
     QMutexLocker lock(&d->mutex);
     return d->database->checkpoint();
 }
@@ -205,12 +287,15 @@ void UserDefaults::setStandardForTesting(UserDefaults* defaults)
 
 bool UserDefaults::contains(const QString& key) const
 {
+    // A long value that does not decode is absent, as a short one is.
+    d->waitForLateValue(key);
     QMutexLocker lock(&d->mutex);
     return d->values.contains(key);
 }
 
 QVariant UserDefaults::value(const QString& key) const
 {
+    d->waitForLateValue(key);
     QMutexLocker lock(&d->mutex);
     return d->values.value(key);
 }
@@ -219,6 +304,10 @@ QStringList UserDefaults::allKeys() const
 {
     QMutexLocker lock(&d->mutex);
     QStringList keys = d->values.keys();
+    for (const QString& key : std::as_const(d->late)) {
+        if (!d->values.contains(key))
+            keys.append(key);
+    }
     keys.sort();
     return keys;
 }
@@ -428,19 +517,27 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     const QVariant stored = normalised(value);
+    const QByteArray bytes = serialise(stored);
+    if (bytes.size() > largestValueBytes) {
+        Log::write(u"❌", u"UserDefaults",
+                   QStringLiteral("Refused to store \"%1\": its value takes %2, more than the %3 a setting may hold; the setting keeps what it held")
+                       .arg(key, megabytes(bytes.size()), megabytes(largestValueBytes)));
+        return;
+    }
     {
         QMutexLocker lock(&d->mutex);
         try {
             auto statement = d->database->prepare(
                 QStringLiteral("INSERT OR REPLACE INTO defaults (key, value) VALUES (?, ?)"));
             statement.bindText(1, key);
-            statement.bindBlob(2, serialise(stored));
+            statement.bindBlob(2, bytes);
             statement.run();
         } catch (const SqliteError& error) {
             Log::write(u"❌", u"UserDefaults", QStringLiteral("Failed to store %1: %2").arg(key, QString::fromUtf8(error.what())));
             return;
         }
         d->values.insert(key, stored);
+        d->late.remove(key);
         d->forgetReportsOf(key);
     }
     emit valueChanged(key);
@@ -450,7 +547,7 @@ void UserDefaults::remove(const QString& key)
 {
     {
         QMutexLocker lock(&d->mutex);
-        if (!d->values.contains(key))
+        if (!d->values.contains(key) && !d->late.contains(key))
             return;
         try {
             auto statement = d->database->prepare(QStringLiteral("DELETE FROM defaults WHERE key = ?"));
@@ -461,6 +558,7 @@ void UserDefaults::remove(const QString& key)
             return;
         }
         d->values.remove(key);
+        d->late.remove(key);
         d->forgetReportsOf(key);
     }
     emit valueChanged(key);

@@ -15,12 +15,20 @@ class SqliteDatabase;
 // The user-defaults store: typed values (bool, integer, double, text, bytes, time, lists, maps)
 // under any key text, kept in a key/value table of its own SQLite file. An absent key is
 // distinct from a stored default. Every write is durable when the call returns and emits
-// `valueChanged(key)`. Reads come from memory. Safe to call from any thread; the signal is
-// emitted on the calling thread (connections to main-thread objects are queued by Qt).
+// `valueChanged(key)`. Reads come from memory; a value of more than a few hundred kilobytes is
+// read into it on a worker after opening, and the first read of one waits for that. A value
+// takes at most `largestValueBytes` as stored: a longer one is refused (the key keeps what it
+// held) and one found in the file is left there unread, both with a log line that says so.
+// Safe to call from any thread; the signal is emitted on the calling thread (connections to
+// main-thread objects are queued by Qt).
 class UserDefaults : public QObject {
     Q_OBJECT
 
 public:
+    // The most one value may take as stored (text takes two bytes a character), well above what
+    // the application keeps under one key of a large calendar or address book.
+    static constexpr qint64 largestValueBytes = 32'000'000;
+
     // Opens the store file at `path` (created with its folder when missing).
     explicit UserDefaults(const QString& path, QObject* parent = nullptr);
     ~UserDefaults() override;

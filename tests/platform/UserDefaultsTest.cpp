@@ -1,13 +1,16 @@
 // The settings store: types survive a reopen, absent stays distinct from a stored default,
-// lenient and strict readers, the change signal per key, and a removed secret that leaves no
-// byte of itself in the files.
+// lenient and strict readers, the change signal per key, a removed secret that leaves no byte of
+// itself in the files, and the bound on what one value may hold.
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
 
 #include "support/TestEnvironment.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QSignalSpy>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,92 @@ TEST(UserDefaultsStore, WhatAnEarlierVersionRemovedIsErasedAtTheFirstStart)
     EXPECT_EQ(filesHoldingTheSecret(path), "");
     EXPECT_EQ(defaults.stringValue(QStringLiteral("modelHubBaseURL")), QStringLiteral("https://hub.example"));
     EXPECT_FALSE(defaults.contains(secretKey));
+}
+
+namespace {
+
+// A value as the store keeps it, written into the file by other means (an earlier version, a
+// hand edit, another program).
+void writeStoredValue(const QString& path, const QString& key, const QVariant& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << value;
+    SqliteDatabase database(path);
+    auto statement = database.prepare(QStringLiteral("INSERT OR REPLACE INTO defaults (key, value) VALUES (?, ?)"));
+    statement.bindText(1, key);
+    statement.bindBlob(2, bytes);
+    statement.run();
+}
+
+}  // namespace
+
+// What one setting may hold is bounded: a longer value is refused with a line that says so and
+// the key keeps what it held; one found in the file at the start is left there unread, with a
+// line that names it, and everything else is read (values of megabytes too, which are read on a
+// worker and there for the first read that asks).
+TEST(UserDefaultsStore, AValueLongerThanASettingMayHoldIsRefusedOrLeftUnreadAndTheRestIsRead)
+{
+    const QString path = test::makeTemporaryFolder(QStringLiteral("defaults")) + QStringLiteral("/defaults.sqlite");
+    QStringList imported;
+    for (int i = 0; i < 100'000; ++i)
+        imported.append(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("userName"), QStringLiteral("Ada"));
+        defaults.setValue(QStringLiteral("contacts.importedAddressBookIDs.v1"), imported);
+        defaults.setValue(QStringLiteral("notes"), QStringLiteral("short"));
+
+        LogCapture log;
+        QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+        defaults.setValue(QStringLiteral("notes"), QString(17'000'000, u'n'));
+        EXPECT_EQ(defaults.stringValue(QStringLiteral("notes")), QStringLiteral("short"));
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("❌ UserDefaults: Refused to store \"notes\": its value takes 34.0 MB, more than the "
+                                                "32.0 MB a setting may hold; the setting keeps what it held")))
+            << log.lines().join(u'\n').toStdString();
+    }
+    writeStoredValue(path, QStringLiteral("hostile"), QString(25'000'000, u'x'));
+
+    LogCapture log;
+    UserDefaults defaults(path);
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ UserDefaults: setting \"hostile\" holds 50.0 MB, more than the 32.0 MB a setting may "
+                                            "hold; it is left unread in the settings file")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(defaults.contains(QStringLiteral("hostile")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("userName")), QStringLiteral("Ada"));
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("contacts.importedAddressBookIDs.v1")), imported);
+    EXPECT_TRUE(defaults.allKeys().contains(QStringLiteral("contacts.importedAddressBookIDs.v1")));
+    {
+        // Nothing the user had is gone from the file.
+        SqliteDatabase reader(path, SqliteDatabase::Mode::ReadOnly);
+        auto length = reader.prepare(QStringLiteral("SELECT length(value) FROM defaults WHERE key = 'hostile'"));
+        ASSERT_TRUE(length.step());
+        EXPECT_GT(length.columnInt(0), UserDefaults::largestValueBytes);
+    }
+    // A write replaces it, as any write does.
+    defaults.setValue(QStringLiteral("hostile"), QStringLiteral("fine"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("hostile")), QStringLiteral("fine"));
+}
+
+// A long value written or removed before the worker's reading of it is taken in keeps what the
+// write made of it.
+TEST(UserDefaultsStore, AWriteOfALongValueBeforeItIsReadWins)
+{
+    const QString path = test::makeTemporaryFolder(QStringLiteral("defaults")) + QStringLiteral("/defaults.sqlite");
+    const QString longText(1'000'000, u'l');
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("written"), longText);
+        defaults.setValue(QStringLiteral("removed"), longText);
+        defaults.setValue(QStringLiteral("kept"), longText);
+    }
+    UserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("written"), QStringLiteral("new"));
+    defaults.remove(QStringLiteral("removed"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("kept")), longText);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("written")), QStringLiteral("new"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("removed")));
+    EXPECT_EQ(defaults.allKeys(), (QStringList{"kept", "written"}));
 }

@@ -179,14 +179,25 @@ Rectangle {
                         }
                     }
                 }
+                // Why the download failed, whole: the reason may name a folder and sizes, longer
+                // than a line.
                 RowLayout {
                     objectName: "updateError"
                     visible: viewModel.errorMessage.length > 0
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: updateCard.width
                     spacing: 4
-                    Icon { name: "exclamationmark.triangle"; size: Theme.fontCaption; color: Theme.systemRed }
+                    Icon {
+                        Layout.alignment: Qt.AlignTop
+                        name: "exclamationmark.triangle"
+                        size: Theme.fontCaption
+                        color: Theme.systemRed
+                    }
                     Text {
+                        objectName: "updateErrorText"
+                        Layout.fillWidth: true
                         text: viewModel.errorMessage
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption

@@ -217,7 +217,7 @@ TEST_F(UpdateServiceTest, TransferEndings)
 
 // What a server sends is bounded: an archive longer than the largest an update may be, or than
 // the disk has room for, is refused as soon as its length is known (or, without one, once it
-// passes the bound), with a message saying why, and nothing of it stays on disk.
+// passes the bound), with a message saying why, in the log too, and nothing of it stays on disk.
 TEST_F(UpdateServiceTest, ArchiveThatDoesNotFitIsRefusedWithItsReason)
 {
     const qint64 free = DiskSpace::availableBytes(m_folder).value_or(0);
@@ -248,8 +248,10 @@ TEST_F(UpdateServiceTest, ArchiveThatDoesNotFitIsRefusedWithItsReason)
         UpdateService::Configuration bounded = configuration();
         bounded.largestArchiveBytes = row.largest;
         UpdateService service(bounded);
+        LogCapture log;
         checkAndWait(service);
         EXPECT_TRUE(service.errorMessageText().startsWith(row.message)) << service.errorMessageText().toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("UpdateService: ") + row.message)) << log.lines().join(u'\n').toStdString();
         EXPECT_FALSE(service.isReadyToInstall());
         EXPECT_EQ(service.downloadTask(), nullptr);
         EXPECT_TRUE(QDir(downloadFolder()).entryList(QDir::Files).isEmpty());

@@ -3,9 +3,10 @@
 // cards and reminders folder, the AI tab's models folder moves and response length, the
 // Analysis tab's bands and reset, the Speech tab's captions, the Advanced tab with the erase and
 // duplicates sheets over a real store, the personas and their editor, the voice enrollment
-// through the test sound server, and the About tab's card.
+// through the test sound server, and the About tab's card and the reason of a refused download.
 #include "LocalHttpServer.h"
 #include "OpenRouterTestSupport.h"
+#include "views/ViewTestSupport.h"
 #include "ScriptedRuntime.h"
 #include "StoreFixture.h"
 #include "support/AsyncTestSupport.h"
@@ -46,6 +47,7 @@
 #include "store/DataController.h"
 
 #include <QDBusConnection>
+#include <QQmlExtensionPlugin>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -61,6 +63,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_SettingsPlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -1159,6 +1164,75 @@ TEST(AboutSettings, VersionTextAndCard)
     EXPECT_EQ(tab.privacyAddress().scheme(), QStringLiteral("https"));
 }
 
+namespace {
+
+// The updater of version 1.0 (build 3), asking `server`'s "/update.json", over settings of its own.
+struct LoopbackUpdates {
+    UserDefaults defaults{makeTemporaryFolder(QStringLiteral("about")) + QStringLiteral("/defaults.sqlite")};
+    UpdateService::Configuration configuration;
+
+    explicit LoopbackUpdates(const LocalHttpServer& server)
+    {
+        defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), server.baseAddress() + QStringLiteral("/update.json"));
+        configuration.settings = &defaults;
+        configuration.downloadFolder = makeTemporaryFolder(QStringLiteral("updates"));
+        configuration.currentVersion = QStringLiteral("1.0");
+        configuration.currentBuild = QStringLiteral("3");
+        configuration.systemVersion = QStringLiteral("12");
+        configuration.allowInsecureLoopbackForTesting = true;
+    }
+};
+
+}  // namespace
+
+// A download refused for its size says why where the user sees the update: under the About
+// tab's card the whole reason, wrapped inside a narrow tab, and the same words in the log.
+TEST(AboutSettings, ARefusedDownloadSaysWhyInTheTabAndTheLog)
+{
+    LocalHttpServer server;
+    server.get("/update.json", [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_content(QStringLiteral(R"({"version":"2.0","build":9,"dmgURL":"%1/Tanvo-2.0.tar.gz","releaseNotes":"",)"
+                                            R"("minOSVersion":"","sha256":"%2"})")
+                                 .arg(server.baseAddress(), QString(64, u'0'))
+                                 .toStdString(),
+                             "application/json");
+    });
+    // Ten gigabytes announced, sent until the client lets go.
+    server.get("/Tanvo-2.0.tar.gz", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(size_t(10'000'000'000), "application/gzip", [](size_t, size_t length, httplib::DataSink& sink) {
+            static const std::string piece(64 * 1024, 'x');
+            return sink.write(piece.data(), std::min(length, piece.size()));
+        });
+    });
+    server.start();
+    LoopbackUpdates loopback(server);
+    UpdateService updates(loopback.configuration);
+    UpdateService::installShared(&updates);
+    const auto restore = qScopeGuard([] { UpdateService::installShared(nullptr); });
+
+    QmlFixture qml(420, 560);
+    QQuickItem* tab = qml.load("import Tanvo.Views.Settings", "AboutSettingsTab {}");
+    ASSERT_TRUE(tab);
+    qml.show();
+    LogCapture log;
+    QCoro::waitFor(updates.fetchManifest());
+    ASSERT_TRUE(waitUntil([&] { return !updates.isDownloading(); }, 20000));
+    const QString reason = QStringLiteral("Download failed: The update is 10.0 GB, larger than the 1.0 GB an update may be.");
+    EXPECT_EQ(updates.errorMessageText(), reason);
+    EXPECT_TRUE(log.contains(QStringLiteral("UpdateService: ") + reason)) << log.lines().join(u'\n').toStdString();
+
+    polishTree(tab);
+    QQuickItem* line = visibleItem(tab, QStringLiteral("updateErrorText"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(textOf(line), reason);
+    const QRectF box = line->mapRectToItem(tab, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), tab->width());
+    EXPECT_GT(line->property("lineCount").toInt(), 1) << "wrapped, not cut at the tab's edges";
+    EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-about-refused-download")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // "Tanvo is up to date" only after a check that got an answer: while a check runs the card says
 // so, and a failed check (the tab's own Check Now included) shows why, keeping Check Now.
 TEST(AboutSettings, TheCardShowsARunningOrFailedCheckInsteadOfUpToDate)
@@ -1173,16 +1247,8 @@ TEST(AboutSettings, TheCardShowsARunningOrFailedCheckInsteadOfUpToDate)
                              "application/json");
     });
     server.start();
-    UserDefaults defaults(makeTemporaryFolder(QStringLiteral("about")) + QStringLiteral("/defaults.sqlite"));
-    defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), server.baseAddress() + QStringLiteral("/update.json"));
-    UpdateService::Configuration configuration;
-    configuration.settings = &defaults;
-    configuration.downloadFolder = makeTemporaryFolder(QStringLiteral("updates"));
-    configuration.currentVersion = QStringLiteral("1.0");
-    configuration.currentBuild = QStringLiteral("3");
-    configuration.systemVersion = QStringLiteral("12");
-    configuration.allowInsecureLoopbackForTesting = true;
-    UpdateService updates(configuration);
+    LoopbackUpdates loopback(server);
+    UpdateService updates(loopback.configuration);
     AboutSettingsTabModel tab(updates);
     QSignalSpy changes(&tab, &AboutSettingsTabModel::updateStateChanged);
 
