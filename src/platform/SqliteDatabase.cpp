@@ -47,6 +47,13 @@ std::optional<qint64> headerFileLength(const QString& path)
 
 }  // namespace
 
+SqliteError::SqliteError(const QString& message, int code, const QString& reason)
+    : std::runtime_error(message.toStdString()),
+      m_code(code),
+      m_reason((code & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : reason.isEmpty() ? message : reason)
+{
+}
+
 bool SqliteError::isDamage() const
 {
     const int primary = m_code & 0xff;

@@ -19,10 +19,10 @@ namespace tanvo {
 class SqliteError : public std::runtime_error {
 public:
     // `reason`: SQLite's message alone, without the statement or file (empty: the message).
-    SqliteError(const QString& message, int code, const QString& reason = {})
-        : std::runtime_error(message.toStdString()), m_code(code), m_reason(reason.isEmpty() ? message : reason) {}
+    SqliteError(const QString& message, int code, const QString& reason = {});
     int code() const { return m_code; }
-    // What failed in words a person can be shown ("database or disk is full").
+    // What failed in words a person can be shown: "the disk is full" where SQLite found no room
+    // to grow the file, otherwise SQLite's message ("attempt to write a readonly database").
     const QString& reason() const { return m_reason; }
     // The file is not a database or its content is damaged (truncated, garbage, a torn page),
     // as opposed to a failure around it (permissions, a full disk, a lock).

@@ -1037,8 +1037,8 @@ void DataContext::save(Announcement announcement)
         }
         transaction.commit();
     } catch (const SqliteError& error) {
-        // In SQLite's words ("database or disk is full"): the statement that failed is no help
-        // to the person the text is shown to.
+        // Why, in words a person can be shown ("the disk is full"): the statement that failed is
+        // no help to the person the text is shown to.
         setSaveError(error.reason());
         throw StoreError(StoreError::SaveFailed, error.reason());
     }

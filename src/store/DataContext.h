@@ -188,7 +188,7 @@ public:
     void setAutosaveEnabled(bool enabled);
     bool isAutosaveEnabled() const { return m_autosaveEnabled; }
     static constexpr int saveRetryIntervalMs = 2000;
-    // Why the last save failed, in SQLite's words ("database or disk is full");
+    // Why the last save failed, in words a person can be shown ("the disk is full");
     // empty once a save succeeded or nothing is left to save. Pending changes stay in the
     // context meanwhile.
     const QString& saveError() const { return m_saveError; }

@@ -36,7 +36,7 @@ struct StoreStatement {
 // How a write on the store's writer thread ended.
 struct StoreWriteResult {
     bool committed = false;
-    // When not committed: SQLite's words ("database or disk is full").
+    // When not committed: why, in words a person can be shown ("the disk is full").
     QString reason;
 };
 

@@ -512,7 +512,7 @@ TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereI
     auto typed = makeNote(QString(200'000, u'x'));
     context.insert(typed);
     ASSERT_TRUE(failed.wait(20000));
-    EXPECT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+    EXPECT_EQ(context.saveError(), QStringLiteral("the disk is full"));
     EXPECT_EQ(errorChanged.count(), 1);
     EXPECT_TRUE(context.hasChanges()) << "the unsaved note stays in the context";
     EXPECT_THROW(context.save(), StoreError);
@@ -815,7 +815,7 @@ TEST(DataContextUndoableEdit, AFailedSaveUndoesThatEditAloneAndKeepsTheOtherChan
     pastedNote->setTitle(pasted);
     deleted->setCount(2);
     EXPECT_THROW(context.save(), StoreError);
-    ASSERT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+    ASSERT_EQ(context.saveError(), QStringLiteral("the disk is full"));
 
     std::shared_ptr<Note> inserted;
     const struct Row {
@@ -860,7 +860,7 @@ TEST(DataContextUndoableEdit, AFailedSaveUndoesThatEditAloneAndKeepsTheOtherChan
         edit.undo();
         row.check();
         EXPECT_TRUE(context.hasChanges(*pastedNote)) << "the pasted text waits for room";
-        EXPECT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+        EXPECT_EQ(context.saveError(), QStringLiteral("the disk is full"));
     }
 
     // A field that a later change set again after the edit keeps the later value.

@@ -2,7 +2,7 @@
 
 // A store file with no room left, as a full disk leaves it: SQLite refuses to grow the file past
 // the pages it has (its `max_page_count`), and a table of filler takes every free page, so a save
-// that needs one more page fails with SQLite's own "database or disk is full". An update that
+// that needs one more page fails as on a full disk (SQLITE_FULL). An update that
 // fits in the page its row already has still succeeds, as it may on a full disk: a test's edit
 // that must fail needs more room than a page (a pasted text, a long answer). `makeRoom` frees
 // the filler's pages and lets the file grow again.

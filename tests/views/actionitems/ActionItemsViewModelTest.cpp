@@ -1088,10 +1088,10 @@ TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsA
     budget->setTitle(QStringLiteral("Budget review: Q3 numbers"));
     budget->setNotes(notes);
     ASSERT_TRUE(autosaveFailed.wait(20000));
-    EXPECT_EQ(autosaveFailed.front().front().toString(), QStringLiteral("database or disk is full"));
+    EXPECT_EQ(autosaveFailed.front().front().toString(), QStringLiteral("the disk is full"));
 
     row.toggleCompletion();
-    EXPECT_EQ(row.errorMessage(), QStringLiteral("Couldn't save the action item: database or disk is full. The change was undone."));
+    EXPECT_EQ(row.errorMessage(), QStringLiteral("Couldn't save the action item: the disk is full. The change was undone."));
     EXPECT_FALSE(row.isCompleted());
     EXPECT_FALSE(design->actionItems().front().isCompleted);
     EXPECT_FALSE(fixture.context().hasChanges(*design));

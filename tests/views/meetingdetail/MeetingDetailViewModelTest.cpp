@@ -585,16 +585,16 @@ TEST_F(MeetingDetailViewModelTest, ReanalysisGetsTheMeetingsContextAndShowsItsFa
 
 // On a full disk an analysis stays in the meeting and is not a recording's failure: no
 // "Recording Error" alert, and the meeting's save line says in the user's words that its changes
-// wait for room (SQLite's reason, not the statement that failed). Once there is room the
+// wait for room (the reason, not the statement that failed). Once there is room the
 // context's next try saves the analysis and the line goes. The analysis is written by the
 // store's writer thread, over a connection of its own that a page limit set here would not
-// hold: a trigger refuses the meetings' writes in SQLite's words for a full disk instead.
+// hold: a trigger refuses the meetings' writes with the reason a full disk gives instead.
 TEST_F(MeetingDetailViewModelTest, OnAFullDiskTheAnalysisStaysAndTheScreenSaysItIsNotSavedYet)
 {
     auto meeting = fixture->meeting(QStringLiteral("Meeting"), QStringLiteral("**You:** The migration went well."));
     auto model = fixture->viewModel(*meeting);
     SqliteDatabase& database = fixture->models.store->container().database();
-    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
                          .arg(ModelContainer::tableName(Meeting::schema())));
     const QString summary = QStringLiteral("The migration went well and the report follows on Friday.");
     fixture->models.script->push(QString::fromUtf8(extractionAnswer));
@@ -603,7 +603,7 @@ TEST_F(MeetingDetailViewModelTest, OnAFullDiskTheAnalysisStaysAndTheScreenSaysIt
     EXPECT_EQ(model->recordingError(), QString());
     EXPECT_FALSE(model->isRecordingErrorAlertPresented());
     EXPECT_EQ(model->summary(), summary);
-    EXPECT_EQ(model->saveError(), QStringLiteral("Couldn't save the meeting: database or disk is full. Your changes stay here, and "
+    EXPECT_EQ(model->saveError(), QStringLiteral("Couldn't save the meeting: the disk is full. Your changes stay here, and "
                                                  "Tanvo saves them as soon as it can."));
 
     database.execute(QStringLiteral("DROP TRIGGER full_disk"));

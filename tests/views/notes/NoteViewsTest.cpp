@@ -524,7 +524,7 @@ TEST(NoteDetailView, AFullDiskIsNamedWhereTheUserTypesAndTheTextIsSavedOnceThere
     body->setProperty("text", typed);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "saveErrorBanner") != nullptr; }, 5000));
     EXPECT_EQ(textOf(view, "saveErrorText"),
-              QStringLiteral("Your latest changes could not be saved: database or disk is full. They stay here, and Tanvo saves "
+              QStringLiteral("Your latest changes could not be saved: the disk is full. They stay here, and Tanvo saves "
                              "them as soon as it can."));
     EXPECT_EQ(body->property("text").toString(), typed) << "the editor keeps what was typed";
     screenshot(qml, QStringLiteral("save-failed"));

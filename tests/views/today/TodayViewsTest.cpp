@@ -315,9 +315,11 @@ TEST(TodayViews, PlateRowsKeepTheirDetailsThroughSavesAndOtherPages)
     };
     const auto onAnotherPage = [&](const std::function<void()>& meanwhile) {
         view->setVisible(false);
-        QTest::qWait(50);
+        // What the hidden page does meanwhile (bindings, queued refreshes) runs before it shows again.
+        QCoreApplication::processEvents();
         if (meanwhile)
             meanwhile();
+        QCoreApplication::processEvents();
         view->setVisible(true);
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
