@@ -1333,7 +1333,9 @@ void DataContext::UndoableEdit::noteField(Record& record, int field)
 
 void DataContext::UndoableEdit::note(Change change, const std::shared_ptr<Record>& record)
 {
-    RecordNote note{change, record};
+    RecordNote note;
+    note.change = change;
+    note.record = record;
     if (change == Change::deleted) {
         const auto pending = m_context->m_changed.constFind(record.get());
         if (pending != m_context->m_changed.cend()) {

@@ -883,6 +883,39 @@ TEST(DataContextUndoableEdit, AFailedSaveUndoesThatEditAloneAndKeepsTheOtherChan
     EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("deleted/2"), QStringLiteral("other/7"), pasted.left(20) + QStringLiteral("/1")}));
 }
 
+// A save asked for while a write that then fails runs follows it without the edit that failed:
+// that edit's caller undoes it first, and the later save writes the rest. A trigger refuses the
+// writer thread's connection the long title alone, as a full disk refuses what needs room.
+TEST(DataContextUndoableEdit, ASaveThatWaitedForAFailedWriteLeavesOutTheUndoneEdit)
+{
+    OneSavedNote store(QStringLiteral("kept"));
+    DataContext& context = store.context;
+    auto other = makeNote(QStringLiteral("other"), 1);
+    context.insert(other);
+    context.save();
+    store.container.database().execute(QStringLiteral(
+        "CREATE TRIGGER full_disk BEFORE UPDATE ON \"Note\" WHEN length(NEW.title) > 100000 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+
+    auto edit = std::make_shared<DataContext::UndoableEdit>(context);
+    store.note->setTitle(QString(8 << 20, u'p'));
+    edit->close();
+    SaveEnd pasted;
+    context.saveInBackground([edit, done = pasted.callback()](const QString& failure) {
+        if (!failure.isEmpty())
+            edit->undo();
+        done(failure);
+    });
+    other->setCount(5);
+    SaveEnd counted;
+    context.saveInBackground(counted.callback());
+    ASSERT_TRUE(counted.wait());
+    EXPECT_EQ(pasted.failure, QStringLiteral("the disk is full"));
+    EXPECT_EQ(counted.failure, QString()) << "written without the undone title";
+    EXPECT_EQ(store.note->title(), QStringLiteral("kept"));
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(storedNotes(store.path), (QStringList{QStringLiteral("kept/1"), QStringLiteral("other/5")}));
+}
+
 // Undoing the only unsaved edit leaves the context with nothing to save and no error to show.
 TEST(DataContextUndoableEdit, UndoingTheOnlyEditClearsTheSaveError)
 {
