@@ -14,7 +14,6 @@
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 #include "views/shared/Theme.h"
-#include "support/FullStore.h"
 #include "support/FullThreadPool.h"
 
 #include <QAbstractItemModelTester>
@@ -1069,7 +1068,9 @@ TEST(ActionItemRow, AFailedSaveOfALongListIsRolledBackAndShown)
 // On a full disk, the unsaved edits of one meeting (its title and the notes pasted into it,
 // waiting for the autosave's next try) and a task completed in another meeting: the task's save
 // fails and is undone alone, with a message in the user's words; the first meeting's edits stay,
-// and once there is room the autosave writes them, and the undone task stays open.
+// and once there is room the autosave writes them, and the undone task stays open. The task is
+// written on the store's writer thread, over a connection of its own that a page limit set here
+// would not hold: a trigger refuses every write of a meeting with the reason a full disk gives.
 TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsAreSavedOnceThereIsRoom)
 {
     ActionItemsFixture fixture;
@@ -1082,7 +1083,9 @@ TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsA
     row.setItemID(uuidText(deck.id));
     ASSERT_TRUE(row.exists());
 
-    FullStore full(fixture.store->container().database());
+    SqliteDatabase& database = fixture.store->container().database();
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                         .arg(ModelContainer::tableName(Meeting::schema())));
     QSignalSpy autosaveFailed(&fixture.context(), &DataContext::autosaveFailed);
     const QString notes = QStringLiteral("Figures from finance. ").repeated(2000);
     budget->setTitle(QStringLiteral("Budget review: Q3 numbers"));
@@ -1091,6 +1094,7 @@ TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsA
     EXPECT_EQ(autosaveFailed.front().front().toString(), QStringLiteral("the disk is full"));
 
     row.toggleCompletion();
+    ASSERT_TRUE(waitUntil([&] { return !row.errorMessage().isEmpty(); }, 60'000));
     EXPECT_EQ(row.errorMessage(), QStringLiteral("Couldn't save the action item: the disk is full. The change was undone."));
     EXPECT_FALSE(row.isCompleted());
     EXPECT_FALSE(design->actionItems().front().isCompleted);
@@ -1098,7 +1102,7 @@ TEST(ActionItemRow, OnAFullDiskAFailedTaskIsUndoneAloneAndTheOtherMeetingsEditsA
     EXPECT_EQ(budget->title(), QStringLiteral("Budget review: Q3 numbers")) << "the other meeting's edit stays";
     EXPECT_TRUE(fixture.context().hasChanges(*budget));
 
-    full.makeRoom();
+    database.execute(QStringLiteral("DROP TRIGGER full_disk"));
     ASSERT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); }, 10 * DataContext::saveRetryIntervalMs));
     for (const auto& stored : fixture.storedRecords<Meeting>()) {
         if (stored->id() == budget->id()) {
