@@ -125,12 +125,14 @@ Item {
                 }
             }
 
+            // The item's text, laid out bounded: a task of megabytes (a pasted file, a model that
+            // looped) shows its first part, the line naming the rest and "Show more".
             TextEdit {
                 id: descriptionText
                 objectName: "itemDescription"
                 visible: !rowModel.isEditing
                 width: body.width
-                text: rowModel.itemDescription
+                text: descriptionBound.displayText
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -144,6 +146,20 @@ Item {
                 TapHandler {
                     onDoubleTapped: rowModel.beginEditing()
                 }
+                LongTextBound {
+                    id: descriptionBound
+                    text: rowModel.itemDescription
+                    shownLength: 2000
+                    maximumLength: 20000
+                }
+            }
+            ThemedButton {
+                objectName: "descriptionShowMore"
+                visible: !rowModel.isEditing && descriptionBound.canShowMore
+                label: "Show more"
+                style: "borderless"
+                small: true
+                onClicked: descriptionBound.showMore()
             }
 
             // Made while the text is edited: a text field and two buttons in every row were much

@@ -472,6 +472,50 @@ TEST(ActionItemsView, ARowIsToldOfItsItemOnceAsItIsMade)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A task of 100 KB (a pasted document, a model that looped): its row lays out the first part,
+// names the rest under it and shows more on "Show more"; editing starts from the whole text.
+TEST(ActionItemsView, ALongDescriptionShowsItsFirstPartAndMoreOnRequest)
+{
+    PageData data;
+    QString specification;
+    for (int sentence = 0; specification.size() < 100'000; ++sentence)
+        specification += QStringLiteral("Requirement %1 says the exporter keeps every field of the record. ").arg(sentence);
+    data.review->updateActionItemDescription(data.overdue.id, specification);
+    data.context().save();
+    const QString stored = data.review->actionItems().first().description;
+    Views qml;
+    QQmlComponent component(&qml.engine);
+    component.setData("import QtQuick\nimport Tanvo.Views.ActionItems\nMacActionItemRow { width: 700; meetingID: \""
+                          + uuidText(data.review->id()).toLatin1() + "\"; itemID: \"" + uuidText(data.overdue.id).toLatin1() + "\" }",
+                      QUrl(QStringLiteral("qrc:/longrow.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickItem> row(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(row);
+    row->setParentItem(qml.window.contentItem());
+    qml.settle();
+
+    QQuickItem* text = visibleItem(row.get(), QStringLiteral("itemDescription"));
+    ASSERT_TRUE(text);
+    const QString shown = text->property("text").toString();
+    EXPECT_LT(shown.size(), 2'500) << "the first part only is laid out";
+    EXPECT_TRUE(shown.startsWith(stored.left(1'000)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("more characters are not shown"))) << "the rest is named";
+    EXPECT_LT(row->height(), 2 * qml.window.height()) << "the row stays within a few screens";
+
+    QQuickItem* more = visibleItem(row.get(), QStringLiteral("descriptionShowMore"));
+    ASSERT_TRUE(more);
+    qml.click(more);
+    ASSERT_TRUE(waitUntil([&] { return text->property("text").toString().size() > shown.size(); }));
+    EXPECT_TRUE(text->property("text").toString().startsWith(stored.left(3'000)));
+
+    auto* rowModel = qvariant_cast<MacActionItemRowViewModel*>(row->property("viewModel"));
+    ASSERT_TRUE(rowModel);
+    rowModel->beginEditing();
+    EXPECT_EQ(rowModel->draftDescription(), stored) << "nothing of the text is lost to the editor";
+    rowModel->cancelEditing();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ActionItemsView, DeleteConfirmationAndEditing)
 {
     PageData data;
