@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -250,6 +251,28 @@ public:
     bool setRisks(const QList<MeetingRisk>& risks);
     QList<SavedFactCheck> factChecks() const;
     bool setFactChecks(const QList<SavedFactCheck>& checks);
+
+    // Lists of thousands (an analysis answer) decode for tens of milliseconds. A list text at
+    // least `longListTextLength` long is decoded once and kept until the text changes; a screen
+    // that must not wait reads it through the `...IfDecoded` views, which give none while it is
+    // not decoded yet, and has `decodeLongLists` do the decoding on a worker.
+    static constexpr qsizetype longListTextLength = 32 * 1024;
+    std::optional<QList<KeyTopic>> keyTopicsIfDecoded() const;
+    std::optional<QList<Decision>> decisionsIfDecoded() const;
+    std::optional<QList<Deadline>> deadlinesIfDecoded() const;
+    std::optional<QList<MeetingAssignee>> assigneesIfDecoded() const;
+    std::optional<QList<MeetingHighlight>> highlightsIfDecoded() const;
+    std::optional<QList<MeetingRisk>> risksIfDecoded() const;
+    std::optional<QList<SavedFactCheck>> factChecksIfDecoded() const;
+    // The long list texts not decoded yet, as they are now (read on the meeting's own thread).
+    struct UndecodedLists {
+        QList<std::pair<Field, QString>> texts;
+        bool isEmpty() const { return texts.isEmpty(); }
+    };
+    UndecodedLists undecodedLongLists() const;
+    // Decodes those texts and keeps each list for the reads of its text. May run on a worker
+    // while the meeting is used on its own thread: it touches the kept lists alone.
+    void decodeLongLists(const UndecodedLists& lists) const;
     // None for the empty text or text that is not one readable bundle; writing none stores the
     // empty text.
     std::optional<MeetingDraftBundle> drafts() const;
@@ -304,6 +327,7 @@ public:
     // The highlights with their texts through `withSpeakerNames`, for showing and sharing
     // (edits go to the stored list): a highlight taken before a rename shows the new name.
     QList<MeetingHighlight> highlightsWithSpeakerNames() const;
+    static QList<MeetingHighlight> withSpeakerNames(const TextMap& speakerLabels, QList<MeetingHighlight> highlights);
     // A person named by the meeting's analysis (an action item's owner, who made a decision,
     // a risk's owner): the name the user gave it when the text is a speaker label with a name
     // (compared trimmed, white space runs alike, case-sensitive like the transcript's labels),
@@ -426,6 +450,32 @@ private:
         bool isAwaitingText = false;
     };
     mutable DecodedActionItems m_decodedActionItems;
+    // The diarization labels with the transcript they were found in: a transcript of megabytes
+    // is searched once, not on every look while it stays the same.
+    struct DetectedSpeakerLabels {
+        std::mutex mutex;
+        QString transcript;
+        QStringList labels;
+        bool isValid = false;
+    };
+    mutable DetectedSpeakerLabels m_detectedSpeakerLabels;
+    // The long lists as decoded from their texts, by field (see `longListTextLength`).
+    struct DecodedList {
+        QString text;
+        bool decodes = false;
+        std::shared_ptr<const void> items;  // a QList of the field's record type
+    };
+    struct DecodedLists {
+        std::mutex mutex;
+        QHash<int, DecodedList> byField;
+    };
+    mutable DecodedLists m_decodedLists;
+    template <typename T>
+    std::optional<QList<T>> keptList(Field field, const QString& text, bool* decodes = nullptr) const;
+    template <typename T>
+    void keepList(Field field, const QString& text) const;
+    template <typename T>
+    std::optional<QList<T>> readListIfDecoded(Field field) const;
 
     QByteArray takeReadyUtf8(int field) override;
     void completePendingValues() override;

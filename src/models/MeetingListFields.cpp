@@ -91,9 +91,88 @@ bool Meeting::refuseUndecodableOverwrite(Field field, bool storedTextDecodes) co
 }
 
 template <typename T>
+std::optional<QList<T>> Meeting::keptList(Field field, const QString& text, bool* decodes) const
+{
+    const std::lock_guard lock(m_decodedLists.mutex);
+    const auto kept = m_decodedLists.byField.constFind(int(field));
+    if (kept == m_decodedLists.byField.cend() || kept->text != text)
+        return std::nullopt;
+    if (decodes)
+        *decodes = kept->decodes;
+    return *static_cast<const QList<T>*>(kept->items.get());
+}
+
+template <typename T>
+void Meeting::keepList(Field field, const QString& text) const
+{
+    const std::optional<QList<T>> decoded = decodeJsonList<T>(text);
+    auto items = std::make_shared<const QList<T>>(decoded.value_or(QList<T>()));
+    const std::lock_guard lock(m_decodedLists.mutex);
+    m_decodedLists.byField.insert(int(field), DecodedList{text, decoded.has_value(), std::move(items)});
+}
+
+template <typename T>
 QList<T> Meeting::readList(Field field) const
 {
-    return decodeJsonList<T>(textValue(index(field))).value_or(QList<T>());
+    const QString text = textValue(index(field));
+    if (text.size() < longListTextLength)
+        return decodeJsonList<T>(text).value_or(QList<T>());
+    if (auto kept = keptList<T>(field, text))
+        return *std::move(kept);
+    keepList<T>(field, text);
+    return keptList<T>(field, text).value_or(QList<T>());
+}
+
+template <typename T>
+std::optional<QList<T>> Meeting::readListIfDecoded(Field field) const
+{
+    const QString text = textValue(index(field));
+    if (text.size() < longListTextLength)
+        return decodeJsonList<T>(text).value_or(QList<T>());
+    return keptList<T>(field, text);
+}
+
+namespace {
+
+// The long list fields and their record types, for decoding them together.
+constexpr Meeting::Field longListFields[] = {
+    Meeting::Field::keyTopicsJSON, Meeting::Field::decisionsJSON, Meeting::Field::deadlinesJSON,
+    Meeting::Field::assigneesJSON, Meeting::Field::highlightsJSON, Meeting::Field::transcriptSegmentsJSON,
+    Meeting::Field::factChecksJSON, Meeting::Field::risksJSON,
+};
+
+}  // namespace
+
+Meeting::UndecodedLists Meeting::undecodedLongLists() const
+{
+    UndecodedLists lists;
+    for (const Field field : longListFields) {
+        const QString text = textValue(index(field));
+        if (text.size() < longListTextLength)
+            continue;
+        const std::lock_guard lock(m_decodedLists.mutex);
+        const auto kept = m_decodedLists.byField.constFind(int(field));
+        if (kept == m_decodedLists.byField.cend() || kept->text != text)
+            lists.texts.append({field, text});
+    }
+    return lists;
+}
+
+void Meeting::decodeLongLists(const UndecodedLists& lists) const
+{
+    for (const auto& [field, text] : lists.texts) {
+        switch (field) {
+        case Field::keyTopicsJSON: keepList<KeyTopic>(field, text); break;
+        case Field::decisionsJSON: keepList<Decision>(field, text); break;
+        case Field::deadlinesJSON: keepList<Deadline>(field, text); break;
+        case Field::assigneesJSON: keepList<MeetingAssignee>(field, text); break;
+        case Field::highlightsJSON: keepList<MeetingHighlight>(field, text); break;
+        case Field::transcriptSegmentsJSON: keepList<TranscriptSegment>(field, text); break;
+        case Field::factChecksJSON: keepList<SavedFactCheck>(field, text); break;
+        case Field::risksJSON: keepList<MeetingRisk>(field, text); break;
+        default: break;
+        }
+    }
 }
 
 template <typename T>
@@ -108,6 +187,10 @@ bool Meeting::writeList(Field field, const QList<T>& items, bool emptyListWhenUn
         const std::lock_guard lock(m_decodedActionItems.mutex);
         decodes = field == Field::actionItemsJSON && m_decodedActionItems.isValid && !m_decodedActionItems.items.isEmpty()
                   && m_decodedActionItems.text == current;
+    } else if (current.size() >= longListTextLength) {
+        // A long list kept from this very text says whether it decoded.
+        bool keptDecodes = false;
+        decodes = keptList<T>(field, current, &keptDecodes).has_value() && keptDecodes;
     }
     if (refuseUndecodableOverwrite(field, decodes || decodeJsonList<T>(current).has_value()))
         return false;
@@ -194,6 +277,13 @@ QList<MeetingRisk> Meeting::risks() const { return readList<MeetingRisk>(Field::
 bool Meeting::setRisks(const QList<MeetingRisk>& list) { return writeList(Field::risksJSON, list, true); }
 QList<SavedFactCheck> Meeting::factChecks() const { return readList<SavedFactCheck>(Field::factChecksJSON); }
 bool Meeting::setFactChecks(const QList<SavedFactCheck>& list) { return writeList(Field::factChecksJSON, list, true); }
+std::optional<QList<KeyTopic>> Meeting::keyTopicsIfDecoded() const { return readListIfDecoded<KeyTopic>(Field::keyTopicsJSON); }
+std::optional<QList<Decision>> Meeting::decisionsIfDecoded() const { return readListIfDecoded<Decision>(Field::decisionsJSON); }
+std::optional<QList<Deadline>> Meeting::deadlinesIfDecoded() const { return readListIfDecoded<Deadline>(Field::deadlinesJSON); }
+std::optional<QList<MeetingAssignee>> Meeting::assigneesIfDecoded() const { return readListIfDecoded<MeetingAssignee>(Field::assigneesJSON); }
+std::optional<QList<MeetingHighlight>> Meeting::highlightsIfDecoded() const { return readListIfDecoded<MeetingHighlight>(Field::highlightsJSON); }
+std::optional<QList<MeetingRisk>> Meeting::risksIfDecoded() const { return readListIfDecoded<MeetingRisk>(Field::risksJSON); }
+std::optional<QList<SavedFactCheck>> Meeting::factChecksIfDecoded() const { return readListIfDecoded<SavedFactCheck>(Field::factChecksJSON); }
 
 QStringList Meeting::dismissedActionItemSignatures() const
 {

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 
 #include <set>
 
@@ -21,13 +22,16 @@ QString Meeting::transcriptWithSpeakerNames() const
 
 QList<MeetingHighlight> Meeting::highlightsWithSpeakerNames() const
 {
-    QList<MeetingHighlight> list = highlights();
-    const TextMap labels = speakerLabels();
+    return withSpeakerNames(speakerLabels(), highlights());
+}
+
+QList<MeetingHighlight> Meeting::withSpeakerNames(const TextMap& labels, QList<MeetingHighlight> highlights)
+{
     if (labels.isEmpty())
-        return list;
-    for (MeetingHighlight& highlight : list)
+        return highlights;
+    for (MeetingHighlight& highlight : highlights)
         highlight.text = withSpeakerNames(labels, highlight.text);
-    return list;
+    return highlights;
 }
 
 QString Meeting::withSpeakerNames(const TextMap& labels, const QString& text)
@@ -164,19 +168,53 @@ QStringList Meeting::detectedSpeakerLabels() const
     const QString text = transcript();
     if (text.isEmpty())
         return {};
-    // Unicode white space for \s, as the transcription may write any of it.
-    static const QRegularExpression pattern(QStringLiteral("Speaker\\s+[A-Za-z0-9]{1,3}(?=\\s*:)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    if (!pattern.isValid())
-        return {};
+    {
+        const std::lock_guard lock(m_detectedSpeakerLabels.mutex);
+        if (m_detectedSpeakerLabels.isValid && m_detectedSpeakerLabels.transcript == text)
+            return m_detectedSpeakerLabels.labels;
+    }
+    // "Speaker", white space, one to three ASCII letters or digits, then (after optional white
+    // space) a colon that is not part of the label; any Unicode white space, as the
+    // transcription may write any of it. Found by a plain search for the word: a pattern run
+    // over a transcript of megabytes took tens of milliseconds.
+    const auto isWhiteSpace = [](QChar c) {
+        const QChar::Category category = c.category();
+        return (c >= u'\t' && c <= u'\r') || category == QChar::Separator_Space || category == QChar::Separator_Line
+               || category == QChar::Separator_Paragraph;
+    };
+    const auto isCodeCharacter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    const QStringView view(text);
+    const QStringView word(u"Speaker");
     std::set<QString> labels;
-    auto matches = pattern.globalMatch(text);
-    while (matches.hasNext()) {
-        QString label = matches.next().captured(0);
+    for (qsizetype from = view.indexOf(word); from >= 0; from = view.indexOf(word, from)) {
+        qsizetype at = from + word.size();
+        const qsizetype spaceStart = at;
+        while (at < view.size() && isWhiteSpace(view[at]))
+            ++at;
+        const qsizetype codeStart = at;
+        while (at < view.size() && at - codeStart <= 3 && isCodeCharacter(view[at]))
+            ++at;
+        const qsizetype codeLength = at - codeStart;
+        qsizetype colon = at;
+        while (colon < view.size() && isWhiteSpace(view[colon]))
+            ++colon;
+        if (codeStart == spaceStart || codeLength < 1 || codeLength > 3 || colon >= view.size() || view[colon] != u':') {
+            ++from;
+            continue;
+        }
+        QString label = view.mid(from, at - from).toString();
         label.replace(QStringLiteral("  "), QStringLiteral(" "));
         labels.insert(label);
+        from = at;
     }
-    return QStringList(labels.begin(), labels.end());
+    QStringList found(labels.begin(), labels.end());
+    const std::lock_guard lock(m_detectedSpeakerLabels.mutex);
+    m_detectedSpeakerLabels.transcript = text;
+    m_detectedSpeakerLabels.labels = found;
+    m_detectedSpeakerLabels.isValid = true;
+    return found;
 }
 
 void Meeting::attachAudio(const QByteArray& data, double durationSeconds, const QString& format)

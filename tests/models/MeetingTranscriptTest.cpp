@@ -68,6 +68,8 @@ TEST(SpeakerLabels, DetectsGenericLabels)
         {"Speaker   4: x", {QStringLiteral("Speaker  4")}},
         {"Speaker\t3: x", {QStringLiteral("Speaker\t3")}},
         {"Speaker B: x\nSpeaker 9: y", {QStringLiteral("Speaker 9"), QStringLiteral("Speaker B")}},
+        {"Speaker\u00A0C: x\nASpeaker D : y\nSpeakerSpeaker E: z", {QStringLiteral("Speaker D"), QStringLiteral("Speaker E"), QStringLiteral("Speaker\u00A0C")}},
+        {"Speaker F and then: x", {}},
         {"", {}},
     };
     for (const Case& c : cases) {

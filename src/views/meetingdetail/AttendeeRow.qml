@@ -40,7 +40,11 @@ Item {
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: contextMenu.popup()
+                onTapped: {
+                    if (!mainLine.contextMenu)
+                        mainLine.contextMenu = contextMenuComponent.createObject(mainLine)
+                    mainLine.contextMenu.popup()
+                }
             }
             Rectangle {
                 id: avatar
@@ -181,20 +185,27 @@ Item {
                 toolTip: "Copy email"
                 onClicked: row.editor.copyEmail(row.name)
             }
-            MacMenu {
-                id: contextMenu
-                objectName: "attendeeMenu"
-                DetailMenuItem {
-                    text: "Rename Attendee"
-                    symbol: "pencil"
-                    onTriggered: row.editor.beginRename(row.name)
-                }
-                DetailMenuItem {
-                    text: "Copy Email"
-                    symbol: "doc.on.doc"
-                    visible: row.hasEmail
-                    height: visible ? implicitHeight : 0
-                    onTriggered: row.editor.copyEmail(row.name)
+            // The context menu, made the first time it is asked for and kept while the row
+            // lives: a meeting may list thousands of attendees.
+            property MacMenu contextMenu: null
+            Component {
+                id: contextMenuComponent
+                MacMenu {
+                    objectName: "attendeeMenu"
+                    DetailMenuItem {
+                        objectName: "renameAttendeeItem"
+                        text: "Rename Attendee"
+                        symbol: "pencil"
+                        onTriggered: row.editor.beginRename(row.name)
+                    }
+                    DetailMenuItem {
+                        objectName: "copyEmailItem"
+                        text: "Copy Email"
+                        symbol: "doc.on.doc"
+                        visible: row.hasEmail
+                        height: visible ? implicitHeight : 0
+                        onTriggered: row.editor.copyEmail(row.name)
+                    }
                 }
             }
         }

@@ -8,6 +8,8 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: attendees
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the editor's lists follow.
+    property Flickable flickable
     spacing: 16
 
     SectionAIHeader {
@@ -29,5 +31,6 @@ ColumnLayout {
         objectName: "attendeesEditor"
         Layout.fillWidth: true
         detail: attendees.viewModel
+        flickable: attendees.flickable
     }
 }

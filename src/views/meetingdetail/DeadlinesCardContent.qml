@@ -5,10 +5,13 @@ import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
 // Inside the Deadlines card: the overdue and due-this-week badges (when either counts one), then
-// every deadline, overdue first, then pending soonest first, then completed.
+// every deadline, overdue first, then pending soonest first, then completed. Only the deadlines
+// in the page's view are made: an answer may hold thousands.
 ColumnLayout {
     id: content
     required property OverviewTabModel tab
+    // The page's scrolling area, which the list follows.
+    property Flickable flickable
     Layout.fillWidth: true
     spacing: 10
 
@@ -36,16 +39,26 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    NestedListView {
+        objectName: "deadlinesList"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        // Kept at the top of its cell, as the rows in view would otherwise be made again while
+        // the card follows a change of the list's height.
+        Layout.alignment: Qt.AlignTop
+        flickable: content.flickable
+        spacing: 10
         model: content.tab.deadlines
-        RowLayout {
+        delegate: RowLayout {
             id: deadline
             required property string description
             required property string state
             required property string symbol
             required property string dueText
             objectName: "deadlineRow"
-            Layout.fillWidth: true
+            width: ListView.view.width
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(deadline)
             spacing: 10
             Icon {
                 Layout.alignment: Qt.AlignTop

@@ -6,10 +6,14 @@ import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
 // Inside the Key Decisions card: the manual composer (collapsed or open), then the decisions in
-// stored order, or a one-line hint when there are none.
+// stored order, or a one-line hint when there are none. Only the decisions in the page's view are
+// made (an answer may hold thousands); the one delete confirmation asks about the row whose menu
+// chose Delete.
 ColumnLayout {
     id: content
     required property OverviewTabModel tab
+    // The page's scrolling area, which the list of decisions follows.
+    property Flickable flickable
     Layout.fillWidth: true
     spacing: 10
 
@@ -116,16 +120,46 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    NestedListView {
+        objectName: "decisionsList"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        // Kept at the top of its cell, as the rows in view would otherwise be made again while
+        // the card follows a change of the list's height.
+        Layout.alignment: Qt.AlignTop
+        visible: content.tab.decisions.count > 0
+        flickable: content.flickable
+        spacing: 10
         model: content.tab.decisions
-        DecisionRow {
+        delegate: DecisionRow {
+            id: decisionRow
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(decisionRow)
             required rowID
             required description
             required madeBy
             required isManual
             required showsDetailLine
             objectName: "decisionRow"
-            onDeleteRequested: content.tab.deleteDecision(rowID)
+            width: ListView.view.width
+            onDeleteAsked: content.tab.askToDeleteDecision(rowID, description)
         }
+    }
+
+    DetailAlert {
+        objectName: "decisionDeleteConfirmation"
+        presented: content.tab.isConfirmingDecisionDeletion
+        title: "Delete this decision?"
+        message: content.tab.decisionDeletionMessage
+        buttons: ["Cancel", "Delete"]
+        defaultIndex: 0
+        destructiveIndex: 1
+        onButtonClicked: function(index) {
+            if (index === 1)
+                content.tab.confirmDecisionDeletion()
+            else
+                content.tab.cancelDecisionDeletion()
+        }
+        onDismissed: content.tab.cancelDecisionDeletion()
     }
 }

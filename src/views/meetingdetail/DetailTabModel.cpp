@@ -9,7 +9,13 @@ DetailTabModel::DetailTabModel(MacMeetingDetailViewModel& detail) : QObject(&det
 
 void DetailTabModel::refresh()
 {
+    m_isStale = false;
     refreshLists();
+    refreshValues();
+}
+
+void DetailTabModel::refreshValues()
+{
     QVariantList shown = values();
     if (shown == m_shown)
         return;

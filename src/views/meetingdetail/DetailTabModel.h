@@ -33,6 +33,18 @@ public slots:
     // Reads the meeting again: the lists change in place, `changed` is emitted when a shown
     // value changed. The detail screen calls it whenever the meeting or its run state changes.
     void refresh();
+    // The same for the tab's own state (a composer's text): the values alone, the lists as they
+    // are. A list of thousands is not read again for a key typed.
+    void refreshValues();
+    // The tab is off screen: the meeting changed, and the tab reads it again (`refreshIfStale`)
+    // once it is shown or asked for. A change of the meeting then reads the lists of the tab on
+    // screen alone, not those of every tab.
+    void markStale() { m_isStale = true; }
+    void refreshIfStale()
+    {
+        if (m_isStale)
+            refresh();
+    }
 
 signals:
     void changed();
@@ -52,6 +64,7 @@ protected:
 private:
     MacMeetingDetailViewModel& m_detail;
     QVariantList m_shown;
+    bool m_isStale = false;
 };
 
 }  // namespace tanvo

@@ -53,8 +53,8 @@ bool DraftsTabModel::hasDraftContext() const
 {
     const auto& record = meeting();
     return record
-        && (!record->summary().isEmpty() || !record->actionItems().isEmpty() || !record->decisions().isEmpty()
-            || !record->transcript().isEmpty());
+        && (!record->summary().isEmpty() || !record->transcript().isEmpty() || !record->actionItems().isEmpty()
+            || !record->decisions().isEmpty());
 }
 
 QString DraftsTabModel::body() const

@@ -9,6 +9,9 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: factChecks
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the list of checks follows: only the checks in view are
+    // made.
+    property Flickable flickable
     readonly property FactChecksTabModel tab: factChecks.viewModel.factChecksTab
     spacing: 16
 
@@ -97,10 +100,20 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    NestedListView {
+        objectName: "factChecksList"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        Layout.alignment: Qt.AlignTop
+        visible: factChecks.tab.count > 0
+        flickable: factChecks.flickable
+        spacing: 16
         model: factChecks.tab.checks
-        SavedFactCheckRow {
+        delegate: SavedFactCheckRow {
+            id: checkRow
             required property string rowID
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(checkRow)
             required assertion
             required rationale
             required symbol
@@ -109,6 +122,7 @@ ColumnLayout {
             required detectedText
             required sources
             objectName: "factCheckRow"
+            width: ListView.view.width
             onDismissRequested: factChecks.tab.dismissFactCheck(rowID)
             onSourceOpened: function(meetingID) { factChecks.tab.openFactCheckSource(meetingID) }
         }

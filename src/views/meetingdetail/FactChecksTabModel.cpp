@@ -11,9 +11,16 @@ namespace tanvo {
 
 FactChecksTabModel::FactChecksTabModel(MacMeetingDetailViewModel& detail)
     : DetailTabModel(detail)
+    // When a check was heard is formatted for the rows a view reads (formatting thousands of
+    // dates at every refresh held the window).
     , m_checks(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("assertion"), QStringLiteral("rationale"),
                                     QStringLiteral("symbol"), QStringLiteral("tint"), QStringLiteral("badgeText"),
-                                    QStringLiteral("detectedText"), QStringLiteral("sources")},
+                                    QStringLiteral("detectedAt"), QStringLiteral("sources")},
+                                   {QStringLiteral("detectedText")},
+                                   [](const QVariantMap& row, const QString&) -> QVariant {
+                                       return DateFormat::withSkeleton(row.value(QStringLiteral("detectedAt")).toDateTime(),
+                                                                       QStringLiteral("yMMMdjmm"));
+                                   },
                                    this))
 {
 }
@@ -45,7 +52,11 @@ void FactChecksTabModel::refreshLists()
 {
     QList<QVariantMap> rows;
     if (const auto& record = meeting()) {
-        for (const SavedFactCheck& check : record->factChecks()) {
+        // A long list shows once a worker decoded it (the detail screen refreshes the tab then).
+        const auto checks = record->factChecksIfDecoded();
+        if (!checks)
+            return;
+        for (const SavedFactCheck& check : *checks) {
             const auto look = AnalysisPresentation::verdictLook(check.verdictRaw);
             QVariantList sources;
             for (const SavedFactCheckSource& source : check.sources) {
@@ -61,7 +72,7 @@ void FactChecksTabModel::refreshLists()
                          {QStringLiteral("symbol"), look.symbol},
                          {QStringLiteral("tint"), colorFromHex(look.colorHex)},
                          {QStringLiteral("badgeText"), look.label.toUpper()},
-                         {QStringLiteral("detectedText"), DateFormat::withSkeleton(check.detectedAt, QStringLiteral("yMMMdjmm"))},
+                         {QStringLiteral("detectedAt"), check.detectedAt},
                          {QStringLiteral("sources"), sources}});
         }
     }

@@ -8,6 +8,8 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: highlights
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the timeline follows.
+    property Flickable flickable
     readonly property HighlightsTabModel tab: highlights.viewModel.highlightsTab
     spacing: 16
 
@@ -32,6 +34,9 @@ ColumnLayout {
     MacHighlightsTimeline {
         objectName: "highlightsTimeline"
         Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        Layout.alignment: Qt.AlignTop
+        flickable: highlights.flickable
         visible: highlights.tab.body === "timeline"
         tab: highlights.tab
     }

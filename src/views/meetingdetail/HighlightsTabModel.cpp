@@ -179,8 +179,12 @@ void HighlightsTabModel::refreshLists()
 {
     QList<QVariantMap> rows;
     if (const auto& record = meeting()) {
+        // A long list shows once a worker decoded it (the detail screen refreshes the tab then).
+        const auto decoded = record->highlightsIfDecoded();
+        if (!decoded)
+            return;
         // Shown with the names given to speaker labels since the highlights were taken.
-        QList<MeetingHighlight> stored = record->highlightsWithSpeakerNames();
+        QList<MeetingHighlight> stored = Meeting::withSpeakerNames(record->speakerLabels(), *decoded);
         // The timeline reads by time offset.
         std::stable_sort(stored.begin(), stored.end(),
                          [](const MeetingHighlight& a, const MeetingHighlight& b) { return a.timestamp < b.timestamp; });

@@ -10,6 +10,9 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: insights
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the lists of topics and people follow: only their rows in
+    // view are made (an answer may hold thousands).
+    property Flickable flickable
     readonly property InsightsTabModel tab: insights.viewModel.insightsTab
     spacing: 16
 
@@ -34,36 +37,40 @@ ColumnLayout {
         visible: insights.tab.topics.count > 0
         title: "Key Topics"
         icon: "list.bullet.rectangle"
-        ColumnLayout {
+        NestedListView {
+            objectName: "topicsList"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            Layout.alignment: Qt.AlignTop
+            flickable: insights.flickable
             spacing: 8
-            Repeater {
-                model: insights.tab.topics
-                RowLayout {
-                    id: topic
-                    required property string title
+            model: insights.tab.topics
+            delegate: RowLayout {
+                id: topic
+                required property string title
+                width: ListView.view.width
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(topic)
+                spacing: 10
+                Rectangle {
+                    implicitWidth: 6
+                    implicitHeight: 6
+                    radius: 3
+                    color: Theme.alpha(Theme.indigo, 0.6)
+                }
+                TextEdit {
+                    objectName: "topicTitle"
                     Layout.fillWidth: true
-                    spacing: 10
-                    Rectangle {
-                        implicitWidth: 6
-                        implicitHeight: 6
-                        radius: 3
-                        color: Theme.alpha(Theme.indigo, 0.6)
-                    }
-                    TextEdit {
-                        objectName: "topicTitle"
-                        Layout.fillWidth: true
-                        wrapMode: TextEdit.Wrap
-                        text: topic.title
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody
-                        color: Theme.label
-                        selectionColor: Theme.alpha(Theme.indigo, 0.3)
-                        selectedTextColor: color
-                    }
+                    wrapMode: TextEdit.Wrap
+                    text: topic.title
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    color: Theme.label
+                    selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    selectedTextColor: color
                 }
             }
         }
@@ -108,35 +115,39 @@ ColumnLayout {
         visible: insights.tab.participants.count > 0
         title: "Participants & Responsibilities"
         icon: "person.3"
-        ColumnLayout {
+        NestedListView {
+            objectName: "participantsList"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            Layout.alignment: Qt.AlignTop
+            flickable: insights.flickable
             spacing: 8
-            Repeater {
-                model: insights.tab.participants
-                RowLayout {
-                    id: person
-                    required property string name
+            model: insights.tab.participants
+            delegate: RowLayout {
+                id: person
+                required property string name
+                width: ListView.view.width
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(person)
+                spacing: 10
+                Icon {
+                    name: "person.circle"
+                    size: Theme.fontSubheadline
+                    color: Theme.secondaryLabel
+                }
+                TextEdit {
+                    objectName: "participantName"
                     Layout.fillWidth: true
-                    spacing: 10
-                    Icon {
-                        name: "person.circle"
-                        size: Theme.fontSubheadline
-                        color: Theme.secondaryLabel
-                    }
-                    TextEdit {
-                        objectName: "participantName"
-                        Layout.fillWidth: true
-                        wrapMode: TextEdit.Wrap
-                        text: person.name
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody
-                        color: Theme.label
-                        selectionColor: Theme.alpha(Theme.indigo, 0.3)
-                        selectedTextColor: color
-                    }
+                    wrapMode: TextEdit.Wrap
+                    text: person.name
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    color: Theme.label
+                    selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    selectedTextColor: color
                 }
             }
         }

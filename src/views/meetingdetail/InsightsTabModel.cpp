@@ -27,16 +27,30 @@ QVariantList InsightsTabModel::values() const
 
 void InsightsTabModel::refreshLists()
 {
-    QList<QVariantMap> topics;
-    QList<QVariantMap> people;
     m_sentimentLabel.clear();
     m_sentimentSymbol.clear();
     m_sentimentColor = QColor();
-    if (const auto& record = meeting()) {
-        for (const KeyTopic& topic : record->keyTopics())
+    const auto& record = meeting();
+    if (!record) {
+        m_topics->setRows({});
+        m_participants->setRows({});
+        return;
+    }
+    // A long list shows once a worker decoded it (the detail screen refreshes the tab then).
+    if (const auto stored = record->keyTopicsIfDecoded()) {
+        QList<QVariantMap> topics;
+        for (const KeyTopic& topic : *stored)
             topics.append({{QStringLiteral("rowID"), uuidText(topic.id)}, {QStringLiteral("title"), topic.title}});
-        for (const MeetingAssignee& person : record->assignees())
-            people.append({{QStringLiteral("rowID"), uuidText(person.id)}, {QStringLiteral("name"), record->withSpeakerName(person.name)}});
+        m_topics->setRows(topics);
+    }
+    if (const auto stored = record->assigneesIfDecoded()) {
+        QList<QVariantMap> people;
+        const TextMap speakerNames = record->speakerLabels();
+        for (const MeetingAssignee& person : *stored)
+            people.append({{QStringLiteral("rowID"), uuidText(person.id)}, {QStringLiteral("name"), Meeting::withSpeakerName(speakerNames, person.name)}});
+        m_participants->setRows(people);
+    }
+    {
         if (const auto sentiment = record->sentiment()) {
             const auto look = AnalysisPresentation::sentimentLook(*sentiment);
             m_sentimentLabel = look.label;
@@ -44,8 +58,6 @@ void InsightsTabModel::refreshLists()
             m_sentimentColor = colorFromHex(look.colorHex);
         }
     }
-    m_topics->setRows(topics);
-    m_participants->setRows(people);
 }
 
 }  // namespace tanvo

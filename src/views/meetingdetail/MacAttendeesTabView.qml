@@ -9,6 +9,9 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: view
     required property MacMeetingDetailViewModel detail
+    // The page's scrolling area, which the lists of attendees and speaker labels follow: only
+    // their rows in view are made (a meeting may list thousands).
+    property Flickable flickable
     readonly property MacAttendeesTabViewModel editor: editorModel
     spacing: 20
 
@@ -57,18 +60,22 @@ Column {
                 color: Theme.secondaryLabel
             }
         }
-        Column {
-            id: attendeeRows
+        NestedListView {
             objectName: "attendeeRows"
             visible: editorModel.hasAttendees
             Layout.fillWidth: true
-            Layout.preferredHeight: attendeeRows.implicitHeight
-            Repeater {
-                model: editorModel.attendees
-                delegate: AttendeeRow {
-                    width: parent ? parent.width : 0
-                    editor: editorModel
-                }
+            Layout.preferredHeight: implicitHeight
+            // Kept at the top of its cell, as the rows in view would otherwise be made again
+            // while the card follows a change of the list's height.
+            Layout.alignment: Qt.AlignTop
+            flickable: view.flickable
+            model: editorModel.attendees
+            delegate: AttendeeRow {
+                id: attendeeRow
+                width: ListView.view.width
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(attendeeRow)
+                editor: editorModel
             }
         }
     }
@@ -85,6 +92,7 @@ Column {
             // The wrapping text and the rows arrive after the card measured itself.
             Layout.preferredHeight: speakerNames.implicitHeight
             editor: editorModel
+            flickable: view.flickable
         }
     }
 

@@ -51,9 +51,7 @@ MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
                                        QStringLiteral("suggestionEmail"), QStringLiteral("showsSuggestion"),
                                        QStringLiteral("isLast")},
                                       this)),
-      m_speakers(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("label"), QStringLiteral("name"),
-                                      QStringLiteral("isMapped"), QStringLiteral("choiceIndex"), QStringLiteral("isLast")},
-                                     this))
+      m_speakers(new SpeakerLabelsModel(this))
 {
 }
 
@@ -200,24 +198,10 @@ void MacAttendeesTabViewModel::refresh()
     }
     m_attendees->setRows(rows);
 
-    QList<QVariantMap> speakerRows;
-    if (const auto& record = meeting()) {
-        const QStringList labels = record->detectedSpeakerLabels();
-        const TextMap mapped = record->speakerLabels();
-        const QStringList entries = speakerMenuEntries();
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            const QString name = mapped.value(labels[i]);
-            speakerRows.append({{QStringLiteral("rowID"), labels[i]},
-                                {QStringLiteral("label"), labels[i]},
-                                {QStringLiteral("name"), name},
-                                {QStringLiteral("isMapped"), !name.isEmpty()},
-                                // "Unassigned" stands first; a stored name no longer offered
-                                // matches no entry.
-                                {QStringLiteral("choiceIndex"), name.isEmpty() ? 0 : int(entries.indexOf(name, 1))},
-                                {QStringLiteral("isLast"), i == labels.size() - 1}});
-        }
-    }
-    m_speakers->setRows(speakerRows);
+    if (const auto& record = meeting())
+        m_speakers->show(record->detectedSpeakerLabels(), record->speakerLabels(), speakerMenuEntries());
+    else
+        m_speakers->show({}, {}, {});
 
     const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), showsSpeakerNames(), speakerMenuEntries()};
     if (values != m_lastValues) {

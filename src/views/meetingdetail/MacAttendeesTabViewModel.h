@@ -14,6 +14,7 @@
 #include "store/ContactService.h"
 #include "views/meetingdetail/DetailRowsModel.h"
 #include "views/meetingdetail/MeetingSubTabModel.h"
+#include "views/meetingdetail/SpeakerLabelsModel.h"
 
 #include <QHash>
 #include <QObject>
@@ -62,7 +63,7 @@ class MacAttendeesTabViewModel : public MeetingSubTabModel {
     // (the label), label, name (mapped; "" when none), isMapped, choiceIndex (into
     // speakerMenuEntries; -1 for a stored name that is no longer offered), isLast.
     Q_PROPERTY(bool showsSpeakerNames READ showsSpeakerNames NOTIFY changed)
-    Q_PROPERTY(tanvo::DetailRowsModel* speakers READ speakers CONSTANT)
+    Q_PROPERTY(tanvo::SpeakerLabelsModel* speakers READ speakers CONSTANT)
     // "Unassigned" then the choices (participants and assignees, distinct, sorted as text).
     Q_PROPERTY(QStringList speakerMenuEntries READ speakerMenuEntries NOTIFY changed)
     Q_PROPERTY(bool hasSpeakerChoices READ hasSpeakerChoices NOTIFY changed)
@@ -72,7 +73,7 @@ public:
     ~MacAttendeesTabViewModel() override;
 
     DetailRowsModel* attendees() const { return m_attendees; }
-    DetailRowsModel* speakers() const { return m_speakers; }
+    SpeakerLabelsModel* speakers() const { return m_speakers; }
 
     bool hasAttendees() const;
     bool showsEmailSummary() const;
@@ -153,7 +154,7 @@ private:
     QPointer<DataContext> m_connectedContext;
     QMetaObject::Connection m_meetingConnection;
     DetailRowsModel* m_attendees;
-    DetailRowsModel* m_speakers;
+    SpeakerLabelsModel* m_speakers;
     QHash<QString, QString> m_emails;
     QString m_loadedEmailsJSON;
     QHash<QString, ContactSuggestion> m_suggestions;

@@ -10,6 +10,8 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: tab
     required property MacMeetingDetailViewModel detail
+    // The page's scrolling area, which the tab's lists follow.
+    property Flickable flickable
     readonly property MacMeetingContinuityTabViewModel continuity: continuityModel
     spacing: 16
     topPadding: 12

@@ -322,11 +322,11 @@ Rectangle {
 
     Component {
         id: smartPrepTab
-        MacSmartPrepView { objectName: "smartPrepTab"; detail: detailModel }
+        MacSmartPrepView { objectName: "smartPrepTab"; detail: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: overviewTab
-        OverviewTab { objectName: "overviewTab"; viewModel: detailModel }
+        OverviewTab { objectName: "overviewTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: transcriptTab
@@ -338,19 +338,19 @@ Rectangle {
     }
     Component {
         id: risksTab
-        RisksTab { objectName: "risksTab"; viewModel: detailModel }
+        RisksTab { objectName: "risksTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: insightsTab
-        InsightsTab { objectName: "insightsTab"; viewModel: detailModel }
+        InsightsTab { objectName: "insightsTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: highlightsTab
-        HighlightsTab { objectName: "highlightsTab"; viewModel: detailModel }
+        HighlightsTab { objectName: "highlightsTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: factChecksTab
-        FactChecksTab { objectName: "factChecksTab"; viewModel: detailModel }
+        FactChecksTab { objectName: "factChecksTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: draftsTab
@@ -358,11 +358,11 @@ Rectangle {
     }
     Component {
         id: continuityTab
-        MacMeetingContinuityTab { objectName: "continuityTab"; detail: detailModel }
+        MacMeetingContinuityTab { objectName: "continuityTab"; detail: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: attendeesTab
-        AttendeesTab { objectName: "attendeesTab"; viewModel: detailModel }
+        AttendeesTab { objectName: "attendeesTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
 
     DetailAlert {

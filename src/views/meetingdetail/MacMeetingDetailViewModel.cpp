@@ -11,7 +11,6 @@
 #include "audio/TranscriptFormat.h"
 #include "audio/VoxwellService.h"
 #include "integrations/ExportSupport.h"
-#include "integrations/copilot/CopilotListModel.h"
 #include "integrations/MailComposer.h"
 #include "integrations/MeetingExporter.h"
 #include "models/Client.h"
@@ -25,20 +24,24 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/ClientService.h"
 #include "store/DataController.h"
 #include "views/meetingdetail/DetailFormatting.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
+#include "views/meetingdetail/TranscriptPiecesModel.h"
 
 #include <QClipboard>
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -94,8 +97,8 @@ bool exists(const std::optional<QString>& path)
 }  // namespace
 
 MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
-    : QObject(parent), m_turns(new TranscriptTurnsModel(this)),
-      m_transcriptBlocks(new CopilotListModel({"rowId", "markdown", "continuesBlock"}, this)), m_meetingDateDraft(Dates::now())
+    : QObject(parent), m_turns(new TranscriptTurnsModel(this)), m_speakerChoices(new QStringListModel(this)),
+      m_transcriptBlocks(new TranscriptPiecesModel(this)), m_meetingDateDraft(Dates::now())
 {
     const auto watch = [this](auto* sender, auto signal) { connect(sender, signal, this, &MacMeetingDetailViewModel::refresh); };
     MacAudioCaptureService* recorder = &capture();
@@ -134,7 +137,6 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     connect(&controller(), &MeetingRecordingController::recordingErrorChanged, this, forThisMeeting);
     connect(&controller(), &MeetingRecordingController::analysisStateChanged, this, forThisMeeting);
     connect(&controller(), &MeetingRecordingController::awaitingTranscriptChanged, this, forThisMeeting);
-    connect(m_turns, &TranscriptTurnsModel::speakersEdited, this, [this] { emitGroup(Group::speakerOptions); });
 
     AppNotificationCenter& center = AppNotificationCenter::shared();
     center.addObserver(QString::fromLatin1(Names::macAutoStartCaptureForMeeting), this,
@@ -263,8 +265,6 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
                 availableTranscriptVersions(), hasFullTranscript(), hasStoredTranscript(), trimmedLiveTranscript(),
                 transcriptWithSpeakerNames(), transcriptBody(), canCopyFullTranscript(), canCopyLiveTranscript(),
                 transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText(), recognizerNote()};
-    case Group::speakerOptions:
-        return {speakerOptions()};
     case Group::playback:
         return {isPlaybackActive(), playbackElapsedText(), playbackTotalText(), playbackFraction()};
     case Group::speakers:
@@ -295,7 +295,6 @@ void MacMeetingDetailViewModel::emitGroup(Group group)
         updateTranscriptBlocks();
         emit transcriptChanged();
         break;
-    case Group::speakerOptions: emit speakerOptionsChanged(); break;
     case Group::playback: emit playbackChanged(); break;
     case Group::speakers: emit speakersChanged(); break;
     case Group::analysis: emit analysisChanged(); break;
@@ -323,7 +322,7 @@ void MacMeetingDetailViewModel::refresh()
             scheduleSmartPrepUserContextSave();
         }
     }
-    for (Group group : {Group::meeting, Group::recordingState, Group::tabs, Group::transcript, Group::speakerOptions,
+    for (Group group : {Group::meeting, Group::recordingState, Group::tabs, Group::transcript,
                         Group::playback, Group::speakers, Group::analysis, Group::alerts})
         emitGroup(group);
     refreshTabs();
@@ -331,11 +330,58 @@ void MacMeetingDetailViewModel::refresh()
 
 void MacMeetingDetailViewModel::refreshTabs()
 {
+    decodeLongListsOnWorker();
+    const QList<DetailTabModel*> shown = tabsOnScreen();
     for (DetailTabModel* tab : std::initializer_list<DetailTabModel*>{m_overviewTab, m_actionItemsTab, m_risksTab, m_insightsTab,
                                                                       m_highlightsTab, m_factChecksTab, m_draftsTab}) {
-        if (tab)
+        if (!tab)
+            continue;
+        if (shown.contains(tab))
             tab->refresh();
+        else
+            tab->markStale();
     }
+}
+
+QList<DetailTabModel*> MacMeetingDetailViewModel::tabsOnScreen() const
+{
+    switch (m_selectedTab) {
+    // The Attendees tab shows the attendees run of the Overview's model.
+    case DetailTab::overview:
+    case DetailTab::attendees: return {m_overviewTab};
+    case DetailTab::actionItems: return {m_actionItemsTab};
+    case DetailTab::risks: return {m_risksTab};
+    case DetailTab::insights: return {m_insightsTab};
+    case DetailTab::highlights: return {m_highlightsTab};
+    case DetailTab::factChecks: return {m_factChecksTab};
+    case DetailTab::drafts: return {m_draftsTab};
+    case DetailTab::smartPrep:
+    case DetailTab::transcript:
+    case DetailTab::continuity: return {};
+    }
+    return {};
+}
+
+void MacMeetingDetailViewModel::decodeLongListsOnWorker()
+{
+    // The tabs show a long list (thousands of decisions or risks) once it is decoded, which a
+    // worker does: decoding megabytes here would hold the window. One decoding at a time; the
+    // tabs are refreshed when it is done, and a text changed meanwhile starts the next.
+    if (!m_meeting || m_isDecodingLists)
+        return;
+    Meeting::UndecodedLists lists = m_meeting->undecodedLongLists();
+    if (lists.isEmpty())
+        return;
+    m_isDecodingLists = true;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_isDecodingLists = false;
+        refreshTabs();
+    });
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [meeting = m_meeting, lists = std::move(lists)] {
+        meeting->decodeLongLists(lists);
+    }));
 }
 
 void MacMeetingDetailViewModel::refreshLevels()
@@ -410,7 +456,11 @@ QString MacMeetingDetailViewModel::participantsText() const
         if (!Text::isBlank(name))
             names.append(name);
     }
-    return names.join(QStringLiteral(", "));
+    // The header shows it on one line shortened at 320 points: the start of a list of thousands
+    // serves as well as all of it, whose layout held the window for hundreds of milliseconds.
+    constexpr qsizetype shownLayoutCost = 1000;
+    const QString joined = names.join(QStringLiteral(", "));
+    return Text::startWithinLayoutCost(joined, shownLayoutCost).toString();
 }
 
 QString MacMeetingDetailViewModel::clientName() const
@@ -772,6 +822,10 @@ void MacMeetingDetailViewModel::setSelectedTab(DetailTab tab)
     if (tab == m_selectedTab)
         return;
     m_selectedTab = tab;
+    for (DetailTabModel* shown : tabsOnScreen()) {
+        if (shown)
+            shown->refreshIfStale();
+    }
     emitGroup(Group::tabs);
 }
 
@@ -1229,7 +1283,15 @@ QString MacMeetingDetailViewModel::trimmedLiveTranscript() const
 
 QString MacMeetingDetailViewModel::transcriptWithSpeakerNames() const
 {
-    return m_meeting ? m_meeting->transcriptWithSpeakerNames() : QString();
+    if (!m_meeting)
+        return {};
+    // Named once per transcript and mapping: the screen looks at it on every change of the
+    // meeting, and naming a transcript of megabytes takes tens of milliseconds.
+    const QString transcript = m_meeting->transcript();
+    const QString labels = m_meeting->speakerLabelsJSON();
+    if (!m_namedTranscript || m_namedTranscript->transcript != transcript || m_namedTranscript->labels != labels)
+        m_namedTranscript = NamedTranscript{transcript, labels, m_meeting->transcriptWithSpeakerNames()};
+    return m_namedTranscript->named;
 }
 
 QAbstractItemModel* MacMeetingDetailViewModel::transcriptBlocks() const
@@ -1243,17 +1305,10 @@ void MacMeetingDetailViewModel::updateTranscriptBlocks()
     if (body == m_blocksBody)
         return;
     m_blocksBody = std::move(body);
-    // The rows keep their places: a turn edited or added changes its row alone.
     // A long block (turns on lines of their own, with no blank line between them) is shown in
-    // pieces of bounded length, each laid out as it scrolls into view.
-    const QList<TranscriptTurns::ShownPiece> pieces = TranscriptTurns::shownPieces(m_blocksBody);
-    QList<QVariantMap> rows;
-    rows.reserve(pieces.size());
-    for (qsizetype i = 0; i < pieces.size(); ++i)
-        rows.append({{QStringLiteral("rowId"), QString::number(i)},
-                     {QStringLiteral("markdown"), pieces[i].text},
-                     {QStringLiteral("continuesBlock"), pieces[i].continuesBlock}});
-    m_transcriptBlocks->setRows(rows);
+    // pieces of bounded length, each laid out as it scrolls into view; a change of the text
+    // changes the rows of the pieces it touched.
+    m_transcriptBlocks->setPieces(TranscriptTurns::shownPieces(m_blocksBody));
 }
 
 QString MacMeetingDetailViewModel::transcriptBody() const
@@ -1264,7 +1319,7 @@ QString MacMeetingDetailViewModel::transcriptBody() const
     if (m_selectedTranscriptVersion == TranscriptVersion::live && !live.isEmpty())
         return live;
     if (!m_meeting->transcript().isEmpty())
-        return m_meeting->transcriptWithSpeakerNames();
+        return transcriptWithSpeakerNames();
     return live;
 }
 
@@ -1320,6 +1375,18 @@ QString MacMeetingDetailViewModel::asrDownloadText() const
 QStringList MacMeetingDetailViewModel::speakerOptions() const
 {
     return TranscriptTurns::speakerOptions(m_meeting ? m_meeting->detectedSpeakerLabels() : QStringList(), m_turns->turns());
+}
+
+QAbstractItemModel* MacMeetingDetailViewModel::speakerChoices() const
+{
+    return m_speakerChoices;
+}
+
+void MacMeetingDetailViewModel::loadSpeakerChoices()
+{
+    QStringList options = speakerOptions();
+    if (options != m_speakerChoices->stringList())
+        m_speakerChoices->setStringList(options);
 }
 
 void MacMeetingDetailViewModel::setSelectedTranscriptVersion(TranscriptVersion version)
@@ -1418,7 +1485,7 @@ void MacMeetingDetailViewModel::copyTranscript(const QString& versionTitle)
         return;
     QString source;
     if (*version == TranscriptVersion::full) {
-        source = m_meeting->transcriptWithSpeakerNames();
+        source = transcriptWithSpeakerNames();
     } else {
         source = trimmedLiveTranscript();
         if (source.isEmpty())

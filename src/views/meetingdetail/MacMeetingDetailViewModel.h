@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringListModel>
 #include <QUrl>
 #include <QVariantList>
 
@@ -45,7 +46,7 @@ class QTimer;
 
 namespace tanvo {
 
-class CopilotListModel;
+class TranscriptPiecesModel;
 class DataContext;
 class Meeting;
 
@@ -67,6 +68,7 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(bool isImportedRecording READ isImportedRecording NOTIFY meetingChanged)
     // Empty when the meeting has no stored duration above 0.
     Q_PROPERTY(QString durationText READ durationText NOTIFY meetingChanged)
+    // The participants joined by ", " (no more than one line of the header can show).
     Q_PROPERTY(QString participantsText READ participantsText NOTIFY meetingChanged)
     Q_PROPERTY(QString clientName READ clientName NOTIFY meetingChanged)
     Q_PROPERTY(QString projectName READ projectName NOTIFY meetingChanged)
@@ -147,7 +149,10 @@ class MacMeetingDetailViewModel : public QObject {
     // turns in view: rows of "rowId", "markdown" (the block's light Markdown) and
     // "continuesBlock" (the row is a later piece of a long block: `TranscriptTurns::shownPieces`).
     Q_PROPERTY(QAbstractItemModel* transcriptBlocks READ transcriptBlocks CONSTANT)
-    Q_PROPERTY(QStringList speakerOptions READ speakerOptions NOTIFY speakerOptionsChanged)
+    // The names the editor's speaker menu offers (`speakerOptions`), one row each with the role
+    // "display": read when a menu opens (`loadSpeakerChoices`), not on every change, since a
+    // transcript may name tens of thousands of speakers and only one menu shows at a time.
+    Q_PROPERTY(QAbstractItemModel* speakerChoices READ speakerChoices CONSTANT)
 
     // --- Playback -----------------------------------------------------------------------------
     Q_PROPERTY(bool isPlaybackActive READ isPlaybackActive NOTIFY playbackChanged)
@@ -289,7 +294,11 @@ public:
     QString recognizerNote() const;
     TranscriptTurnsModel* turns() const { return m_turns; }
     QAbstractItemModel* transcriptBlocks() const;
+    // "You", "Remote", the transcript's diarization labels and the turns' speakers, each once.
     QStringList speakerOptions() const;
+    QAbstractItemModel* speakerChoices() const;
+    // Fills `speakerChoices` with the names offered now (a speaker menu opens).
+    Q_INVOKABLE void loadSpeakerChoices();
 
     bool isPlaybackActive() const;
     QString playbackElapsedText() const;
@@ -331,13 +340,14 @@ public:
     // Shows an alert of an action of this screen or its tabs.
     void showNotice(const QString& title, const QString& text);
 
-    OverviewTabModel* overviewTab() const { return m_overviewTab; }
-    ActionItemsTabModel* actionItemsTab() const { return m_actionItemsTab; }
-    RisksTabModel* risksTab() const { return m_risksTab; }
-    InsightsTabModel* insightsTab() const { return m_insightsTab; }
-    HighlightsTabModel* highlightsTab() const { return m_highlightsTab; }
-    FactChecksTabModel* factChecksTab() const { return m_factChecksTab; }
-    DraftsTabModel* draftsTab() const { return m_draftsTab; }
+    // Each tab's model, up to date when asked for (a tab off screen reads the meeting again then).
+    OverviewTabModel* overviewTab() const { return shownTab(m_overviewTab); }
+    ActionItemsTabModel* actionItemsTab() const { return shownTab(m_actionItemsTab); }
+    RisksTabModel* risksTab() const { return shownTab(m_risksTab); }
+    InsightsTabModel* insightsTab() const { return shownTab(m_insightsTab); }
+    HighlightsTabModel* highlightsTab() const { return shownTab(m_highlightsTab); }
+    FactChecksTabModel* factChecksTab() const { return shownTab(m_factChecksTab); }
+    DraftsTabModel* draftsTab() const { return shownTab(m_draftsTab); }
     // The data context the meeting lives in (nullptr without a meeting).
     DataContext* meetingContext() const { return context(); }
     // Saves an edit made through a tab (a failure shows in the error line) and refreshes.
@@ -452,7 +462,6 @@ signals:
     void levelsChanged();
     void tabsChanged();
     void transcriptChanged();
-    void speakerOptionsChanged();
     void playbackChanged();
     void speakersChanged();
     void analysisChanged();
@@ -469,7 +478,7 @@ signals:
     void smartPrepContextSaved();
 
 private:
-    enum class Group { meeting, recordingState, tabs, transcript, speakerOptions, playback, speakers, analysis, alerts };
+    enum class Group { meeting, recordingState, tabs, transcript, playback, speakers, analysis, alerts };
     QVariantList groupValues(Group group) const;
     void emitGroup(Group group);
     void updateTranscriptBlocks();
@@ -492,6 +501,17 @@ private:
     void setShowModelNeeded(bool show);
     void saveMeeting();
     void refreshTabs();
+    // The tab models the selected tab shows.
+    QList<DetailTabModel*> tabsOnScreen() const;
+    template <typename Tab>
+    static Tab* shownTab(Tab* tab)
+    {
+        if (tab)
+            tab->refreshIfStale();
+        return tab;
+    }
+    // Has a worker decode the meeting's long list texts not decoded yet, then refreshes the tabs.
+    void decodeLongListsOnWorker();
     void reloadChoices();
     void scheduleSmartPrepUserContextSave();
     DataContext* context() const;
@@ -508,7 +528,17 @@ private:
     quint64 m_copyGeneration = 0;
     bool m_isEditingFullTranscript = false;
     TranscriptTurnsModel* m_turns = nullptr;
-    CopilotListModel* m_transcriptBlocks = nullptr;
+    QStringListModel* m_speakerChoices = nullptr;
+    TranscriptPiecesModel* m_transcriptBlocks = nullptr;
+    // A worker decodes the meeting's long lists (see `decodeLongListsOnWorker`).
+    bool m_isDecodingLists = false;
+    // The stored transcript with the speakers' names put in, and what it was made from.
+    struct NamedTranscript {
+        QString transcript;
+        QString labels;
+        QString named;
+    };
+    mutable std::optional<NamedTranscript> m_namedTranscript;
     // The body the blocks were last made of.
     QString m_blocksBody;
     bool m_isProcessingSpeakers = false;

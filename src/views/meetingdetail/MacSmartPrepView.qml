@@ -9,6 +9,8 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: view
     required property MacMeetingDetailViewModel detail
+    // The page's scrolling area, which the brief's lists follow.
+    property Flickable flickable
     readonly property MacSmartPrepViewModel prep: prepModel
     spacing: 18
 

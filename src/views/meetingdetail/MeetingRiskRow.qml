@@ -23,7 +23,6 @@ Rectangle {
     signal resolveRequested()
     signal deleteRequested()
 
-    Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 24
     radius: 10
     color: Theme.alpha(row.tint, row.isResolved ? 0.03 : 0.06)
@@ -149,18 +148,23 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             side: 28
             symbolSize: Theme.fontBody
-            DetailMenuItem {
-                objectName: "riskResolveItem"
-                text: row.menuTitle
-                symbol: row.menuSymbol
-                onTriggered: row.resolveRequested()
-            }
-            DetailMenuItem {
-                objectName: "riskDeleteItem"
-                text: "Delete"
-                symbol: "trash"
-                isDestructive: true
-                onTriggered: row.deleteRequested()
+            menu: Component {
+                MacMenu {
+                    objectName: "riskMenu"
+                    DetailMenuItem {
+                        objectName: "riskResolveItem"
+                        text: row.menuTitle
+                        symbol: row.menuSymbol
+                        onTriggered: row.resolveRequested()
+                    }
+                    DetailMenuItem {
+                        objectName: "riskDeleteItem"
+                        text: "Delete"
+                        symbol: "trash"
+                        isDestructive: true
+                        onTriggered: row.deleteRequested()
+                    }
+                }
             }
         }
     }

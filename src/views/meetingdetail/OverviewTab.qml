@@ -12,6 +12,8 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: overview
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the lists of decisions and deadlines follow.
+    property Flickable flickable
     readonly property OverviewTabModel tab: overview.viewModel.overviewTab
     spacing: 20
 
@@ -66,7 +68,7 @@ ColumnLayout {
         visible: overview.tab.showsKeyDecisionsCard
         title: "Key Decisions"
         icon: "checkmark.seal"
-        DecisionsCardContent { tab: overview.tab }
+        DecisionsCardContent { tab: overview.tab; flickable: overview.flickable }
     }
 
     MacDetailCard {
@@ -74,7 +76,7 @@ ColumnLayout {
         visible: overview.tab.hasDeadlines
         title: "Deadlines"
         icon: "calendar.badge.clock"
-        DeadlinesCardContent { tab: overview.tab }
+        DeadlinesCardContent { tab: overview.tab; flickable: overview.flickable }
     }
 
     SectionErrorLine {

@@ -14,9 +14,12 @@ OverviewTabModel::OverviewTabModel(MacMeetingDetailViewModel& detail)
     , m_decisions(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("description"), QStringLiteral("madeBy"),
                                        QStringLiteral("isManual"), QStringLiteral("showsDetailLine")},
                                       this))
-    , m_deadlines(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("description"), QStringLiteral("state"),
-                                       QStringLiteral("symbol"), QStringLiteral("dueText")},
-                                      this))
+    // A deadline's state and due line are told against the time of the last refresh, for the
+    // rows a view reads (formatting thousands of dates at every refresh held the window).
+    , m_deadlines(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("description"), QStringLiteral("dueDate"),
+                                       QStringLiteral("isCompleted")},
+                                      {QStringLiteral("state"), QStringLiteral("symbol"), QStringLiteral("dueText")},
+                                      [this](const QVariantMap& row, const QString& role) { return deadlineValue(row, role); }, this))
 {
 }
 
@@ -32,7 +35,7 @@ bool OverviewTabModel::hasDecisions() const
 
 bool OverviewTabModel::hasAssignees() const
 {
-    return meeting() && !meeting()->assignees().isEmpty();
+    return meeting() && m_hasAssignees;
 }
 
 bool OverviewTabModel::hasDeadlines() const
@@ -50,7 +53,7 @@ void OverviewTabModel::setNewDecisionText(const QString& text)
     if (text == m_newDecisionText)
         return;
     m_newDecisionText = text;
-    refresh();
+    refreshValues();
 }
 
 void OverviewTabModel::setNewDecisionMadeBy(const QString& text)
@@ -58,7 +61,7 @@ void OverviewTabModel::setNewDecisionMadeBy(const QString& text)
     if (text == m_newDecisionMadeBy)
         return;
     m_newDecisionMadeBy = text;
-    refresh();
+    refreshValues();
 }
 
 void OverviewTabModel::setComposingDecision(bool composing)
@@ -66,7 +69,7 @@ void OverviewTabModel::setComposingDecision(bool composing)
     if (composing == m_isComposingDecision)
         return;
     m_isComposingDecision = composing;
-    refresh();
+    refreshValues();
 }
 
 bool OverviewTabModel::canAddDecision() const
@@ -94,7 +97,7 @@ void OverviewTabModel::resetDecisionComposer()
     m_newDecisionText.clear();
     m_newDecisionMadeBy.clear();
     m_isComposingDecision = false;
-    refresh();
+    refreshValues();
 }
 
 void OverviewTabModel::deleteDecision(const QString& id)
@@ -106,6 +109,39 @@ void OverviewTabModel::deleteDecision(const QString& id)
     saveEdit();
 }
 
+void OverviewTabModel::askToDeleteDecision(const QString& id, const QString& description)
+{
+    m_decisionToDelete = std::pair(id, description);
+    refreshValues();
+}
+
+void OverviewTabModel::confirmDecisionDeletion()
+{
+    const auto asked = std::exchange(m_decisionToDelete, std::nullopt);
+    if (asked)
+        deleteDecision(asked->first);
+    refreshValues();
+}
+
+void OverviewTabModel::cancelDecisionDeletion()
+{
+    m_decisionToDelete.reset();
+    refreshValues();
+}
+
+QVariant OverviewTabModel::deadlineValue(const QVariantMap& row, const QString& role) const
+{
+    Deadline deadline;
+    deadline.dueDate = row.value(QStringLiteral("dueDate")).toDateTime();
+    deadline.isCompleted = row.value(QStringLiteral("isCompleted")).toBool();
+    const auto state = AnalysisPresentation::deadlineState(deadline, m_now);
+    if (role == u"state")
+        return AnalysisPresentation::deadlineStateName(state);
+    if (role == u"symbol")
+        return AnalysisPresentation::deadlineSymbol(state);
+    return AnalysisPresentation::deadlineDueText(deadline, m_now);
+}
+
 QString OverviewTabModel::attendeesRunError() const
 {
     return detail().sectionErrorOf(MacMeetingDetailViewModel::Section::attendees);
@@ -115,38 +151,49 @@ QVariantList OverviewTabModel::values() const
 {
     return {attendeesRunError(), hasTranscript(),     hasSummary(),      hasDecisions(),         hasAssignees(),        hasDeadlines(),
             showsKeyDecisionsCard(), showsUserContextPlaceholder(), m_newDecisionText, m_newDecisionMadeBy,
-            m_isComposingDecision,   canAddDecision(),  m_counts.overdue,       m_counts.dueThisWeek};
+            m_isComposingDecision,   canAddDecision(),  m_counts.overdue,       m_counts.dueThisWeek,
+            isConfirmingDecisionDeletion(), decisionDeletionMessage()};
 }
 
 void OverviewTabModel::refreshLists()
 {
-    QList<QVariantMap> decisionRows;
-    QList<QVariantMap> deadlineRows;
-    m_counts = {};
-    if (const auto& record = meeting()) {
-        for (const Decision& decision : record->decisions()) {
-            const QString madeBy = record->withSpeakerName(decision.madeBy).value_or(QString());
+    const auto& record = meeting();
+    if (!record) {
+        m_decisions->setRows({});
+        m_deadlines->setRows({});
+        m_counts = {};
+        m_hasAssignees = false;
+        return;
+    }
+    // A long list shows once a worker decoded it (the detail screen refreshes the tab then).
+    if (const auto assignees = record->assigneesIfDecoded())
+        m_hasAssignees = !assignees->isEmpty();
+    if (const auto decisions = record->decisionsIfDecoded()) {
+        QList<QVariantMap> decisionRows;
+        const TextMap speakerNames = record->speakerLabels();
+        for (const Decision& decision : *decisions) {
+            const QString madeBy = decision.madeBy ? Meeting::withSpeakerName(speakerNames, *decision.madeBy) : QString();
             decisionRows.append({{QStringLiteral("rowID"), uuidText(decision.id)},
                                  {QStringLiteral("description"), decision.description},
                                  {QStringLiteral("madeBy"), madeBy},
                                  {QStringLiteral("isManual"), decision.isManual},
                                  {QStringLiteral("showsDetailLine"), decision.isManual || !madeBy.isEmpty()}});
         }
-        const QDateTime now = Dates::now();
-        const QList<Deadline> stored = record->deadlines();
-        const auto counts = AnalysisPresentation::deadlineCounts(stored, now);
+        m_decisions->setRows(decisionRows);
+    }
+    if (const auto stored = record->deadlinesIfDecoded()) {
+        QList<QVariantMap> deadlineRows;
+        m_now = Dates::now();
+        const auto counts = AnalysisPresentation::deadlineCounts(*stored, m_now);
         m_counts = {counts.overdue, counts.dueThisWeek};
-        for (const Deadline& deadline : AnalysisPresentation::orderedDeadlines(stored, now)) {
-            const auto state = AnalysisPresentation::deadlineState(deadline, now);
+        for (const Deadline& deadline : AnalysisPresentation::orderedDeadlines(*stored, m_now))
             deadlineRows.append({{QStringLiteral("rowID"), uuidText(deadline.id)},
                                  {QStringLiteral("description"), deadline.description},
-                                 {QStringLiteral("state"), AnalysisPresentation::deadlineStateName(state)},
-                                 {QStringLiteral("symbol"), AnalysisPresentation::deadlineSymbol(state)},
-                                 {QStringLiteral("dueText"), AnalysisPresentation::deadlineDueText(deadline, now)}});
-        }
+                                 {QStringLiteral("dueDate"), deadline.dueDate},
+                                 {QStringLiteral("isCompleted"), deadline.isCompleted}});
+        m_deadlines->setRows(deadlineRows);
+        m_deadlines->rederive();
     }
-    m_decisions->setRows(decisionRows);
-    m_deadlines->setRows(deadlineRows);
 }
 
 }  // namespace tanvo

@@ -8,8 +8,12 @@
 #include "views/meetingdetail/DetailRowsModel.h"
 #include "views/meetingdetail/DetailTabModel.h"
 
+#include <QDateTime>
 #include <QQmlEngine>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace tanvo {
 
@@ -37,6 +41,10 @@ class OverviewTabModel : public DetailTabModel {
     Q_PROPERTY(QString newDecisionMadeBy READ newDecisionMadeBy WRITE setNewDecisionMadeBy NOTIFY changed)
     Q_PROPERTY(bool isComposingDecision READ isComposingDecision WRITE setComposingDecision NOTIFY changed)
     Q_PROPERTY(bool canAddDecision READ canAddDecision NOTIFY changed)
+    // The delete confirmation, one for the card: shown while a row's Delete waits for an answer,
+    // with that decision's text verbatim as its message.
+    Q_PROPERTY(bool isConfirmingDecisionDeletion READ isConfirmingDecisionDeletion NOTIFY changed)
+    Q_PROPERTY(QString decisionDeletionMessage READ decisionDeletionMessage NOTIFY changed)
 
     // Rows: rowID, description, state ("completed", "overdue", "pending"), symbol, dueText.
     Q_PROPERTY(tanvo::DetailRowsModel* deadlines READ deadlines CONSTANT)
@@ -64,6 +72,8 @@ public:
     bool isComposingDecision() const { return m_isComposingDecision; }
     void setComposingDecision(bool composing);
     bool canAddDecision() const;
+    bool isConfirmingDecisionDeletion() const { return m_decisionToDelete.has_value(); }
+    QString decisionDeletionMessage() const { return m_decisionToDelete ? m_decisionToDelete->second : QString(); }
 
     DetailRowsModel* deadlines() const { return m_deadlines; }
     int overdueCount() const { return m_counts.overdue; }
@@ -78,12 +88,20 @@ public:
     Q_INVOKABLE void resetDecisionComposer();
     // Removes the decision with this id (UUID text) and saves.
     Q_INVOKABLE void deleteDecision(const QString& id);
+    // A row's Delete: asks "Delete this decision?" about the decision with this id (UUID text)
+    // and its text. Delete in the confirmation removes exactly that decision, Cancel nothing.
+    Q_INVOKABLE void askToDeleteDecision(const QString& id, const QString& description);
+    Q_INVOKABLE void confirmDecisionDeletion();
+    Q_INVOKABLE void cancelDecisionDeletion();
 
 protected:
     QVariantList values() const override;
     void refreshLists() override;
 
 private:
+    // A deadline row's state, symbol or due line (`role`).
+    QVariant deadlineValue(const QVariantMap& row, const QString& role) const;
+
     struct Counts {
         int overdue = 0;
         int dueThisWeek = 0;
@@ -93,7 +111,12 @@ private:
     QString m_newDecisionText;
     QString m_newDecisionMadeBy;
     bool m_isComposingDecision = false;
+    // The decision the confirmation asks about: its id and its text.
+    std::optional<std::pair<QString, QString>> m_decisionToDelete;
     Counts m_counts;
+    bool m_hasAssignees = false;
+    // The time the deadlines are told against: that of the last refresh of their list.
+    QDateTime m_now;
 };
 
 }  // namespace tanvo

@@ -9,6 +9,8 @@ import Tanvo.Views.MeetingDetail
 ColumnLayout {
     id: risks
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the lists of risks follow.
+    property Flickable flickable
     readonly property RisksTabModel tab: risks.viewModel.risksTab
     spacing: 16
 
@@ -55,13 +57,13 @@ ColumnLayout {
         visible: risks.tab.openRisks.count > 0
         title: risks.tab.openCardTitle
         icon: "exclamationmark.triangle.fill"
-        RiskList { tab: risks.tab; rows: risks.tab.openRisks; resolvesTo: true; rowName: "openRiskRow" }
+        RiskList { tab: risks.tab; flickable: risks.flickable; rows: risks.tab.openRisks; resolvesTo: true; rowName: "openRiskRow" }
     }
     MacDetailCard {
         objectName: "resolvedRisksCard"
         visible: risks.tab.resolvedRisks.count > 0
         title: risks.tab.resolvedCardTitle
         icon: "checkmark.circle"
-        RiskList { tab: risks.tab; rows: risks.tab.resolvedRisks; resolvesTo: false; rowName: "resolvedRiskRow" }
+        RiskList { tab: risks.tab; flickable: risks.flickable; rows: risks.tab.resolvedRisks; resolvesTo: false; rowName: "resolvedRiskRow" }
     }
 }

@@ -16,10 +16,22 @@ QStringList riskRoles()
 {
     return {QStringLiteral("rowID"),        QStringLiteral("description"), QStringLiteral("isResolved"), QStringLiteral("isManual"),
             QStringLiteral("symbol"),    QStringLiteral("tint"),       QStringLiteral("badgeWord"),  QStringLiteral("owner"),
-            QStringLiteral("resolvedText"), QStringLiteral("mitigation"), QStringLiteral("menuTitle"), QStringLiteral("menuSymbol")};
+            QStringLiteral("resolvedAt"), QStringLiteral("mitigation"), QStringLiteral("menuTitle"), QStringLiteral("menuSymbol")};
 }
 
-QVariantMap riskRow(const MeetingRisk& risk, const Meeting& meeting, const QDateTime& now)
+// A risk's resolution time as a relative phrase, told against `now` for the rows a view reads
+// (formatting thousands at every refresh held the window).
+DetailRowsModel* riskRows(const QDateTime& now, QObject* parent)
+{
+    return new DetailRowsModel(riskRoles(), {QStringLiteral("resolvedText")},
+                               [&now](const QVariantMap& row, const QString&) -> QVariant {
+                                   const QDateTime resolvedAt = row.value(QStringLiteral("resolvedAt")).toDateTime();
+                                   return resolvedAt.isValid() ? AnalysisPresentation::riskResolvedText(resolvedAt, now) : QString();
+                               },
+                               parent);
+}
+
+QVariantMap riskRow(const MeetingRisk& risk, const TextMap& speakerNames)
 {
     const auto look = AnalysisPresentation::severityLook(risk.severityRaw);
     return {{QStringLiteral("rowID"), uuidText(risk.id)},
@@ -29,9 +41,8 @@ QVariantMap riskRow(const MeetingRisk& risk, const Meeting& meeting, const QDate
             {QStringLiteral("symbol"), look.symbol},
             {QStringLiteral("tint"), colorFromHex(look.colorHex)},
             {QStringLiteral("badgeWord"), look.badgeWord},
-            {QStringLiteral("owner"), meeting.withSpeakerName(risk.owner)},
-            {QStringLiteral("resolvedText"),
-             risk.resolvedAt ? AnalysisPresentation::riskResolvedText(*risk.resolvedAt, now) : QString()},
+            {QStringLiteral("owner"), Meeting::withSpeakerName(speakerNames, risk.owner)},
+            {QStringLiteral("resolvedAt"), risk.resolvedAt.value_or(QDateTime())},
             {QStringLiteral("mitigation"), risk.mitigation.value_or(QString())},
             {QStringLiteral("menuTitle"), risk.isResolved ? QStringLiteral("Mark as Unresolved") : QStringLiteral("Mark as Resolved")},
             {QStringLiteral("menuSymbol"),
@@ -41,7 +52,7 @@ QVariantMap riskRow(const MeetingRisk& risk, const Meeting& meeting, const QDate
 }  // namespace
 
 RisksTabModel::RisksTabModel(MacMeetingDetailViewModel& detail)
-    : DetailTabModel(detail), m_openRisks(new DetailRowsModel(riskRoles(), this)), m_resolvedRisks(new DetailRowsModel(riskRoles(), this))
+    : DetailTabModel(detail), m_openRisks(riskRows(m_now, this)), m_resolvedRisks(riskRows(m_now, this))
 {
 }
 
@@ -66,7 +77,7 @@ void RisksTabModel::setComposingRisk(bool composing)
     if (composing == m_isComposingRisk)
         return;
     m_isComposingRisk = composing;
-    refresh();
+    refreshValues();
 }
 
 void RisksTabModel::setNewRiskText(const QString& text)
@@ -74,7 +85,7 @@ void RisksTabModel::setNewRiskText(const QString& text)
     if (text == m_newRiskText)
         return;
     m_newRiskText = text;
-    refresh();
+    refreshValues();
 }
 
 void RisksTabModel::setNewRiskOwner(const QString& text)
@@ -82,7 +93,7 @@ void RisksTabModel::setNewRiskOwner(const QString& text)
     if (text == m_newRiskOwner)
         return;
     m_newRiskOwner = text;
-    refresh();
+    refreshValues();
 }
 
 void RisksTabModel::setNewRiskMitigation(const QString& text)
@@ -90,7 +101,7 @@ void RisksTabModel::setNewRiskMitigation(const QString& text)
     if (text == m_newRiskMitigation)
         return;
     m_newRiskMitigation = text;
-    refresh();
+    refreshValues();
 }
 
 void RisksTabModel::setNewRiskSeverity(const QString& severity)
@@ -99,7 +110,7 @@ void RisksTabModel::setNewRiskSeverity(const QString& severity)
     if (severity == m_newRiskSeverity || !meetingRiskSeverityFromRaw(severity))
         return;
     m_newRiskSeverity = severity;
-    refresh();
+    refreshValues();
 }
 
 bool RisksTabModel::canAddRisk() const
@@ -137,7 +148,7 @@ void RisksTabModel::resetRiskComposer()
     m_newRiskMitigation.clear();
     m_newRiskSeverity = QStringLiteral("medium");
     m_isComposingRisk = false;
-    refresh();
+    refreshValues();
 }
 
 void RisksTabModel::setRiskResolved(const QString& id, bool resolved)
@@ -169,12 +180,19 @@ void RisksTabModel::refreshLists()
     QList<QVariantMap> open;
     QList<QVariantMap> resolved;
     if (const auto& record = meeting()) {
-        const QDateTime now = Dates::now();
-        for (const MeetingRisk& risk : record->risks())
-            (risk.isResolved ? resolved : open).append(riskRow(risk, *record, now));
+        // A long list shows once a worker decoded it (the detail screen refreshes the tab then).
+        const auto risks = record->risksIfDecoded();
+        if (!risks)
+            return;
+        m_now = Dates::now();
+        const TextMap speakerNames = record->speakerLabels();
+        for (const MeetingRisk& risk : *risks)
+            (risk.isResolved ? resolved : open).append(riskRow(risk, speakerNames));
     }
     m_openRisks->setRows(open);
     m_resolvedRisks->setRows(resolved);
+    m_openRisks->rederive();
+    m_resolvedRisks->rederive();
 }
 
 }  // namespace tanvo

@@ -8,6 +8,7 @@
 #include "views/meetingdetail/DetailRowsModel.h"
 #include "views/meetingdetail/DetailTabModel.h"
 
+#include <QDateTime>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,8 @@ protected:
     void refreshLists() override;
 
 private:
+    // The time the rows' resolution times are told against (before the rows: they read it).
+    QDateTime m_now;
     DetailRowsModel* m_openRisks;
     DetailRowsModel* m_resolvedRisks;
     bool m_isComposingRisk = false;

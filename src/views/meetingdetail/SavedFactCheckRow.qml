@@ -20,7 +20,6 @@ Rectangle {
     signal dismissRequested()
     signal sourceOpened(string meetingID)
 
-    Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 24
     radius: 12
     color: Theme.alpha(row.tint, 0.06)

@@ -6,11 +6,14 @@ import Tanvo.Views.MeetingDetail
 
 // The speaker labels of the transcript, each with a picker of the people it may be and a button
 // that clears its name. Only the names read through the mapping change; the transcript stays.
-// Rows have one fixed height and are placed by their index, so the card's height never waits for
-// a positioner.
+// Rows have one fixed height, so the card's height is known before any row is made; only the
+// rows in the page's view (`flickable`) are made, as a diarized transcript may hold thousands of
+// labels.
 Item {
     id: card
     required property MacAttendeesTabViewModel editor
+    // The page's scrolling area, which the list follows.
+    property Flickable flickable
     readonly property int rowHeight: 39
     implicitHeight: description.height + card.editor.speakers.count * card.rowHeight
 
@@ -25,19 +28,22 @@ Item {
         font.pixelSize: Theme.fontCaption
         color: Theme.secondaryLabel
     }
-    Repeater {
+    NestedListView {
+        objectName: "speakerRows"
+        y: description.height
+        width: card.width
+        height: card.editor.speakers.count * card.rowHeight
+        flickable: card.flickable
         model: card.editor.speakers
         delegate: Item {
             id: speaker
-            required property int index
             required property string label
             required property string name
             required property bool isMapped
             required property int choiceIndex
             required property bool isLast
             objectName: "speakerRow"
-            y: description.height + speaker.index * card.rowHeight
-            width: card.width
+            width: ListView.view.width
             height: card.rowHeight
 
             RowLayout {

@@ -16,6 +16,18 @@ ColumnLayout {
     property Flickable flickable
     spacing: 16
 
+    // The editor's one speaker menu, made the first time a turn's speaker button is pressed.
+    property TranscriptSpeakerMenu speakerMenu: null
+    function openSpeakerMenu(button, turn, speaker) {
+        if (!tab.speakerMenu)
+            tab.speakerMenu = speakerMenuComponent.createObject(tab)
+        tab.speakerMenu.show(button, turn, speaker)
+    }
+    Component {
+        id: speakerMenuComponent
+        TranscriptSpeakerMenu { viewModel: tab.viewModel }
+    }
+
     MacDetailCard {
         objectName: "liveTranscriptCard"
         visible: tab.viewModel.transcriptState === "live"
@@ -266,8 +278,10 @@ ColumnLayout {
             spacing: 10
             model: tab.viewModel.isEditingFullTranscript ? tab.viewModel.turns : null
             delegate: TranscriptTurnRow {
+                id: turnRow
                 width: ListView.view.width
                 viewModel: tab.viewModel
+                onSpeakerMenuRequested: function(button) { tab.openSpeakerMenu(button, turnRow.index, turnRow.speaker) }
             }
         }
         NestedListView {

@@ -5,13 +5,16 @@ import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
-// One turn of the transcript editor: its speaker menu and its words.
+// One turn of the transcript editor: its speaker button and its words. The button asks for the
+// editor's one speaker menu.
 RowLayout {
     id: row
     required property MacMeetingDetailViewModel viewModel
     required property int index
     required property string speaker
     required property string text
+    // The speaker button was pressed: the menu opens under `button` for this turn.
+    signal speakerMenuRequested(Item button)
     spacing: 10
 
     AbstractButton {
@@ -23,7 +26,7 @@ RowLayout {
         rightPadding: 10
         topPadding: 7
         bottomPadding: 7
-        onClicked: speakerMenu.open()
+        onClicked: row.speakerMenuRequested(speakerButton)
         contentItem: RowLayout {
             spacing: 8
             Icon { name: "waveform"; size: Theme.fontCaption; color: Theme.indigo }
@@ -45,25 +48,6 @@ RowLayout {
             color: Theme.alpha(Theme.indigo, 0.08)
             border.width: 0.7
             border.color: Theme.alpha(Theme.indigo, 0.2)
-        }
-        MacMenu {
-            id: speakerMenu
-            y: speakerButton.height
-            MenuItem {
-                text: "No speaker"
-                onTriggered: row.viewModel.turns.setSpeaker(row.index, "")
-            }
-            MenuSeparator {}
-            Repeater {
-                model: row.viewModel.speakerOptions
-                MenuItem {
-                    required property string modelData
-                    text: modelData
-                    checkable: true
-                    checked: row.speaker === modelData
-                    onTriggered: row.viewModel.turns.setSpeaker(row.index, modelData)
-                }
-            }
         }
     }
     TextArea {

@@ -2,8 +2,11 @@
 
 #include "platform/Text.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <array>
 
 namespace tanvo::TranscriptTurns {
 
@@ -21,15 +24,33 @@ const QRegularExpression& speakerBlockPattern()
     return pattern;
 }
 
+// A random identity for a turn of the editor. Drawn from the process's seeded generator: the
+// system's, one call a turn, held "Edit Full" of a transcript of 50,000 turns for a tenth of a
+// second.
+QUuid freshTurnId()
+{
+    std::array<quint32, 4> words;
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);  // version 4, random
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+    return QUuid::fromRfc4122(bytes);
+}
+
 }  // namespace
 
 QStringList blocks(const QString& transcript)
 {
+    // One copy a block, of its trimmed text: a transcript of 50,000 turns is cut often.
     QStringList blocks;
-    for (const QString& piece : Text::split(transcript, u"\n\n")) {
-        QString block = Text::trimmed(piece);
-        if (!block.isEmpty())
-            blocks.append(std::move(block));
+    const QStringView text(transcript);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u"\n\n", start);
+        if (end < 0)
+            end = text.size();
+        if (const QStringView block = text.mid(start, end - start).trimmed(); !block.isEmpty())
+            blocks.append(block.toString());
+        start = end + 2;
     }
     return blocks;
 }
@@ -72,7 +93,7 @@ QList<EditableTranscriptTurn> parse(const QString& transcript)
     QList<EditableTranscriptTurn> turns;
     for (const QString& block : blocks(transcript)) {
         EditableTranscriptTurn turn;
-        turn.id = QUuid::createUuid();
+        turn.id = freshTurnId();
         const QRegularExpressionMatch match = speakerBlockPattern().match(block);
         if (match.hasMatch()) {
             QString speaker = match.captured(1);

@@ -37,8 +37,6 @@ bool TranscriptTurnsModel::setData(const QModelIndex& index, const QVariant& val
         return true;
     field = text;
     emit dataChanged(index, index, {role});
-    if (role == speakerRole)
-        emit speakersEdited();
     return true;
 }
 
@@ -57,7 +55,6 @@ void TranscriptTurnsModel::setTurns(const QList<EditableTranscriptTurn>& turns)
     endResetModel();
     if (countDiffers)
         emit countChanged();
-    emit speakersEdited();
 }
 
 void TranscriptTurnsModel::setSpeaker(int row, const QString& speaker)

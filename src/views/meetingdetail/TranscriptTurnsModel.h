@@ -35,8 +35,6 @@ public:
 
 signals:
     void countChanged();
-    // A row's speaker changed (the names offered in the speaker menus follow the turns).
-    void speakersEdited();
 
 private:
     QList<EditableTranscriptTurn> m_turns;

@@ -4,7 +4,8 @@
 // under one key role. `setRows` shows a new list in place: rows that left are removed, new ones
 // inserted, rows out of place moved and rows whose values changed updated, so delegates keep
 // their state; `resetRows` shows a new list from scratch. For view models whose rows are
-// derived afresh on every change.
+// derived afresh on every change. A list whose rows share a key, of which no row stays, or that
+// is reordered beyond a few moves is shown from scratch too.
 
 #include <QAbstractListModel>
 #include <QByteArrayList>

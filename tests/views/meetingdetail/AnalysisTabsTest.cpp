@@ -314,6 +314,8 @@ TEST_F(AnalysisTabsTest, TasksAddedOrEditedByTheUserSurviveReExtraction)
         meeting.setActionItems({ActionItem::make(QStringLiteral("Send the report")), ActionItem::make(QStringLiteral("Book the room"))});
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Action Items"));
     ActionItemsTabModel& tab = *model->actionItemsTab();
     EXPECT_EQ(tab.body(), QStringLiteral("list"));
 
@@ -355,6 +357,8 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
         meeting.setActionItems({open, done});
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Action Items"));
     ActionItemsTabModel& tab = *model->actionItemsTab();
     EXPECT_TRUE(tab.canSync());
     EXPECT_EQ(tab.remindersCaption(), QStringLiteral("Push these tasks as to-dos into your reminders folder, with due dates and assignees."));
@@ -395,6 +399,8 @@ TEST_F(AnalysisTabsTest, OpenRemindersShowsTheRemindersFolderOrSaysNoApplication
 {
     auto record = meeting([](Meeting& meeting) { meeting.setActionItems({ActionItem::make(QStringLiteral("Send the report"))}); });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Action Items"));
     ActionItemsTabModel& tab = *model->actionItemsTab();
     const QString folder = fixture->reminders->storeFolder();
     {
@@ -424,6 +430,8 @@ TEST_F(AnalysisTabsTest, InsightsShowWhatTheMeetingHoldsAndARunReplacesTopicsAnd
         meeting.setSentimentRaw(QStringLiteral("Productive"));
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Insights"));
     InsightsTabModel& tab = *model->insightsTab();
     EXPECT_EQ(texts(*tab.topics(), QStringLiteral("title")), (QStringList{"Budget", "Budget"})) << "repeated titles both show";
     EXPECT_FALSE(tab.hasSentiment()) << "raw values are compared exactly";
@@ -453,6 +461,8 @@ TEST_F(AnalysisTabsTest, RisksSplitIntoOpenAndResolvedAndTheComposerAddsManualRi
                           risk(QStringLiteral("Old worry"), QStringLiteral("medium"), false, true)});
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Risks"));
     RisksTabModel& tab = *model->risksTab();
     EXPECT_EQ(tab.openCardTitle(), QStringLiteral("Open \u00B7 2"));
     EXPECT_EQ(tab.resolvedCardTitle(), QStringLiteral("Resolved \u00B7 1"));
@@ -507,6 +517,8 @@ TEST_F(AnalysisTabsTest, ARisksRunKeepsResolvedStatesAndOnlyRisksErrorsShowInThe
     });
     const MeetingRisk vendorBefore = record->risks().at(0);
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Risks"));
     RisksTabModel& tab = *model->risksTab();
 
     push(QStringLiteral("- vendor may SLIP | high | Ana | Call them\n- budget cut | high\n- New exposure | low"));
@@ -552,6 +564,8 @@ TEST_F(AnalysisTabsTest, HighlightsGeneratorRunsDeletesAndSharesClips)
                                        {QUuid::createUuid(), 9, 20, std::nullopt, QStringLiteral("The vendor may slip.")}});
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Highlights"));
     HighlightsTabModel& tab = *model->highlightsTab();
     EXPECT_EQ(tab.body(), QStringLiteral("emptyWithTranscript"));
     EXPECT_EQ(tab.generatorTitle(), QStringLiteral("Generate Highlights"));
@@ -640,6 +654,8 @@ TEST_F(AnalysisTabsTest, FactChecksListTheCopilotsChecksNewestFirstAndOpenTheirS
         meeting.addFactCheck(check);
     });
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Fact Checks"));
     FactChecksTabModel& tab = *model->factChecksTab();
     ASSERT_EQ(tab.count(), 1);
     const QVariantMap row = tab.checks()->get(0);
@@ -706,6 +722,8 @@ TEST_F(AnalysisTabsTest, DraftsNeedContextAndGenerateCopyAndGoStale)
 
     auto record = meeting();
     auto model = fixture->viewModel(*record);
+    // The tab on screen, as a user works in it: a tab off screen reads the meeting when shown.
+    model->selectTab(QStringLiteral("Drafts"));
     DraftsTabModel& tab = *model->draftsTab();
     EXPECT_EQ(tab.generatorTitle(), QStringLiteral("Generate Drafts"));
     push(QStringLiteral("{\"email\": {\"subject\": \"Recap\", \"body\": \"Thanks all\", \"recipients_hint\": \"Team\"}, "

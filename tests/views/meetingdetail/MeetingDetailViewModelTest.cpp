@@ -269,11 +269,12 @@ TEST_F(MeetingDetailViewModelTest, TranscriptEditorSavesTurnsBackInTheStoredForm
         << "the editor keeps the raw labels";
     EXPECT_EQ(model->speakerOptions(), (QStringList{"You", "Remote", "Speaker A", "Speaker B"}));
 
-    QSignalSpy options(model.get(), &MacMeetingDetailViewModel::speakerOptionsChanged);
     turns->setSpeaker(2, QStringLiteral("Priya"));
     turns->setText(0, QStringLiteral("  Good morning, everyone.  "));
-    EXPECT_EQ(options.count(), 1);
-    EXPECT_TRUE(model->speakerOptions().contains(QStringLiteral("Priya")));
+    // The menu offers a name typed into a turn the next time it opens.
+    model->loadSpeakerChoices();
+    EXPECT_TRUE(model->speakerChoices()->match(model->speakerChoices()->index(0, 0), Qt::DisplayRole, QStringLiteral("Priya"), 1,
+                                               Qt::MatchExactly).size() == 1);
 
     model->saveEditedTranscript();
     EXPECT_FALSE(model->isEditingFullTranscript());

@@ -976,18 +976,24 @@ QString textOf(QQuickItem* item)
 }
 
 // Every visible item of that name is laid out inside the card, at more than half its width: a
-// card whose rows overflow it or are squeezed to a sliver shows neither.
+// card whose rows overflow it or are squeezed to a sliver shows neither. A card holding a list
+// that makes its rows as they come into view follows the list's height on the turn after.
 void expectRowsInside(QQuickItem* view, const QString& card, const QString& rowName)
 {
     QQuickItem* container = test::findItem(view, card);
     ASSERT_TRUE(container) << card.toStdString();
-    const QRectF bounds = container->mapRectToScene(QRectF(0, 0, container->width(), container->height()));
+    const auto bounds = [&] { return container->mapRectToScene(QRectF(0, 0, container->width(), container->height())); };
+    const auto placeOf = [](QQuickItem* row) { return row->mapRectToScene(QRectF(0, 0, row->width(), row->height())); };
+    test::waitUntil([&] {
+        const auto rows = test::visibleItems(container, rowName);
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [&](QQuickItem* row) { return bounds().contains(placeOf(row)); });
+    });
     const auto rows = test::visibleItems(container, rowName);
     ASSERT_FALSE(rows.isEmpty()) << rowName.toStdString();
     for (QQuickItem* row : rows) {
-        const QRectF place = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-        EXPECT_TRUE(bounds.contains(place)) << rowName.toStdString() << " outside " << card.toStdString();
-        EXPECT_GT(place.width(), bounds.width() / 2) << rowName.toStdString();
+        const QRectF place = placeOf(row);
+        EXPECT_TRUE(bounds().contains(place)) << rowName.toStdString() << " outside " << card.toStdString();
+        EXPECT_GT(place.width(), bounds().width() / 2) << rowName.toStdString();
     }
 }
 
