@@ -1,8 +1,9 @@
 #pragma once
 
 // What the benchmarks of the main thread's stalls share: a private home for the application's
-// files, the longest gap between the turns of a 1 ms timer while watched, and running the event
-// loop until a condition holds.
+// files, the longest gap between the turns of a 1 ms timer while watched, running the event
+// loop until a condition holds, and phases of a user's road watched for their longest stall and
+// the resident memory they added.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QString>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +48,8 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 gap = m_sinceTick.restart();
+            const qint64 gap = m_sinceTick.restart() - m_uncounted;
+            m_uncounted = 0;
             if (gap > 30 && qEnvironmentVariableIsSet("STALLS")) {
                 timespec now;
                 clock_gettime(CLOCK_MONOTONIC, &now);
@@ -62,6 +66,7 @@ public:
     {
         m_longest = 0;
         m_longStalls = 0;
+        m_uncounted = 0;
         m_sinceTick.start();
         m_timer.start();
     }
@@ -69,18 +74,30 @@ public:
     qint64 stop()
     {
         m_timer.stop();
-        const qint64 running = m_sinceTick.elapsed();
+        const qint64 running = m_sinceTick.elapsed() - m_uncounted;
         m_longStalls += running > longStallMs ? 1 : 0;
         return std::max(m_longest, running);
     }
     // How many gaps were longer than `longStallMs` while watched (read after `stop`).
     int longStalls() const { return m_longStalls; }
+    // Runs the benchmark's own look-up (walking thousands of rows for the one it waits for)
+    // without counting its time in the gap it falls into: the application did not spend it.
+    template <typename Look>
+    auto uncounted(const Look& look)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto result = look();
+        m_uncounted += clock.elapsed();
+        return result;
+    }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
     int m_longStalls = 0;
+    qint64 m_uncounted = 0;
 };
 
 // Runs the event loop until `done` holds or `timeoutMs` passed.
@@ -99,6 +116,69 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs)
 inline void runFor(int milliseconds)
 {
     runUntil([] { return false; }, milliseconds);
+}
+
+// The process's resident memory in bytes (0 when /proc cannot be read).
+inline qint64 residentMemory()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+inline double megabytes(qint64 bytes)
+{
+    return double(bytes) / double(1 << 20);
+}
+
+// One step of a user's road: its longest main-thread stall, how long it took to be done, and the
+// resident memory it added.
+struct Phase {
+    const char* name;
+    qint64 stallMs = 0;
+    qint64 elapsedMs = 0;
+    qint64 memoryBytes = 0;
+    bool done = false;
+};
+
+// Watches the main thread and the resident memory while `start` runs and until `done` holds
+// (its own time not counted as a stall), and for 300 ms after: what the loop still had queued
+// once the condition held belongs to the phase too.
+inline Phase measure(const char* name, const std::function<void()>& start, const std::function<bool()>& done, int timeoutMs)
+{
+    StallMonitor monitor;
+    Phase phase{name};
+    const qint64 before = residentMemory();
+    QElapsedTimer clock;
+    clock.start();
+    monitor.start();
+    start();
+    phase.done = runUntil([&] { return monitor.uncounted(done); }, timeoutMs);
+    runFor(300);
+    phase.stallMs = monitor.stop();
+    phase.elapsedMs = clock.elapsed();
+    phase.memoryBytes = residentMemory() - before;
+    return phase;
+}
+
+inline void printPhaseHeader()
+{
+    std::printf("%-44s %14s %12s %14s\n", "phase (goal: stall <= 100 ms)", "longest stall", "took", "memory added");
+}
+
+inline void printPhase(const Phase& phase)
+{
+    std::printf("%-44s %11lld ms %9lld ms %11.1f MB%s\n", phase.name, static_cast<long long>(phase.stallMs),
+                static_cast<long long>(phase.elapsedMs), megabytes(phase.memoryBytes), phase.done ? "" : "   (not finished!)");
+}
+
+inline void printPhases(const QList<Phase>& phases)
+{
+    printPhaseHeader();
+    for (const Phase& phase : phases)
+        printPhase(phase);
 }
 
 }  // namespace tanvo::bench

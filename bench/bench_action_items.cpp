@@ -160,38 +160,6 @@ QString longTranscript()
     return text;
 }
 
-double megabytes(qint64 bytes)
-{
-    return double(bytes) / double(1 << 20);
-}
-
-struct Phase {
-    const char* name;
-    qint64 stallMs = 0;
-    qint64 elapsedMs = 0;
-    qint64 memoryBytes = 0;
-    bool done = false;
-};
-
-// Watches the main thread and the resident memory while `start` runs and until `done` holds.
-Phase measure(const char* name, const std::function<void()>& start, const std::function<bool()>& done, int timeoutMs)
-{
-    StallMonitor monitor;
-    Phase phase{name};
-    const qint64 before = test::residentBytes();
-    QElapsedTimer clock;
-    clock.start();
-    monitor.start();
-    start();
-    phase.done = runUntil(done, timeoutMs);
-    // What the loop still had queued once the condition held belongs to the phase too.
-    runFor(300);
-    phase.stallMs = monitor.stop();
-    phase.elapsedMs = clock.elapsed();
-    phase.memoryBytes = test::residentBytes() - before;
-    return phase;
-}
-
 QStringList shownDescriptions(QQuickItem* view)
 {
     QStringList texts;
@@ -378,10 +346,7 @@ void hostileMeeting(bool quick)
         ActionItemsBackgroundService::installShared(nullptr);
         runFor(200);
     }
-    std::printf("%-40s %14s %12s %14s\n", "phase (goal: stall <= 100 ms)", "longest stall", "took", "memory added");
-    for (const Phase& phase : phases)
-        std::printf("%-40s %11lld ms %9lld ms %11.1f MB%s\n", phase.name, static_cast<long long>(phase.stallMs),
-                    static_cast<long long>(phase.elapsedMs), megabytes(phase.memoryBytes), phase.done ? "" : "   (not finished!)");
+    printPhases(phases);
 }
 
 // The application's start-up over a store of one meeting holding `itemCount` action items, in a

@@ -1,0 +1,399 @@
+// Long lists in the real meeting detail (its QML views offscreen over the test suite's store and
+// services), opened the way the Meetings list opens it: the detail built anew for each meeting
+// chosen. For each phase it prints the longest main-thread stall (goal: at most 100 ms, the
+// benchmark's own look-ups not counted), how long the phase took and the resident memory it
+// added (goal: bounded by what is shown).
+//
+// - An analysis answer of 10,000 decisions and 10,000 risks: the detail opens on its Overview, a
+//   decision's menu opens, the Risks tab opens, a risk's menu opens, another meeting is chosen
+//   and then this one again.
+// - A meeting whose other lists hold 10,000 entries each (key topics, deadlines, participants,
+//   highlights, fact checks): its Overview, Insights, Highlights, Fact Checks and Attendees tabs.
+// - A transcript of 50,000 turns, every one a new speaker label: the Transcript tab opens, "Edit
+//   Full", a turn's speaker menu opens, a speaker is chosen for that turn, Save; the Attendees
+//   tab opens and one label is given a name.
+// - 20 action items of 100 KB each: the Action Items tab opens.
+//
+// `--quick` makes the lists a tenth as long (the test suite runs it that way, so that it keeps
+// working). `--only decisions|lists|speakers|action-items` runs one of the four.
+#include "BenchSupport.h"
+#include "StallBench.h"
+
+#include "ViewTestSupport.h"
+#include "meetingdetail/MeetingDetailFixture.h"
+#include "support/TestEnvironment.h"
+
+#include "models/MeetingValueRecords.h"
+#include "platform/Dates.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "store/DataController.h"
+
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::bench;
+
+namespace {
+
+constexpr int phaseTimeoutMs = 300'000;
+
+// The phases of one road, each printed as soon as it is measured.
+struct Phases {
+    Phases() { printPhaseHeader(); }
+    void append(const Phase& phase) { printPhase(phase); }
+};
+
+// The detail of one meeting at a time, swapped as the Meetings list swaps it: the old one goes,
+// then the new one is built.
+class DetailHost {
+public:
+    DetailHost()
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window.resize(1100, 900);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\n"
+                          "Item {\n"
+                          "    function show(id) {\n"
+                          "        loader.source = \"\"\n"
+                          "        loader.setSource(\"qrc:/qt/qml/Tanvo/Views/MeetingDetail/MacMeetingDetailView.qml\", { meetingID: id })\n"
+                          "    }\n"
+                          "    property alias detail: loader.item\n"
+                          "    Loader { id: loader; anchors.fill: parent }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/bench/host.qml")));
+        m_host.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!m_host) {
+            std::printf("the host did not load: %s\n", qPrintable(component.errorString()));
+            return;
+        }
+        m_host->setParentItem(m_window.contentItem());
+        m_host->setSize(QSizeF(1100, 900));
+        m_window.show();
+        runFor(300);
+    }
+    ~DetailHost()
+    {
+        m_host.reset();
+        runFor(100);
+    }
+
+    // Shows `meeting` unmeasured.
+    void warmUp(const Meeting& meeting)
+    {
+        show(meeting);
+        runUntil([&] { return detail() && shown(QStringLiteral("tab_Overview")); }, phaseTimeoutMs);
+        runFor(300);
+    }
+    void show(const Meeting& meeting)
+    {
+        QMetaObject::invokeMethod(m_host.get(), "show", Q_ARG(QVariant, uuidText(meeting.id())));
+    }
+    QQuickItem* detail() const { return m_host ? m_host->property("detail").value<QQuickItem*>() : nullptr; }
+    // The first visible item of that name inside the page's view.
+    QQuickItem* shown(const QString& name) const
+    {
+        QQuickItem* root = detail();
+        if (!root)
+            return nullptr;
+        const QRectF view(0, 0, m_window.width(), m_window.height());
+        for (QQuickItem* item : test::visibleItems(root, name)) {
+            if (item->width() > 0 && item->height() > 0 && view.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+                return item;
+        }
+        return nullptr;
+    }
+    // A visible item of that name in the window's overlay (an open menu's item), the one
+    // showing `text` when given.
+    QQuickItem* inOverlay(const QString& name, const QString& text = {}) const
+    {
+        for (QQuickItem* child : m_window.contentItem()->childItems()) {
+            if (!child->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem* item : test::visibleItems(child, name)) {
+                if (text.isEmpty() || item->property("text").toString() == text)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+    void clickTab(const QString& title) const
+    {
+        if (QQuickItem* tab = test::findItem(detail(), QStringLiteral("tab_") + title))
+            QMetaObject::invokeMethod(tab, "clicked");
+    }
+    MacMeetingDetailViewModel* model() const
+    {
+        return detail() ? detail()->property("viewModel").value<MacMeetingDetailViewModel*>() : nullptr;
+    }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_host;
+};
+
+void click(QQuickItem* button)
+{
+    if (button)
+        QMetaObject::invokeMethod(button, "clicked");
+}
+
+void decisionsAndRisks(test::MeetingDetailFixture& fixture, DetailHost& host, int count)
+{
+    std::mt19937 random(3);
+    auto meeting = fixture.meeting(QStringLiteral("Everything decided"), QStringLiteral("**You:** We decided everything today."));
+    QList<Decision> decisions;
+    QList<MeetingRisk> risks;
+    for (int i = 0; i < count; ++i) {
+        decisions.append(Decision::make(QStringLiteral("Decision %1: ").arg(i) + words(random, 12), i % 10 == 0));
+        MeetingRisk risk;
+        risk.id = QUuid::createUuid();
+        risk.description = QStringLiteral("Risk %1: ").arg(i) + words(random, 12);
+        risk.severityRaw = QStringList{QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low")}[i % 3];
+        risk.mitigation = words(random, 6);
+        risk.owner = QStringLiteral("Dana Kim");
+        risk.isResolved = i % 4 == 0;
+        risk.createdAt = Dates::now().addSecs(-i);
+        risks.append(risk);
+    }
+    std::sort(risks.begin(), risks.end(), MeetingRisk::displayOrder);
+    meeting->setDecisions(decisions);
+    meeting->setRisks(risks);
+    meeting->setIsProcessed(true);
+    auto other = fixture.meeting(QStringLiteral("Another meeting"), QStringLiteral("**You:** A short one."));
+    fixture.context().save();
+    std::printf("\nAn analysis answer of %d decisions and %d risks\n", count, count);
+    if (qEnvironmentVariableIsSet("DECODE_TIMES")) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto d = meeting->decisions();
+        std::printf("decisions decoded in %lld ms (%.1f MB)\n", clock.restart(), megabytes(meeting->decisionsJSON().size() * 2));
+        const auto r = meeting->risks();
+        std::printf("risks decoded in %lld ms (%.1f MB)\n", clock.restart(), megabytes(meeting->risksJSON().size() * 2));
+        const auto u = meeting->speakerLabels();
+        std::printf("labels decoded in %lld ms (%lld %lld)\n", clock.restart(), qint64(d.size()), qint64(r.size()));
+    }
+
+    Phases phases;
+    phases.append(measure("detail opened on its Overview", [&] { host.show(*meeting); },
+                          [&] { return host.shown(QStringLiteral("decisionText")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a decision's menu opened", [&] { click(host.shown(QStringLiteral("decisionMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("decisionDeleteItem")) != nullptr; }, phaseTimeoutMs));
+    QTest::keyClick(host.detail()->window(), Qt::Key_Escape);
+    runFor(300);
+    phases.append(measure("Risks tab opened", [&] { host.clickTab(QStringLiteral("Risks")); },
+                          [&] { return host.shown(QStringLiteral("openRiskRow")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a risk's menu opened", [&] { click(host.shown(QStringLiteral("riskMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("riskResolveItem")) != nullptr; }, phaseTimeoutMs));
+    QTest::keyClick(host.detail()->window(), Qt::Key_Escape);
+    runFor(300);
+    phases.append(measure("another meeting chosen", [&] { host.show(*other); },
+                          [&] { return host.model() && host.model()->meetingID() == uuidText(other->id()) && host.shown(QStringLiteral("tab_Overview")); },
+                          phaseTimeoutMs));
+    phases.append(measure("this meeting chosen again", [&] { host.show(*meeting); },
+                          [&] { return host.shown(QStringLiteral("decisionText")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Risks tab opened again", [&] { host.clickTab(QStringLiteral("Risks")); },
+                          [&] { return host.shown(QStringLiteral("openRiskRow")) != nullptr; }, phaseTimeoutMs));
+}
+
+void everyOtherList(test::MeetingDetailFixture& fixture, DetailHost& host, int count)
+{
+    std::mt19937 random(5);
+    auto meeting = fixture.meeting(QStringLiteral("Everything else"), QStringLiteral("**You:** We talked about everything."));
+    QList<KeyTopic> topics;
+    QList<Deadline> deadlines;
+    QList<MeetingAssignee> assignees;
+    QList<MeetingHighlight> highlights;
+    QList<SavedFactCheck> checks;
+    QStringList participants;
+    for (int i = 0; i < count; ++i) {
+        topics.append(KeyTopic::make(QStringLiteral("Topic %1: ").arg(i) + words(random, 6)));
+        Deadline deadline;
+        deadline.id = QUuid::createUuid();
+        deadline.description = QStringLiteral("Deadline %1: ").arg(i) + words(random, 8);
+        deadline.dueDate = Dates::now().addSecs(3600LL * (i - count / 2));
+        deadline.createdAt = Dates::now();
+        deadlines.append(deadline);
+        MeetingAssignee assignee;
+        assignee.id = QUuid::createUuid();
+        assignee.name = QStringLiteral("Person %1").arg(i);
+        assignees.append(assignee);
+        participants.append(QStringLiteral("Attendee %1").arg(i));
+        MeetingHighlight highlight;
+        highlight.id = QUuid::createUuid();
+        highlight.timestamp = i;
+        highlight.text = QStringLiteral("Moment %1: ").arg(i) + words(random, 10);
+        highlight.highlightType = MeetingHighlight::HighlightType::important;
+        highlight.createdAt = Dates::now();
+        highlights.append(highlight);
+        SavedFactCheck check;
+        check.id = QUuid::createUuid();
+        check.assertion = QStringLiteral("Claim %1: ").arg(i) + words(random, 8);
+        check.verdictRaw = QStringLiteral("supported");
+        check.rationale = words(random, 12);
+        check.detectedAt = Dates::now().addSecs(-i);
+        checks.append(check);
+    }
+    meeting->setKeyTopics(topics);
+    meeting->setDeadlines(deadlines);
+    meeting->setAssignees(assignees);
+    meeting->setParticipantsString(participants.join(u','));
+    meeting->setHighlights(highlights);
+    meeting->setFactChecks(checks);
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\nA meeting whose topics, deadlines, participants, highlights and fact checks number %d each\n", count);
+
+    Phases phases;
+    phases.append(measure("detail opened on its Overview (deadlines)", [&] { host.show(*meeting); },
+                          [&] { return host.shown(QStringLiteral("deadlineText")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Insights tab opened", [&] { host.clickTab(QStringLiteral("Insights")); },
+                          [&] { return host.shown(QStringLiteral("topicTitle")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Highlights tab opened", [&] { host.clickTab(QStringLiteral("Highlights")); },
+                          [&] { return host.shown(QStringLiteral("highlightText")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Fact Checks tab opened", [&] { host.clickTab(QStringLiteral("Fact Checks")); },
+                          [&] { return host.shown(QStringLiteral("factCheckAssertion")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Attendees tab opened", [&] { host.clickTab(QStringLiteral("Attendees")); },
+                          [&] { return host.shown(QStringLiteral("attendeeName")) != nullptr; }, phaseTimeoutMs));
+}
+
+// "Speaker" and one to three letters or digits: the labels diarization writes, one a turn.
+QString speakerLabel(int number)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString code;
+    do {
+        code.prepend(QLatin1Char(digits[number % 62]));
+        number /= 62;
+    } while (number > 0);
+    return QStringLiteral("Speaker ") + code;
+}
+
+void manySpeakers(test::MeetingDetailFixture& fixture, DetailHost& host, int turns)
+{
+    std::mt19937 random(7);
+    QStringList blocks;
+    for (int i = 0; i < turns; ++i)
+        blocks.append(QStringLiteral("**%1:** ").arg(speakerLabel(i)) + words(random, 12));
+    auto meeting = fixture.meeting(QStringLiteral("Town hall"), blocks.join(QStringLiteral("\n\n")));
+    meeting->setParticipantsString(QStringLiteral("Dana Kim,Priya Shah"));
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\nA transcript of %d turns, every one a new speaker label (%.1f MB)\n", turns,
+                megabytes(meeting->transcript().toUtf8().size()));
+
+    Phases phases;
+    host.show(*meeting);
+    runUntil([&] { return host.shown(QStringLiteral("tab_Transcript")) != nullptr; }, phaseTimeoutMs);
+    runFor(300);
+    phases.append(measure("Transcript tab opened", [&] { host.clickTab(QStringLiteral("Transcript")); },
+                          [&] { return host.shown(QStringLiteral("transcriptTurn")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Edit Full", [&] { click(host.shown(QStringLiteral("editFullButton"))); },
+                          [&] { return host.shown(QStringLiteral("speakerMenuButton")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a turn's speaker menu opened", [&] { click(host.shown(QStringLiteral("speakerMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("speakerChoice")) != nullptr; }, phaseTimeoutMs));
+    const auto firstSpeaker = [&] {
+        const MacMeetingDetailViewModel* model = host.model();
+        return model && model->turns()->count() > 0 ? model->turns()->turns().first().speaker : QString();
+    };
+    phases.append(measure("a speaker chosen for the turn", [&] { click(host.inOverlay(QStringLiteral("speakerChoice"), QStringLiteral("You"))); },
+                          [&] { return firstSpeaker() == QStringLiteral("You") && !host.inOverlay(QStringLiteral("speakerChoice")); },
+                          phaseTimeoutMs));
+    phases.append(measure("Save", [&] { click(host.shown(QStringLiteral("saveTranscriptButton"))); },
+                          [&] { return meeting->transcript().startsWith(QStringLiteral("**You:**")) && host.shown(QStringLiteral("transcriptTurn")); },
+                          phaseTimeoutMs));
+    phases.append(measure("Attendees tab opened", [&] { host.clickTab(QStringLiteral("Attendees")); },
+                          [&] { return host.shown(QStringLiteral("speakerLabel")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure(
+        "a speaker label named",
+        [&] {
+            if (QQuickItem* picker = host.shown(QStringLiteral("speakerPicker")))
+                QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 1));
+        },
+        [&] { return !meeting->speakerLabels().isEmpty() && !fixture.context().hasChanges(); }, phaseTimeoutMs));
+}
+
+void longActionItems(test::MeetingDetailFixture& fixture, DetailHost& host, int count, int bytes)
+{
+    std::mt19937 random(9);
+    auto meeting = fixture.meeting(QStringLiteral("Specifications"), QStringLiteral("**You:** Here are the tasks."));
+    QList<ActionItem> items;
+    for (int i = 0; i < count; ++i) {
+        QString text = QStringLiteral("Task %1: ").arg(i);
+        while (text.size() < bytes)
+            text += words(random, 40) + QStringLiteral(". ");
+        items.append(ActionItem::make(text));
+    }
+    meeting->setActionItems(items);
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\n%d action items of %d KB each\n", count, bytes / 1000);
+
+    Phases phases;
+    host.show(*meeting);
+    runUntil([&] { return host.shown(QStringLiteral("tab_Action Items")) != nullptr; }, phaseTimeoutMs);
+    runFor(300);
+    phases.append(measure("Action Items tab opened", [&] { host.clickTab(QStringLiteral("Action Items")); },
+                          [&] { return host.shown(QStringLiteral("itemDescription")) != nullptr; }, phaseTimeoutMs));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Each figure shows as soon as it is measured, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    test::prepareEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
+    bool quick = false;
+    QString only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = QString::fromLatin1(argv[++i]);
+    }
+    const auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    Log::setSink([](const QString&) {});
+    const int scale = quick ? 10 : 1;
+    {
+        test::MeetingDetailFixture fixture;
+        fixture.models.defaults->setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
+        DetailHost host;
+        // The detail's QML types are compiled on first use, once per run, whatever the meeting.
+        host.warmUp(*fixture.meeting(QStringLiteral("Warm-up"), QStringLiteral("**You:** Hello.")));
+        if (runs("decisions"))
+            decisionsAndRisks(fixture, host, 10'000 / scale);
+        if (runs("lists"))
+            everyOtherList(fixture, host, 10'000 / scale);
+        if (runs("speakers"))
+            manySpeakers(fixture, host, 50'000 / scale);
+        if (runs("action-items"))
+            longActionItems(fixture, host, 20, 100'000 / scale);
+    }
+    return 0;
+}
