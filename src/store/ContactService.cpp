@@ -896,11 +896,30 @@ bool ContactService::fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting)
 {
     if (!m_context)
         return false;
+    // The contacts are looked up by name once, not once per participant: a meeting of
+    // thousands of participants read every contact for each of them.
+    QHash<QString, std::shared_ptr<Contact>> index;
+    bool isIndexed = false;
+    const auto contactNamed = [&](const QString& name) -> std::shared_ptr<Contact> {
+        const QString trimmed = Text::trimmed(name);
+        if (trimmed.isEmpty())
+            return nullptr;
+        if (!isIndexed) {
+            isIndexed = true;
+            for (const auto& contact : fetchAll<Contact>(*m_context)) {
+                const QString key = nameKey(contact->name());
+                if (!index.contains(key))
+                    index.insert(key, contact);
+            }
+        }
+        return index.value(nameKey(trimmed));
+    };
     bool changed = false;
+    const TextMap emails = meeting->attendeeEmails();
     for (const QString& participant : meeting->participants()) {
-        if (!meeting->attendeeEmails().value(participant).isEmpty())
+        if (!emails.value(participant).isEmpty())
             continue;
-        const auto contact = findContactByName(participant);
+        const auto contact = contactNamed(participant);
         if (contact && !contact->email().isEmpty()) {
             meeting->setAttendeeEmail(contact->email(), participant);
             changed = true;

@@ -45,11 +45,17 @@ void writeParticipants(Meeting& meeting, const QStringList& names)
 
 MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
     : MeetingSubTabModel(parent),
-      m_attendees(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("name"), QStringLiteral("initials"),
-                                       QStringLiteral("avatarColor"), QStringLiteral("email"), QStringLiteral("subtitle"),
-                                       QStringLiteral("hasEmail"), QStringLiteral("isRenaming"),
+      // A name's initials and colour are worked out as its row is read: a meeting may list
+      // thousands of participants.
+      m_attendees(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("name"), QStringLiteral("email"),
+                                       QStringLiteral("subtitle"), QStringLiteral("hasEmail"), QStringLiteral("isRenaming"),
                                        QStringLiteral("suggestionEmail"), QStringLiteral("showsSuggestion"),
                                        QStringLiteral("isLast")},
+                                      {QStringLiteral("initials"), QStringLiteral("avatarColor")},
+                                      [](const QVariantMap& row, const QString& role) -> QVariant {
+                                          const QString name = row.value(QStringLiteral("name")).toString();
+                                          return role == QLatin1String("initials") ? attendeeInitials(name) : avatarColor(name);
+                                      },
                                       this)),
       m_speakers(new SpeakerLabelsModel(this))
 {
@@ -185,8 +191,6 @@ void MacAttendeesTabViewModel::refresh()
             const bool showsSuggestion = suggestion != m_suggestions.cend() && !suggestion->email.isEmpty() && address.isEmpty();
             rows.append({{QStringLiteral("rowID"), QString::number(i)},
                          {QStringLiteral("name"), name},
-                         {QStringLiteral("initials"), attendeeInitials(name)},
-                         {QStringLiteral("avatarColor"), avatarColor(name)},
                          {QStringLiteral("email"), address},
                          {QStringLiteral("subtitle"), address.isEmpty() ? QStringLiteral("No email on file") : address},
                          {QStringLiteral("hasEmail"), !address.isEmpty()},
@@ -198,12 +202,13 @@ void MacAttendeesTabViewModel::refresh()
     }
     m_attendees->setRows(rows);
 
+    const QStringList entries = speakerMenuEntries();
     if (const auto& record = meeting())
-        m_speakers->show(record->detectedSpeakerLabels(), record->speakerLabels(), speakerMenuEntries());
+        m_speakers->show(record->detectedSpeakerLabels(), record->speakerLabels(), entries);
     else
         m_speakers->show({}, {}, {});
 
-    const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), showsSpeakerNames(), speakerMenuEntries()};
+    const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), showsSpeakerNames(), entries};
     if (values != m_lastValues) {
         m_lastValues = values;
         emit changed();
