@@ -8,7 +8,8 @@
 //   decision's menu opens, the Risks tab opens, a risk's menu opens, another meeting is chosen
 //   and then this one again.
 // - A meeting whose other lists hold 10,000 entries each (key topics, deadlines, participants,
-//   highlights, fact checks): its Overview, Insights, Highlights, Fact Checks and Attendees tabs.
+//   highlights, fact checks): its Overview, Insights, Highlights, Fact Checks and Attendees tabs,
+//   then Insights and Attendees again (the participants are contacts by then).
 // - A transcript of 50,000 turns, every one a new speaker label: the Transcript tab opens, "Edit
 //   Full", a turn's speaker menu opens, a speaker is chosen for that turn, Save; the Attendees
 //   tab opens and one label is given a name.
@@ -275,6 +276,11 @@ void everyOtherList(test::MeetingDetailFixture& fixture, DetailHost& host, int c
     phases.append(measure("Fact Checks tab opened", [&] { host.clickTab(QStringLiteral("Fact Checks")); },
                           [&] { return host.shown(QStringLiteral("factCheckAssertion")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("Attendees tab opened", [&] { host.clickTab(QStringLiteral("Attendees")); },
+                          [&] { return host.shown(QStringLiteral("attendeeName")) != nullptr; }, phaseTimeoutMs));
+    // The participants are contacts now: a second visit looks each of them up among them.
+    phases.append(measure("Insights tab opened again", [&] { host.clickTab(QStringLiteral("Insights")); },
+                          [&] { return host.shown(QStringLiteral("topicTitle")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Attendees tab opened again", [&] { host.clickTab(QStringLiteral("Attendees")); },
                           [&] { return host.shown(QStringLiteral("attendeeName")) != nullptr; }, phaseTimeoutMs));
 }
 
