@@ -7,6 +7,9 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: brief
     required property MacMeetingContinuityTabViewModel continuity
+    // The page's scrolling area, which the lists of items and decisions follow: only their rows in
+    // view are made (an analysis may hold thousands).
+    property Flickable flickable
     objectName: "preMeetingBrief"
     spacing: 16
 
@@ -51,7 +54,10 @@ Column {
                 font.weight: Font.DemiBold
                 color: Theme.secondaryLabel
             }
-            Repeater {
+            NestedListView {
+                spacing: 6
+                width: parent.width
+                flickable: brief.flickable
                 model: brief.continuity.openItems
                 delegate: ContinuityItemRow {
                     objectName: "openItemRow"
@@ -72,7 +78,10 @@ Column {
             width: parent.width
             text: "No decisions recorded last time."
         }
-        Repeater {
+        NestedListView {
+            spacing: 10
+            width: parent.width
+            flickable: brief.flickable
             model: brief.continuity.priorDecisions
             delegate: ContinuityDecisionRow {
                 objectName: "priorDecisionRow"

@@ -8,6 +8,9 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: comparison
     required property MacMeetingContinuityTabViewModel continuity
+    // The page's scrolling area, which the lists of items and decisions follow: only their rows in
+    // view are made (an analysis may hold thousands).
+    property Flickable flickable
     objectName: "continuityComparison"
     spacing: 16
 
@@ -112,6 +115,7 @@ Column {
             width: parent.width
             title: "Resolved since last time"
             items: comparison.continuity.resolvedItems
+            flickable: comparison.flickable
             isDone: true
             tint: Theme.emerald
             emptyText: "Nothing got closed."
@@ -121,6 +125,7 @@ Column {
             width: parent.width
             title: "Still hanging"
             items: comparison.continuity.stillOpenItems
+            flickable: comparison.flickable
             tint: Theme.rose
             emptyText: "Clean slate — every prior item is closed."
         }
@@ -129,6 +134,7 @@ Column {
             width: parent.width
             title: "New"
             items: comparison.continuity.newItems
+            flickable: comparison.flickable
             tint: Theme.violet
             emptyText: "No new items today."
         }
@@ -145,7 +151,10 @@ Column {
             width: parent.width
             text: "No new decisions this time."
         }
-        Repeater {
+        NestedListView {
+            spacing: 10
+            width: parent.width
+            flickable: comparison.flickable
             model: comparison.continuity.newDecisions
             delegate: ContinuityDecisionRow {
                 objectName: "newDecisionRow"

@@ -4,7 +4,7 @@ import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
 // One section of the action items card: its title, then its items (all done or all open, in the
-// section's tint) or its empty text.
+// section's tint) or its empty text. Only the items in the page's view are made.
 Column {
     id: section
     property string title
@@ -12,6 +12,8 @@ Column {
     property bool isDone: false
     property color tint: Theme.indigo
     property string emptyText
+    // The page's scrolling area, which the items follow.
+    property Flickable flickable
     spacing: 6
 
     Text {
@@ -33,7 +35,10 @@ Column {
         font.pixelSize: Theme.fontCaption
         color: Theme.tertiaryLabel
     }
-    Repeater {
+    NestedListView {
+        spacing: 6
+        width: section.width
+        flickable: section.flickable
         model: section.items
         delegate: ContinuityItemRow {
             width: section.width

@@ -191,6 +191,7 @@ Column {
         visible: continuityModel.body === "brief"
         width: tab.width
         continuity: continuityModel
+        flickable: tab.flickable
     }
 
     // The comparison with the previous meeting.
@@ -198,6 +199,7 @@ Column {
         visible: continuityModel.body === "comparison"
         width: tab.width
         continuity: continuityModel
+        flickable: tab.flickable
     }
 
     ContinuityCard {

@@ -298,5 +298,6 @@ Column {
         visible: prepModel.state === "brief"
         width: view.width
         prep: prepModel
+        flickable: view.flickable
     }
 }

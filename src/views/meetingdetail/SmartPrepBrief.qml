@@ -9,6 +9,9 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: brief
     required property MacSmartPrepViewModel prep
+    // The page's scrolling area, which the lists of open items and attendees follow: only their
+    // rows in view are made (all the open items shown may be thousands).
+    property Flickable flickable
     objectName: "smartPrepBrief"
     spacing: 18
 
@@ -76,7 +79,10 @@ Column {
         tint: Theme.rose
         title: "Open Action Items from Prior Meetings"
         subtitle: "Follow up on these before the meeting starts."
-        Repeater {
+        NestedListView {
+            width: brief.width - 32
+            spacing: 10
+            flickable: brief.flickable
             model: brief.prep.openItems
             delegate: Row {
                 id: itemRow
@@ -140,7 +146,10 @@ Column {
         symbol: "person.2.fill"
         tint: Theme.systemBlue
         title: "Attendee History"
-        Repeater {
+        NestedListView {
+            width: brief.width - 32
+            spacing: 10
+            flickable: brief.flickable
             model: brief.prep.attendees
             delegate: Item {
                 id: person

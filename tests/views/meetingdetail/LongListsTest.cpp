@@ -11,6 +11,7 @@
 #include "models/MeetingValueRecords.h"
 #include "platform/Dates.h"
 #include "store/ContactService.h"
+#include "views/meetingdetail/MacSmartPrepViewModel.h"
 #include "views/meetingdetail/TranscriptTurnsModel.h"
 
 #include <QQmlComponent>
@@ -278,6 +279,89 @@ TEST_F(LongListsTest, HighlightAndAttendeeRowsInViewOpenTheirOwnMenus)
     auto* editor = test::findItem(view, QStringLiteral("attendeesEditor"))->property("editor").value<QObject*>();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(test::waitUntil([&] { return editor->property("renamingName").toString() == QStringLiteral("Attendee 25"); }));
+}
+
+// A series whose meetings decided and left open thousands of things: the Continuity tab of a
+// recorded meeting (its comparison with the one before) and of the next meeting (its brief) make
+// the rows in view, and the page scrolls on to rows further down.
+TEST_F(LongListsTest, ContinuityListsMakeTheRowsInView)
+{
+    const QDateTime monday(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+    auto previous = fixture->meeting(QStringLiteral("Weekly sync"), QStringLiteral("**You:** Last week."));
+    previous->setStartTime(monday);
+    QList<Decision> decisions;
+    QList<ActionItem> items;
+    for (int i = 0; i < longCount; ++i) {
+        decisions.append(Decision::make(QStringLiteral("Decided %1 last week").arg(i), false));
+        items.append(ActionItem::make(QStringLiteral("Task %1 left open").arg(i)));
+    }
+    previous->setDecisions(decisions);
+    previous->setActionItems(items);
+    auto current = fixture->meeting(QStringLiteral("Weekly sync"), QStringLiteral("**You:** This week."));
+    current->setStartTime(monday.addDays(7));
+    QList<Decision> fresh;
+    for (int i = 0; i < longCount; ++i)
+        fresh.append(Decision::make(QStringLiteral("Decided %1 this week").arg(i), false));
+    current->setDecisions(fresh);
+    current->setActionItems(items);
+    current->setIsProcessed(true);
+    auto upcoming = fixture->meeting(QStringLiteral("Weekly sync"), QString());
+    upcoming->setStartTime(monday.addDays(14));
+    fixture->context().save();
+
+    // A text of that name in view starting with `prefix`.
+    const auto shownText = [&](const QString& name, const QString& prefix) { return rowInView(name, "text", prefix) != nullptr; };
+    const QString itemText = QStringLiteral("continuityItemText");
+    load(*current);
+    click(item(QStringLiteral("tab_Continuity")));
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(itemText, QStringLiteral("Task 0 ")); }, 20000)) << "the items still open";
+    EXPECT_LT(test::findItems(view, itemText).size(), madeRowsBound);
+    EXPECT_LT(test::findItems(view, QStringLiteral("newDecisionRow")).size(), madeRowsBound);
+    EXPECT_TRUE(wheelUntil([&] { return shownText(itemText, QStringLiteral("Task 30 ")); }));
+
+    delete view;
+    view = nullptr;
+    load(*upcoming);
+    click(item(QStringLiteral("tab_Continuity")));
+    ASSERT_TRUE(test::waitUntil([&] { return shownText(itemText, QStringLiteral("Task 0 ")); }, 20000)) << "the brief's open items";
+    EXPECT_LT(test::findItems(view, QStringLiteral("openItemRow")).size(), madeRowsBound);
+    EXPECT_LT(test::findItems(view, QStringLiteral("priorDecisionRow")).size(), madeRowsBound);
+    EXPECT_TRUE(wheelUntil([&] { return shownText(itemText, QStringLiteral("Task 30 ")); }));
+}
+
+// A brief of thousands of open items (all shown) and attendees: the Smart Prep tab makes the rows
+// in view, and the page scrolls on to rows further down.
+TEST_F(LongListsTest, SmartPrepListsMakeTheRowsInView)
+{
+    auto upcoming = fixture->meeting(QStringLiteral("Quarterly planning"), QString());
+    fixture->context().save();
+    load(*upcoming);
+    QQuickItem* tab = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (tab = item(QStringLiteral("smartPrepTab"))) != nullptr; }, 20000));
+    auto* prep = tab->property("prep").value<MacSmartPrepViewModel*>();
+    ASSERT_TRUE(prep);
+    ASSERT_TRUE(test::waitUntil([&] { return !prep->isLoading(); }, 20000));
+    SmartPrepResult brief;
+    for (int i = 0; i < longCount; ++i) {
+        brief.openActionItems.append(ActionItem::make(QStringLiteral("Open item %1 from before").arg(i)));
+        ParticipantInsight insight;
+        insight.id = QUuid::createUuid();
+        insight.name = QStringLiteral("Planner %1").arg(i);
+        insight.meetingCount = 2;
+        brief.participantHistory.append(insight);
+    }
+    prep->setPrepForTesting(brief);
+    prep->toggleShowAllActionItems();
+    ASSERT_EQ(prep->openItems()->count(), longCount);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !inView(QStringLiteral("prepItemRow")).isEmpty(); }, 20000));
+    EXPECT_LT(test::findItems(view, QStringLiteral("prepItemRow")).size(), madeRowsBound);
+    EXPECT_LT(test::findItems(view, QStringLiteral("attendeeHistoryRow")).size(), madeRowsBound);
+    const QQuickItem* first = inView(QStringLiteral("prepItemRow")).first();
+    EXPECT_TRUE(wheelUntil([&] {
+        const QList<QQuickItem*> shown = inView(QStringLiteral("prepItemRow"));
+        return !shown.isEmpty() && !shown.contains(first) && shown.first()->property("description").toString().startsWith(u"Open item ");
+    }));
 }
 
 // A transcript whose every turn names a new speaker: the editor makes the turns in view, one
