@@ -43,6 +43,12 @@
 //                                          runs them alone
 //   bench_main_window ... --long-note-words W   the long note's words (48,000; the quick form
 //                                          4,800; 0: no long note)
+//   bench_main_window ... --calendar-rewrites S   after the calendar sync, its file rewritten in
+//                                          place every 200 ms for S seconds, with Today shown
+//                                          (the longest stall, the stalls over 100 ms)
+//
+// A calendar of 100,000 events:  bench_main_window --meetings 300 --events 100000
+//                                    --sections Today --recording-seconds 0 --calendar-rewrites 150
 //
 // The full form then runs 10,000 and 50,000 meetings saved at once. Today is also reopened from
 // Chat and from Meetings, twice each, after every section was visited.
@@ -177,6 +183,8 @@ public:
         longestNs = std::max(longestNs, elapsed);
         if (trackedBefore || (tracked && tracked()))
             trackedLongestNs = std::max(trackedLongestNs, elapsed);
+        if (elapsed > stallGoalNs)
+            ++stallsOverGoal;
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
@@ -194,9 +202,16 @@ public:
             m_driverDelivery = true;
     }
     double longestMs() const { return double(longestNs) / 1e6; }
-    void restartWindow() { longestNs = 0; }
+    void restartWindow()
+    {
+        longestNs = 0;
+        stallsOverGoal = 0;
+    }
 
     qint64 longestNs = 0;
+    // Deliveries over the stall goal since the last restartWindow().
+    int stallsOverGoal = 0;
+    static constexpr qint64 stallGoalNs = qint64(stallGoalMs * 1e6);
     qint64 lastBusyMs = 0;
     // A delivery longer than this counts as work still going on.
     qint64 busyNs = 20'000'000;
@@ -532,6 +547,9 @@ struct Options {
     int taskCompletions = 50;
     // The words of the workspace's long note, not yet indexed for search (0: none).
     int longNoteWords = 48000;
+    // After the calendar sync, the calendar's file rewritten in place every 200 ms for this many
+    // seconds (0: not), as a sync client that rewrites it again and again.
+    int calendarRewriteSeconds = 0;
 };
 
 // The workspace's long note (generate_workspace --long-note-words).
@@ -562,6 +580,7 @@ private:
     QCoro::Task<void> typeSearch(const Section& section, Report& report);
     QCoro::Task<void> scroll(const Section& section, Report& report);
     QCoro::Task<void> calendarSync(Report& report);
+    QCoro::Task<void> calendarRewrites(Report& report);
     QCoro::Task<void> sidebarSearch(Report& report);
     QCoro::Task<void> longTranscript(Report& report);
     QCoro::Task<void> firstIndexing(Report& report);
@@ -1033,11 +1052,81 @@ QCoro::Task<void> Driver::calendarSync(Report& report)
     if (!started)
         postAction([] { CalendarService::shared().performSync(); });
     co_await waitUntil([&] { return service.isSyncing(); }, 5000);
-    co_await waitUntil([&] { return !service.isSyncing(); }, 300000);
+    // The most memory the sync takes, looked at as it goes.
+    qint64 mostResident = test::residentBytes();
+    const std::function<bool()> synced = [&] {
+        mostResident = std::max(mostResident, test::residentBytes());
+        return !service.isSyncing();
+    };
+    auto syncing = waitUntil(synced, 600000);
+    co_await std::move(syncing);
     const double syncMs = double(clock.elapsed());
     const double longest = co_await settle(1000, 60000);
-    report.add(QStringLiteral("Calendar sync of %1 events with Today shown: longest stall").arg(m_options.events), longest, stallGoalMs);
-    report.add(QStringLiteral("Calendar sync of %1 events: whole sync").arg(m_options.events), syncMs, 0);
+    const QString label = QStringLiteral("Calendar sync of %1 events").arg(m_options.events);
+    report.add(label + QStringLiteral(" with Today shown: longest stall"), longest, stallGoalMs);
+    report.add(label + QStringLiteral(": stalls over %1 ms").arg(stallGoalMs), double(application->stallsOverGoal), 0, QString());
+    report.add(label + QStringLiteral(": whole sync"), syncMs, 0);
+    report.add(label + QStringLiteral(": most resident memory during it"), megabytes(mostResident), 0, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": resident memory after it"), megabytes(test::residentBytes()), idleMemoryGoalMb,
+               QStringLiteral("MB"));
+}
+
+QCoro::Task<void> Driver::calendarRewrites(Report& report)
+{
+    // The imported calendar's file truncated and written again in place (the same file, as a
+    // sync client that rewrites it does) every 200 ms, with Today shown: each write is a change
+    // that the file's watcher reports and a sync reads. The writes come from a thread of their
+    // own, so the main thread's figures are the application's alone.
+    selectSection(QStringLiteral("Today"));
+    co_await settle();
+    const QString calendar = m_options.home + QStringLiteral("/Calendars/work.ics");
+    QByteArray bytes;
+    {
+        QFile file(calendar);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const int seconds = m_options.calendarRewriteSeconds;
+    step(QStringLiteral("calendar rewritten in place"));
+    application->restartWindow();
+    qint64 mostResident = test::residentBytes();
+    std::atomic<bool> writing = true;
+    std::atomic<int> writes = 0;
+    std::thread writer([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000) {
+            QFile file(calendar);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                file.write(bytes);
+                file.close();
+                ++writes;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        writing = false;
+    });
+    const std::function<bool()> written = [&] {
+        mostResident = std::max(mostResident, test::residentBytes());
+        return !writing;
+    };
+    auto waiting = waitUntil(written, qint64(seconds) * 1000 + 60000);
+    co_await std::move(waiting);
+    writer.join();
+    // The syncs the last writes started.
+    CalendarService& service = CalendarService::shared();
+    const std::function<bool()> synced = [&] {
+        mostResident = std::max(mostResident, test::residentBytes());
+        return !service.isSyncing();
+    };
+    auto syncing = waitUntil(synced, 600000);
+    co_await std::move(syncing);
+    const double longest = co_await settle(1000, 60000);
+    const QString label =
+        QStringLiteral("Calendar of %1 events rewritten in place every 200 ms for %2 s (%3 writes)").arg(m_options.events).arg(seconds).arg(writes);
+    report.add(label + QStringLiteral(": longest stall"), longest, stallGoalMs);
+    report.add(label + QStringLiteral(": stalls over %1 ms").arg(stallGoalMs), double(application->stallsOverGoal), 0, QString());
+    report.add(label + QStringLiteral(": most resident memory"), megabytes(mostResident), 0, QStringLiteral("MB"));
 }
 
 QCoro::Task<void> Driver::sidebarSearch(Report& report)
@@ -1476,6 +1565,8 @@ QCoro::Task<void> Driver::run()
                    QStringLiteral("MB"));
         if (m_options.calendarSync)
             co_await calendarSync(report);
+        if (m_options.calendarSync && m_options.calendarRewriteSeconds > 0)
+            co_await calendarRewrites(report);
         selectSection(QStringLiteral("Meetings"));
         co_await settle();
         if (m_options.recordingSeconds > 0) {
@@ -1624,11 +1715,13 @@ int main(int argc, char** argv)
             options.taskCompletions = value().toInt();
         else if (name == u"--long-note-words")
             options.longNoteWords = value().toInt();
+        else if (name == u"--calendar-rewrites")
+            options.calendarRewriteSeconds = value().toInt();
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
                                  "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns] "
-                                 "[--task-completions N] [--long-note-words W]\n");
+                                 "[--task-completions N] [--long-note-words W] [--calendar-rewrites SECONDS]\n");
             return 2;
         }
     }
@@ -1689,6 +1782,8 @@ int main(int argc, char** argv)
             common << QStringLiteral("--blank-lined-turns");
         common << QStringLiteral("--task-completions") << QString::number(run.taskCompletions);
         common << QStringLiteral("--long-note-words") << QString::number(run.longNoteWords);
+        if (run.calendarRewriteSeconds > 0)
+            common << QStringLiteral("--calendar-rewrites") << QString::number(run.calendarRewriteSeconds);
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }
