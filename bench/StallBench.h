@@ -2,8 +2,8 @@
 
 // What the benchmarks of the main thread's stalls share: a private home for the application's
 // files, the longest gap between the turns of a 1 ms timer while watched, running the event
-// loop until a condition holds, and phases of a user's road watched for their longest stall and
-// the resident memory they added.
+// loop until a condition holds, phases of a user's road watched for their longest stall and
+// the resident memory they added, and a file rewritten in place again and again.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <thread>
+
+#include <unistd.h>
 
 namespace tanvo::bench {
 
@@ -180,5 +185,53 @@ inline void printPhases(const QList<Phase>& phases)
     for (const Phase& phase : phases)
         printPhase(phase);
 }
+
+// The same reading under the name the calendar benches use.
+inline qint64 residentBytes()
+{
+    return residentMemory();
+}
+
+// Rewrites a file in place (truncated and written again with the bytes it held, as a sync client
+// that writes it again and again) every `intervalMs` for `seconds`, from a thread of its own, so
+// that the main thread's figures are the application's alone. The changes reach the application
+// through its file watcher.
+class FileRewriter {
+public:
+    FileRewriter(const QString& path, int seconds, int intervalMs = 200)
+    {
+        QByteArray bytes;
+        {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+        m_thread = std::thread([this, path, bytes, seconds, intervalMs] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < qint64(seconds) * 1000) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    file.write(bytes);
+                    file.close();
+                    ++m_writes;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+            }
+            m_isWriting = false;
+        });
+    }
+    ~FileRewriter() { m_thread.join(); }
+    FileRewriter(const FileRewriter&) = delete;
+    FileRewriter& operator=(const FileRewriter&) = delete;
+
+    bool isWriting() const { return m_isWriting; }
+    int writes() const { return m_writes; }
+
+private:
+    std::atomic<bool> m_isWriting = true;
+    std::atomic<int> m_writes = 0;
+    std::thread m_thread;
+};
 
 }  // namespace tanvo::bench

@@ -4,6 +4,13 @@
 // freezes. A stretch is one event the main thread's loop delivers (a timer, a finished worker,
 // a posted call: where coroutines resume), plus the synchronous start of the sync itself.
 // Prints the longest stretch, the whole sync's time and the meetings created.
+//
+// The same for a calendar of 100,000 events, and that calendar's file rewritten in place every
+// 200 ms for 150 s (as a sync client that writes it again and again), each write a change that
+// the file's watcher reports and a sync reads; with the resident memory after each, and the
+// stretches over 100 ms. The test suite runs the 2,000-event forms only.
+#include "StallBench.h"
+
 #include "integrations/CalendarService.h"
 #include "integrations/NotificationService.h"
 #include "models/Meeting.h"
@@ -27,14 +34,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace tanvo;
 
 namespace {
 
-constexpr int eventCount = 2000;
 constexpr double goalMs = 50.0;
+// A stretch this long counts as a stall of the window.
+constexpr qint64 stallNs = 100'000'000;
+
+using bench::residentBytes;
 
 // Times every event the main thread delivers, outermost deliveries only.
 class TimedApplication : public QCoreApplication {
@@ -48,17 +59,42 @@ public:
             --m_depth;
             return handled;
         }
+        // The receiver's name before the delivery (it may be gone after it): a turn of a long
+        // job is a QObject named by the place that yields.
+        const QByteArray name = verbose ? receiver->metaObject()->className() + QByteArray(" '") + receiver->objectName().toUtf8() + "'"
+                                        : QByteArray();
+        const qint64 cpuBefore = verbose ? threadCpuNs() : 0;
         QElapsedTimer clock;
         clock.start();
         const bool handled = QCoreApplication::notify(receiver, event);
-        record(clock.nsecsElapsed());
+        const qint64 elapsed = clock.nsecsElapsed();
+        record(elapsed);
+        // With STALLS set, each stretch over 100 ms, with the time the thread ran on a processor
+        // (on a busy machine the rest was spent waiting for one) and the monotonic clock's
+        // reading at its start, to be found in a profile.
+        if (verbose && elapsed > stallNs)
+            std::fprintf(stderr, "STALL %.0f ms (%.0f ms on a processor, monotonic %.3f): %s\n", double(elapsed) / 1e6,
+                         double(threadCpuNs() - cpuBefore) / 1e6, double(clock.msecsSinceReference()) / 1000.0, name.constData());
         --m_depth;
         return handled;
     }
 
-    void record(qint64 nanoseconds) { longestNs = std::max(longestNs, nanoseconds); }
+    static qint64 threadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    void record(qint64 nanoseconds)
+    {
+        longestNs = std::max(longestNs, nanoseconds);
+        stalls += nanoseconds > stallNs ? 1 : 0;
+    }
 
     qint64 longestNs = 0;
+    int stalls = 0;
+    bool verbose = qEnvironmentVariableIsSet("STALLS");
 
 private:
     int m_depth = 0;
@@ -111,9 +147,10 @@ struct Setup {
     std::unique_ptr<NotificationService> notifications;
     std::unique_ptr<CalendarService> calendar;
 
-    Setup()
+    QString calendars = folder.path() + QStringLiteral("/calendars");
+
+    explicit Setup(int eventCount)
     {
-        const QString calendars = folder.path() + QStringLiteral("/calendars");
         QDir().mkpath(calendars);
         writeCalendars(calendars, eventCount);
         defaults = std::make_unique<UserDefaults>(folder.path() + QStringLiteral("/defaults.sqlite"));
@@ -155,6 +192,7 @@ struct Setup {
         QElapsedTimer whole;
         whole.start();
         application->longestNs = 0;
+        application->stalls = 0;
         QElapsedTimer start;
         start.start();
         auto task = calendar->syncEvents(7);
@@ -171,16 +209,18 @@ struct Setup {
 void report(benchmark::State& state, double longestMs, double totalMs, int created)
 {
     state.counters["longest_main_thread_stretch_ms"] = longestMs;
+    state.counters["stretches_over_100_ms"] = application->stalls;
     state.counters["whole_sync_ms"] = totalMs;
     state.counters["meetings_created"] = created;
+    state.counters["resident_mb"] = double(residentBytes()) / double(1 << 20);
     state.counters["goal_met"] = longestMs <= goalMs ? 1 : 0;
 }
 
-void FirstSyncOf2000Events(benchmark::State& state)
+void FirstSync(benchmark::State& state, int eventCount)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Setup setup;
+        Setup setup(eventCount);
         state.ResumeTiming();
         int created = 0;
         double total = 0;
@@ -188,11 +228,15 @@ void FirstSyncOf2000Events(benchmark::State& state)
         report(state, longest, total, created);
     }
 }
+void FirstSyncOf2000Events(benchmark::State& state)
+{
+    FirstSync(state, 2000);
+}
 BENCHMARK(FirstSyncOf2000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void RepeatedSyncOf2000ImportedEvents(benchmark::State& state)
 {
-    Setup setup;
+    Setup setup(2000);
     int created = 0;
     double total = 0;
     setup.sync(&created, &total);
@@ -202,6 +246,38 @@ void RepeatedSyncOf2000ImportedEvents(benchmark::State& state)
     }
 }
 BENCHMARK(RepeatedSyncOf2000ImportedEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void FirstSyncOf100000Events(benchmark::State& state)
+{
+    FirstSync(state, 100000);
+}
+BENCHMARK(FirstSyncOf100000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The imported calendar's file truncated and written again in place every 200 ms for 150 s,
+// from a thread of its own; the changes reach the service through its watcher, as they do in
+// the application. The figures span the writes and the syncs the last ones started.
+void CalendarOf100000EventsRewrittenEvery200Ms(benchmark::State& state)
+{
+    Setup setup(100000);
+    int created = 0;
+    double total = 0;
+    setup.sync(&created, &total);
+    const QString path = setup.calendars + QStringLiteral("/Work.ics");
+    for (auto _ : state) {
+        QElapsedTimer whole;
+        whole.start();
+        application->longestNs = 0;
+        application->stalls = 0;
+        bench::FileRewriter rewriter(path, 150);
+        while (rewriter.isWriting() || setup.calendar->isSyncing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        state.counters["writes"] = rewriter.writes();
+        report(state, double(application->longestNs) / 1e6, double(whole.nsecsElapsed()) / 1e6, setup.calendar->syncedEventsCount());
+    }
+}
+BENCHMARK(CalendarOf100000EventsRewrittenEvery200Ms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

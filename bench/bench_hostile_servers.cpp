@@ -36,17 +36,7 @@ using namespace tanvo;
 
 namespace {
 
-qint64 residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return qint64(resident) * qint64(sysconf(_SC_PAGESIZE));
-}
+using bench::residentBytes;
 
 // The largest growth of the resident memory over its value at the start, while it runs.
 class MemoryPeak {

@@ -57,6 +57,8 @@
 // scrolling within 50 MB; without a language model at most 400 MB after start and after the
 // sections, at most 600 MB during and after a recording, at most 1 GB while it is transcribed. The recordings need the sound server
 // of scripts/with-pulseaudio (scripts/run-tests provides it); without one they are skipped.
+#include "StallBench.h"
+
 #include "app/TanvoApplication.h"
 #include "audio/MacAudioCaptureService.h"
 #include "audio/VoxwellService.h"
@@ -97,6 +99,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cmath>
 #include <limits>
 #include <chrono>
@@ -173,6 +176,7 @@ public:
         const bool trackedBefore = tracked && tracked();
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = verbose ? threadCpuNs() : 0;
         const bool handled = QApplication::notify(receiver, event);
         const qint64 elapsed = clock.nsecsElapsed();
         --m_depth;
@@ -188,9 +192,12 @@ public:
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
+        // With the time the thread ran on a processor: on a busy machine the rest was spent
+        // waiting for one.
         if (verbose && elapsed > verboseNs)
-            std::fprintf(stderr, "  stall %.0f ms (monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
-                         double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
+            std::fprintf(stderr, "  stall %.0f ms (%.0f ms on a processor, monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
+                         double(threadCpuNs() - cpuBefore) / 1e6, double(clock.msecsSinceReference()) / 1000.0, eventName(type),
+                         receiverName.constData());
         return handled;
     }
 
@@ -225,6 +232,13 @@ public:
     qint64 verboseNs = 100'000'000;
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     static const char* eventName(QEvent::Type type)
     {
         switch (type) {
@@ -1073,46 +1087,26 @@ QCoro::Task<void> Driver::calendarSync(Report& report)
 
 QCoro::Task<void> Driver::calendarRewrites(Report& report)
 {
-    // The imported calendar's file truncated and written again in place (the same file, as a
-    // sync client that rewrites it does) every 200 ms, with Today shown: each write is a change
-    // that the file's watcher reports and a sync reads. The writes come from a thread of their
-    // own, so the main thread's figures are the application's alone.
+    // The imported calendar's file rewritten in place every 200 ms (FileRewriter), with Today
+    // shown: each write is a change that the file's watcher reports and a sync reads.
     selectSection(QStringLiteral("Today"));
     co_await settle();
     const QString calendar = m_options.home + QStringLiteral("/Calendars/work.ics");
-    QByteArray bytes;
-    {
-        QFile file(calendar);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
     const int seconds = m_options.calendarRewriteSeconds;
     step(QStringLiteral("calendar rewritten in place"));
     application->restartWindow();
     qint64 mostResident = test::residentBytes();
-    std::atomic<bool> writing = true;
-    std::atomic<int> writes = 0;
-    std::thread writer([&] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < seconds * 1000) {
-            QFile file(calendar);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                file.write(bytes);
-                file.close();
-                ++writes;
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        writing = false;
-    });
-    const std::function<bool()> written = [&] {
-        mostResident = std::max(mostResident, test::residentBytes());
-        return !writing;
-    };
-    auto waiting = waitUntil(written, qint64(seconds) * 1000 + 60000);
-    co_await std::move(waiting);
-    writer.join();
+    int writes = 0;
+    {
+        bench::FileRewriter rewriter(calendar, seconds);
+        const std::function<bool()> written = [&] {
+            mostResident = std::max(mostResident, test::residentBytes());
+            return !rewriter.isWriting();
+        };
+        auto waiting = waitUntil(written, qint64(seconds) * 1000 + 60000);
+        co_await std::move(waiting);
+        writes = rewriter.writes();
+    }
     // The syncs the last writes started.
     CalendarService& service = CalendarService::shared();
     const std::function<bool()> synced = [&] {

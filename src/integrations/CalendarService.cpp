@@ -7,9 +7,11 @@
 #include "platform/Dates.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsWriter.h"
 #include "store/AnnouncesAtEnd.h"
 #include "store/BackgroundRead.h"
 #include "store/ContactService.h"
@@ -142,6 +144,7 @@ CalendarService::CalendarService(UserDefaults& defaults, StoreFactory storeFacto
           return std::make_unique<CalendarStore>(CalendarStore::configuredSources());
       }))
 {
+    m_importedValuesWriter = std::make_unique<UserDefaultsWriter>(m_defaults);
     m_eventStore = m_storeFactory();
     m_seenSources = CalendarStore::configuredSources();
     setSelectedCalendarID(m_defaults.optionalString(selectedCalendarIDKey()));
@@ -434,7 +437,7 @@ QCoro::Task<int> CalendarService::syncEvents(int daysAhead)
     setIsLoading(true);
     log(QStringLiteral("Starting sync (daysAhead: ") + QString::number(daysAhead) + QStringLiteral(")"));
     auto fetching = fetchUpcomingEvents(daysAhead);
-    const QList<CalendarEvent> events = co_await std::move(fetching);
+    QList<CalendarEvent> events = co_await std::move(fetching);
     // The fetch ran off the main thread; the service or its context may be gone since.
     if (!self)
         co_return 0;
@@ -444,6 +447,8 @@ QCoro::Task<int> CalendarService::syncEvents(int daysAhead)
     }
     auto running = runSync(events);
     const int created = co_await std::move(running);
+    // A list of 100,000 events takes a moment to free: a worker frees it.
+    MemoryRelease::destroyOnWorker(std::move(events));
     if (!self)
         co_return created;
     m_lastSyncDate = Dates::now();
@@ -799,34 +804,55 @@ QMap<QString, QString> CalendarService::attendeeEmailMap(const QList<CalendarPar
 
 // --- Imported values -------------------------------------------------------------------------
 
+QVariantMap& CalendarService::importedValuesRecord() const
+{
+    if (!m_importedValues)
+        m_importedValues = m_defaults.mapValue(importedValuesKey());
+    return *m_importedValues;
+}
+
+void CalendarService::noteImportedValues(const Meeting& meeting)
+{
+    importedValuesRecord().insert(meeting.id().toString(QUuid::WithoutBraces).toUpper(),
+                                  QVariantMap{{QStringLiteral("title"), meeting.title()}, {QStringLiteral("notes"), meeting.notes()}});
+}
+
+void CalendarService::storeImportedValues()
+{
+    // The record holds every import's values and is written whole: it is kept here and written
+    // off the main thread (a sync of 100,000 events held the window 1.3 s converting and storing
+    // it). The copy handed over shares the entries until the next change here.
+    m_importedValuesWriter->write(importedValuesKey(), [record = importedValuesRecord()] { return QVariant(record); });
+}
+
 void CalendarService::rememberImportedValues(const Meeting& meeting)
 {
-    QVariantMap all = m_defaults.mapValue(importedValuesKey());
-    all.insert(meeting.id().toString(QUuid::WithoutBraces).toUpper(),
-               QVariantMap{{QStringLiteral("title"), meeting.title()}, {QStringLiteral("notes"), meeting.notes()}});
-    m_defaults.setValue(importedValuesKey(), all);
+    noteImportedValues(meeting);
+    storeImportedValues();
 }
 
 void CalendarService::rememberImportedValues(const QList<std::shared_ptr<Meeting>>& meetings)
 {
     if (meetings.isEmpty())
         return;
-    // One write for the lot: the record is rewritten whole each time.
-    QVariantMap all = m_defaults.mapValue(importedValuesKey());
     for (const auto& meeting : meetings)
-        all.insert(meeting->id().toString(QUuid::WithoutBraces).toUpper(),
-                   QVariantMap{{QStringLiteral("title"), meeting->title()}, {QStringLiteral("notes"), meeting->notes()}});
-    m_defaults.setValue(importedValuesKey(), all);
+        noteImportedValues(*meeting);
+    storeImportedValues();
 }
 
 std::optional<std::pair<QString, QString>> CalendarService::importedValues(const QUuid& meetingId) const
 {
-    const QVariantMap all = m_defaults.mapValue(importedValuesKey());
+    const QVariantMap& all = importedValuesRecord();
     const auto found = all.constFind(meetingId.toString(QUuid::WithoutBraces).toUpper());
     if (found == all.constEnd())
         return std::nullopt;
     const QVariantMap values = found->toMap();
     return std::make_pair(values.value(QStringLiteral("title")).toString(), values.value(QStringLiteral("notes")).toString());
+}
+
+void CalendarService::flushImportedValues()
+{
+    m_importedValuesWriter->flush();
 }
 
 bool CalendarService::holdsUsersNotes(const Meeting& meeting) const
@@ -908,26 +934,10 @@ struct StoredMeeting {
 // Every stored meeting as the sync reads it, in storage order; none when the store cannot be read.
 QCoro::Task<std::optional<QList<StoredMeeting>>> readStoredMeetings(DataContext& context)
 {
-    const RecordType& type = Meeting::schema();
-    if (BackgroundRead::isWorthwhile(context, type)) {
-        QFuture<QList<StoredMeeting>> reading =
-            BackgroundRead::items<StoredMeeting>(context, type, StoredMeeting::fields(), {}, &StoredMeeting::fromValues);
-        auto taking = BackgroundRead::takeWhenDone(std::move(reading));
-        QList<StoredMeeting> meetings = co_await std::move(taking);
-        // The worker gives nothing for a store it could not read, and this one holds meetings.
-        if (meetings.isEmpty())
-            co_return std::nullopt;
-        co_return meetings;
-    }
-    QList<StoredMeeting> meetings;
-    try {
-        for (const QVariantList& values : context.fetchValues(type, StoredMeeting::fields()))
-            meetings.append(StoredMeeting::fromValues(values));
-    } catch (const std::exception& error) {
-        log(QStringLiteral("❌ Failed to fetch meetings: ") + QString::fromUtf8(error.what()));
-        co_return std::nullopt;
-    }
-    co_return meetings;
+    return BackgroundRead::readItems<StoredMeeting>(context, Meeting::schema(), StoredMeeting::fields(), {}, &StoredMeeting::fromValues,
+                                                    &BackgroundRead::isWorthwhile, [](const QString& error) {
+                                                        log(QStringLiteral("❌ Failed to fetch meetings: ") + error);
+                                                    });
 }
 
 // The stored meetings as the sync looks them up: by sync key, by event and day, by normalised
@@ -991,7 +1001,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     // A store that cannot be read is not an empty store: importing every event again would
     // duplicate every meeting, so the run stops.
     auto reading = readStoredMeetings(context);
-    const std::optional<QList<StoredMeeting>> fetched = co_await std::move(reading);
+    std::optional<QList<StoredMeeting>> fetched = co_await std::move(reading);
     if (!self || !contextGuard)
         co_return 0;
     if (!fetched) {
@@ -1060,6 +1070,9 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             return true;
         if (!saveOrRollBack(context, QStringLiteral("Sync"), DataContext::Announcement::later))
             return false;
+        // Each saved meeting's imported values are noted with its slice, and stored once at the end.
+        for (const auto& meeting : std::as_const(unsaved))
+            noteImportedValues(*meeting);
         created.append(unsaved);
         unsaved.clear();
         changedExisting = false;
@@ -1076,7 +1089,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             if (!self || !contextGuard) {
                 // What was saved so far keeps its imported values, while the service is there.
                 if (self)
-                    rememberImportedValues(created);
+                    storeImportedValues();
                 co_return int(created.size());
             }
         }
@@ -1147,22 +1160,40 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         saveFailed = true;
     // The imported titles and notes of the run in one write: the record is rewritten whole, and
     // a write per slice made an import of thousands of meetings rewrite it a hundred times.
-    rememberImportedValues(created);
-    context.announceSavedChanges();
-    if (created.isEmpty())
-        co_return 0;
-
-    // The new meetings' people become contacts, a part at a time.
-    for (qsizetype first = 0; first < created.size(); first += contactPartSize) {
-        ContactService::shared().syncMeetingParticipants(created.mid(first, contactPartSize));
+    if (!created.isEmpty())
+        storeImportedValues();
+    // The views take the import in on a turn of their own: each of them reads the store again.
+    if (!created.isEmpty()) {
         auto waiting = slice.next();
         co_await std::move(waiting);
         if (!self || !contextGuard)
             co_return int(created.size());
     }
+    context.announceSavedChanges();
+    if (created.isEmpty())
+        co_return 0;
+
+    // The run's lists of every stored and new meeting go on a worker: freeing 100,000 meetings'
+    // records and keys held the window most of a second as the run ended.
+    const int createdCount = int(created.size());
+    MemoryRelease::releaseOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
+    // The new meetings' people become contacts, a part at a time; each part's records are let go
+    // of after it, on a worker.
+    for (qsizetype first = 0; first < created.size(); first += contactPartSize) {
+        QList<std::shared_ptr<Meeting>> part = created.mid(first, contactPartSize);
+        ContactService::shared().syncMeetingParticipants(part);
+        for (qsizetype i = first; i < first + part.size(); ++i)
+            created[i].reset();
+        MemoryRelease::destroyOnWorker(std::move(part));
+        auto waiting = slice.next();
+        co_await std::move(waiting);
+        if (!self || !contextGuard)
+            co_return createdCount;
+    }
+    created.clear();
     QTimer::singleShot(0, [] { ContactService::shared().rebuildFromMeetings(); });
     co_await NotificationService::shared().scheduleMeetingReminders();
-    co_return int(created.size());
+    co_return createdCount;
 }
 
 // --- Forced refresh --------------------------------------------------------------------------
@@ -1272,7 +1303,7 @@ int CalendarService::updatePass(const QList<std::shared_ptr<Meeting>>& meetings,
         }
         if (changed) {
             ++updated;
-            rememberImportedValues(meeting);
+            noteImportedValues(meeting);
             ContactService::shared().syncMeetingParticipants(*match);
         }
     }
@@ -1309,15 +1340,17 @@ QCoro::Task<CalendarService::ForceSyncResult> CalendarService::forceSync(int day
     DataContext& context = *m_modelContext;
     const auto meetings = fetchMeetings(context);
     if (meetings) {
-        // The import-value records are written as the pass goes; keep the old ones for a rollback.
-        const QVariant importedBefore = m_defaults.value(importedValuesKey());
+        // The pass notes the values it gave; they are stored with its save, or forgotten with a
+        // failed one.
+        const QVariantMap importedBefore = importedValuesRecord();
         result.removed = pruneImportsOutsideSource(*meetings, events, context);
         result.updated = updatePass(*meetings, events);
         if (result.updated > 0 || result.removed >= 1) {
             if (saveOrRollBack(context, QStringLiteral("Force sync"))) {
+                storeImportedValues();
                 co_await NotificationService::shared().scheduleMeetingReminders();
             } else {
-                m_defaults.setValue(importedValuesKey(), importedBefore);
+                importedValuesRecord() = importedBefore;
                 result.updated = 0;
                 result.removed = 0;
             }

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +33,7 @@ class DataContext;
 class Meeting;
 class ModelContainer;
 class UserDefaults;
+class UserDefaultsWriter;
 
 class CalendarService : public QObject {
     Q_OBJECT
@@ -80,8 +82,10 @@ public:
     static QString dismissedCalendarImportsKey() { return QStringLiteral("calendarDismissedImportKeys"); }
     static QString selectedCalendarIDKey() { return QStringLiteral("calendarSelectedSourceCalendarID"); }
     // Title and notes each import last received from its event, by meeting id: a forced sync
-    // only overwrites what the user has not changed since.
+    // only overwrites what the user has not changed since. Stored in the background: the stored
+    // record follows a sync or an import after a moment; `flushImportedValues` waits for it.
     static QString importedValuesKey() { return QStringLiteral("calendarImportedValues.v1"); }
+    void flushImportedValues();
 
     CalendarStore& eventStore() { return *m_eventStore; }
     DataContext* modelContext() const { return m_modelContext; }
@@ -199,12 +203,19 @@ private:
     QCoro::Task<int> runSync(const QList<CalendarEvent>& events);
     int updatePass(const QList<std::shared_ptr<Meeting>>& meetings, const QList<CalendarEvent>& events);
     std::shared_ptr<Meeting> makeMeeting(const CalendarEvent& event) const;
+    // The imported values (title and notes) each import last received, by meeting id: kept in
+    // memory from the first use and stored in the background (`storeImportedValues`).
+    QVariantMap& importedValuesRecord() const;
+    void noteImportedValues(const Meeting& meeting);
+    void storeImportedValues();
     void rememberImportedValues(const Meeting& meeting);
     void rememberImportedValues(const QList<std::shared_ptr<Meeting>>& meetings);
     std::optional<std::pair<QString, QString>> importedValues(const QUuid& meetingId) const;
     bool holdsUsersNotes(const Meeting& meeting) const;
 
     UserDefaults& m_defaults;
+    mutable std::optional<QVariantMap> m_importedValues;
+    std::unique_ptr<UserDefaultsWriter> m_importedValuesWriter;
     StoreFactory m_storeFactory;
     std::unique_ptr<CalendarStore> m_eventStore;
     // The setting's sources when they were last looked at.

@@ -1,13 +1,16 @@
 #include "integrations/NotificationService.h"
 
 #include "models/Meeting.h"
+#include "models/MeetingValueRecords.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
 #include "platform/Text.h"
 
 #include <QPointer>
@@ -52,6 +55,53 @@ bool isCancelled(const Meeting& meeting)
 {
     return meeting.statusRaw() == rawValue(MeetingStatus::cancelled);
 }
+
+// What the reminders of one stored meeting are made from: read without its record (on a worker
+// for a large store), so that a store of 100,000 meetings is neither held in memory nor read on
+// the main thread each time the reminders are made again.
+struct ReminderSource {
+    QUuid id;
+    QString title;
+    std::optional<QDateTime> startTime;
+    bool isCancelled = false;
+    // "deadline_" and the id of each open deadline.
+    QStringList openDeadlines;
+
+    static const QStringList& fields()
+    {
+        static const QStringList names{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("startTime"),
+                                       QStringLiteral("statusRaw"), QStringLiteral("deadlinesJSON")};
+        return names;
+    }
+    static ReminderSource fromValues(const QVariantList& values)
+    {
+        ReminderSource source;
+        source.id = values.value(0).toUuid();
+        source.title = values.value(1).toString();
+        source.startTime = optionalDateValue(values.value(2));
+        source.isCancelled = values.value(3).toString() == rawValue(MeetingStatus::cancelled);
+        if (!source.isCancelled) {
+            // An unreadable list holds no open deadline, as the record reads it.
+            const QString deadlines = values.value(4).toString();
+            for (const Deadline& deadline : decodeJsonList<Deadline>(deadlines).value_or(QList<Deadline>{}))
+                if (!deadline.isCompleted)
+                    source.openDeadlines.append(QStringLiteral("deadline_") + uuidText(deadline.id));
+        }
+        return source;
+    }
+};
+
+// Every stored meeting as the reminders read it; none when the store cannot be read.
+QCoro::Task<std::optional<QList<ReminderSource>>> readReminderSources(DataContext& context)
+{
+    return BackgroundRead::readItems<ReminderSource>(context, Meeting::schema(), ReminderSource::fields(), {}, &ReminderSource::fromValues,
+                                                     &BackgroundRead::isWorthwhileForLongFields, [](const QString& error) {
+                                                         log(QStringLiteral("❌ Failed to fetch meetings: ") + error);
+                                                     });
+}
+
+// Reminders handed to the notification centre at once, and log lines written, in one turn.
+constexpr qsizetype remindersPerPart = 2000;
 
 }  // namespace
 
@@ -215,26 +265,28 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminders()
 
     const QDateTime now = Dates::now();
     log(QStringLiteral("Current time: ") + logDate(now));
-    QList<std::shared_ptr<Meeting>> meetings;
-    try {
-        meetings = m_modelContext->fetch<Meeting>();
-    } catch (const std::exception& error) {
-        log(QStringLiteral("❌ Failed to fetch meetings: ") + QString::fromUtf8(error.what()));
+    QPointer<NotificationService> self(this);
+    QPointer<DataContext> context(m_modelContext);
+    auto reading = readReminderSources(*m_modelContext);
+    const std::optional<QList<ReminderSource>> meetings = co_await std::move(reading);
+    if (!self || !context || !meetings)
         co_return;
-    }
-    log(QStringLiteral("✅ Total meetings in database: ") + QString::number(meetings.size()));
-    removeStaleDeadlineReminders(meetings);
-    QList<std::shared_ptr<Meeting>> upcoming;
-    for (const auto& meeting : meetings)
-        if (meeting->startTime() && *meeting->startTime() > now && !isCancelled(*meeting))
-            upcoming.append(meeting);
+    log(QStringLiteral("✅ Total meetings in database: ") + QString::number(meetings->size()));
+    QSet<QString> openDeadlines;
+    for (const ReminderSource& meeting : *meetings)
+        for (const QString& deadline : meeting.openDeadlines)
+            openDeadlines.insert(deadline);
+    removeStaleDeadlineReminders(openDeadlines);
+    QList<const ReminderSource*> upcoming;
+    for (const ReminderSource& meeting : *meetings)
+        if (meeting.startTime && *meeting.startTime > now && !meeting.isCancelled)
+            upcoming.append(&meeting);
     log(QStringLiteral("Meetings with future start times: ") + QString::number(upcoming.size()));
     // Thousands of upcoming meetings are gone through in slices, the event loop running between.
-    QPointer<NotificationService> self(this);
     TimeSlice slice;
-    for (const auto& meeting : upcoming) {
-        const QDateTime reminder = meeting->startTime()->addSecs(-*lead * 60);
-        Log::writeLine(QStringLiteral("🔔   - '") + meeting->title() + QStringLiteral("' starts ") + logDate(*meeting->startTime())
+    for (const ReminderSource* meeting : upcoming) {
+        const QDateTime reminder = meeting->startTime->addSecs(-*lead * 60);
+        Log::writeLine(QStringLiteral("🔔   - '") + meeting->title + QStringLiteral("' starts ") + logDate(*meeting->startTime)
                        + QStringLiteral(", reminder at ") + logDate(reminder) + QStringLiteral(" - ")
                        + (reminder > now ? QStringLiteral("WILL schedule") : QStringLiteral("SKIPPED (past)")));
         if (slice.isDue()) {
@@ -246,8 +298,8 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminders()
     }
     co_await cancelAllMeetingReminders();
     QList<MeetingReminder> reminders;
-    for (const auto& meeting : upcoming) {
-        if (const auto reminder = meetingReminder(*meeting, *lead))
+    for (const ReminderSource* meeting : upcoming) {
+        if (const auto reminder = meetingReminder(meeting->id, meeting->title, meeting->startTime, meeting->isCancelled, *lead))
             reminders.append(*reminder);
         if (slice.isDue()) {
             auto waiting = slice.next();
@@ -256,8 +308,15 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminders()
                 co_return;
         }
     }
-    // One write of the pending list for them all.
-    addMeetingReminders(reminders);
+    // Handed to the centre a part at a time, each part a turn of its own: the centre replaces
+    // requests of the same identifiers and stores its list (in the background when it is long).
+    for (qsizetype first = 0; first < reminders.size(); first += remindersPerPart) {
+        addMeetingReminders(reminders.mid(first, remindersPerPart));
+        auto waiting = slice.next();
+        co_await std::move(waiting);
+        if (!self)
+            co_return;
+    }
     log(QStringLiteral("Processed ") + QString::number(upcoming.size()) + QStringLiteral(" upcoming meetings"));
     co_await printPendingMeetingReminders();
 }
@@ -279,36 +338,43 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminder(std::shared_ptr<M
 std::optional<NotificationService::MeetingReminder> NotificationService::meetingReminder(const Meeting& meeting,
                                                                                        qint64 minutesBefore) const
 {
+    return meetingReminder(meeting.id(), meeting.title(), meeting.startTime(), isCancelled(meeting), minutesBefore);
+}
+
+std::optional<NotificationService::MeetingReminder> NotificationService::meetingReminder(const QUuid& meetingId, const QString& title,
+                                                                                       const std::optional<QDateTime>& startTime,
+                                                                                       bool isCancelled, qint64 minutesBefore) const
+{
     if (minutesBefore < 1) {
         log(QStringLiteral("Skipping reminder - minutesBefore is 0"));
         return std::nullopt;
     }
-    if (!meeting.startTime()) {
-        log(QStringLiteral("Skipping reminder for '") + meeting.title() + QStringLiteral("' - no start time"));
+    if (!startTime) {
+        log(QStringLiteral("Skipping reminder for '") + title + QStringLiteral("' - no start time"));
         return std::nullopt;
     }
-    if (isCancelled(meeting)) {
-        log(QStringLiteral("Skipping reminder for '") + meeting.title() + QStringLiteral("' - meeting cancelled"));
+    if (isCancelled) {
+        log(QStringLiteral("Skipping reminder for '") + title + QStringLiteral("' - meeting cancelled"));
         return std::nullopt;
     }
-    const QDateTime start = *meeting.startTime();
+    const QDateTime start = *startTime;
     const QDateTime reminder = start.addSecs(-minutesBefore * 60);
     const QDateTime now = Dates::now();
     if (reminder <= now) {
-        log(QStringLiteral("Skipping '") + meeting.title() + QStringLiteral("' - reminder time already passed"));
+        log(QStringLiteral("Skipping '") + title + QStringLiteral("' - reminder time already passed"));
         Log::writeLine(QStringLiteral("🔔   Meeting starts: ") + defaultDate(start));
         Log::writeLine(QStringLiteral("🔔   Reminder would be: ") + defaultDate(reminder));
         Log::writeLine(QStringLiteral("🔔   Current time: ") + defaultDate(now));
         return std::nullopt;
     }
     NotificationRequest request;
-    request.identifier = QStringLiteral("meeting_") + uuidText(meeting.id()) + QLatin1Char('_') + QString::number(minutesBefore);
+    request.identifier = QStringLiteral("meeting_") + uuidText(meetingId) + QLatin1Char('_') + QString::number(minutesBefore);
     request.title = QStringLiteral("📅 Meeting Starting Soon");
     request.subtitle = subtitleForLeadTime(minutesBefore);
-    request.body = meeting.title();
+    request.body = title;
     request.isTimeSensitive = true;
     request.userInfo = {{QStringLiteral("type"), QStringLiteral("meeting_reminder")},
-                        {QStringLiteral("meetingId"), uuidText(meeting.id())},
+                        {QStringLiteral("meetingId"), uuidText(meetingId)},
                         {QStringLiteral("minutesBefore"), minutesBefore}};
     request.fireDate = startOfMinute(reminder);
     return MeetingReminder{request, reminder};
@@ -411,18 +477,10 @@ void NotificationService::removeDeadlineRemindersOfMeeting(const QUuid& meetingI
     });
 }
 
-void NotificationService::removeStaleDeadlineReminders(const QList<std::shared_ptr<Meeting>>& meetings)
+void NotificationService::removeStaleDeadlineReminders(const QSet<QString>& open)
 {
-    // Open deadlines by id: a pending reminder of anything else (a completed or removed
-    // deadline, a deleted or cancelled meeting) should not fire.
-    QSet<QString> open;
-    for (const auto& meeting : meetings) {
-        if (isCancelled(*meeting))
-            continue;
-        for (const Deadline& deadline : meeting->deadlines())
-            if (!deadline.isCompleted)
-                open.insert(QStringLiteral("deadline_") + uuidText(deadline.id));
-    }
+    // `open`: the open deadlines' reminder identifiers: a pending reminder of anything else (a
+    // completed or removed deadline, a deleted or cancelled meeting) should not fire.
     center().removePendingRequests([&](const NotificationRequest& request) {
         return request.identifier.startsWith(QStringLiteral("deadline_")) && !open.contains(request.identifier);
     });

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -68,6 +69,8 @@ public:
         QDateTime time;
     };
     std::optional<MeetingReminder> meetingReminder(const Meeting& meeting, qint64 minutesBefore) const;
+    std::optional<MeetingReminder> meetingReminder(const QUuid& meetingId, const QString& title, const std::optional<QDateTime>& startTime,
+                                                   bool isCancelled, qint64 minutesBefore) const;
     QCoro::Task<void> cancelAllMeetingReminders();
     QCoro::Task<void> printPendingMeetingReminders();
     // Opens the desktop's notification settings (GNOME's or KDE's settings program). Nothing
@@ -97,7 +100,7 @@ private:
     // Schedules the reminders with one write of the pending list and logs each.
     void addMeetingReminders(const QList<MeetingReminder>& reminders);
     void removeDeadlineRemindersOfMeeting(const QUuid& meetingId);
-    void removeStaleDeadlineReminders(const QList<std::shared_ptr<Meeting>>& meetings);
+    void removeStaleDeadlineReminders(const QSet<QString>& openDeadlineReminders);
 
     UserDefaults& m_defaults;
     UserNotificationCenter* m_center;

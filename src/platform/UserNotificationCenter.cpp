@@ -4,6 +4,7 @@
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserDefaultsWriter.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -67,6 +68,7 @@ UserNotificationCenter::UserNotificationCenter(UserDefaults& defaults, QDBusConn
     , m_defaults(defaults)
     , m_bus(std::move(bus))
     , m_timer(new QTimer(this))
+    , m_writer(std::make_unique<UserDefaultsWriter>(defaults))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &UserNotificationCenter::deliverDueRequests);
@@ -106,12 +108,29 @@ void UserNotificationCenter::load()
     rescheduleTimer();
 }
 
-void UserNotificationCenter::persist() const
+namespace {
+
+QVariantList encoded(const QList<NotificationRequest>& requests)
 {
     QVariantList list;
-    for (const NotificationRequest& request : m_pending)
+    list.reserve(requests.size());
+    for (const NotificationRequest& request : requests)
         list.append(encode(request));
-    m_defaults.setValue(pendingKey(), list);
+    return list;
+}
+
+}  // namespace
+
+void UserNotificationCenter::persist() const
+{
+    // A long list (a calendar of thousands of coming meetings gives as many reminders) takes most
+    // of a second to convert and store: it is stored off the main thread, from a copy that shares
+    // the requests, and so is every list after it while that write waits, to keep their order.
+    if (m_pending.size() < backgroundStoreCount && !m_writer->isBusy()) {
+        m_defaults.setValue(pendingKey(), encoded(m_pending));
+        return;
+    }
+    m_writer->write(pendingKey(), [pending = m_pending] { return QVariant(encoded(pending)); });
 }
 
 int UserNotificationCenter::authorizationStatus() const

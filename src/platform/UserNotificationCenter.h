@@ -26,6 +26,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -33,6 +34,7 @@ class QTimer;
 namespace tanvo {
 
 class UserDefaults;
+class UserDefaultsWriter;
 
 struct NotificationRequest {
     QString identifier;
@@ -126,6 +128,10 @@ private:
     QList<NotificationCategory> m_categories;
     QHash<uint, NotificationRequest> m_shown;  // server id → request, for action responses
     QTimer* m_timer;
+    // Stores a long list of pending requests off the main thread (see persist); flushed when the
+    // centre goes.
+    std::unique_ptr<UserDefaultsWriter> m_writer;
+    static constexpr qsizetype backgroundStoreCount = 500;
 };
 
 }  // namespace tanvo

@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace tanvo::BackgroundRead {
 
@@ -175,6 +176,16 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
     });
 }
 
+// Every saved record of `type` as `make` turns the values of `fields` into an item, ordered by
+// `sortBy` (then storage order): read on a worker when `worthwhile` says so (`isWorthwhile`, or
+// `isWorthwhileForLongFields` for fields that may be long), else at once through the context.
+// None when the store cannot be read, after `failed` was told why (when the context's read says).
+template <typename Item>
+QCoro::Task<std::optional<QList<Item>>> readItems(DataContext& context, const RecordType& type, QStringList fields,
+                                                  QList<SortKey> sortBy, std::function<Item(const QVariantList&)> make,
+                                                  bool (*worthwhile)(DataContext&, const RecordType&) = &isWorthwhile,
+                                                  std::function<void(const QString&)> failed = {});
+
 // Awaits `future` and moves its result out of it. Awaited as it is, the future's result store
 // keeps a second reference to the list, which goes with the awaiting watcher's deferred delete:
 // the last reference of thousands of items then is freed on the main thread, in a delivery of
@@ -190,6 +201,34 @@ QCoro::Task<T> takeWhenDone(QFuture<T> future, const char* file = __builtin_FILE
     NextTurn turn(file, line);
     co_await turn;
     co_return future.takeResult();
+}
+
+template <typename Item>
+QCoro::Task<std::optional<QList<Item>>> readItems(DataContext& context, const RecordType& type, QStringList fields, QList<SortKey> sortBy,
+                                                  std::function<Item(const QVariantList&)> make,
+                                                  bool (*worthwhile)(DataContext&, const RecordType&), std::function<void(const QString&)> failed)
+{
+    if (worthwhile(context, type)) {
+        const bool holdsMany = isWorthwhile(context, type);
+        QFuture<QList<Item>> reading = items<Item>(context, type, fields, sortBy, make);
+        auto taking = takeWhenDone(std::move(reading));
+        QList<Item> read = co_await std::move(taking);
+        // The worker gives nothing for a store it could not read; a store known to hold records
+        // did not give them.
+        if (read.isEmpty() && holdsMany)
+            co_return std::nullopt;
+        co_return read;
+    }
+    QList<Item> read;
+    try {
+        for (const QVariantList& values : context.fetchValues(type, fields, sortBy))
+            read.append(make(values));
+    } catch (const std::exception& error) {
+        if (failed)
+            failed(QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+    co_return read;
 }
 
 }  // namespace tanvo::BackgroundRead

@@ -11,6 +11,8 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -18,6 +20,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 
@@ -30,26 +33,18 @@ bool hasFreshBrief(const QUuid& meetingId)
     return MeetingIntelligenceService::shared().cachedSmartPrep(meetingId).has_value();
 }
 
-const QList<QByteArray> eventRoles{"rowId", "entryId", "title", "timeText", "attendeeCount", "statusSymbol", "statusColor", "statusText"};
-
-// The rows to show of `target` now: those `shown` has already and, in their order, as many new
-// ones as `budget` still allows (which they use up).
-QList<QVariantMap> rowsWithinBudget(const QList<QVariantMap>& target, const CopilotListModel& shown, int& budget)
+// The stored meetings that link to events, in the order the first of them is taken (by start,
+// then creation), as the week reads them.
+const QList<SortKey>& linkOrder()
 {
-    QSet<QString> present;
-    for (const QVariantMap& row : shown.rows())
-        present.insert(row.value(QStringLiteral("rowId")).toString());
-    QList<QVariantMap> rows;
-    for (const QVariantMap& row : target) {
-        if (present.contains(row.value(QStringLiteral("rowId")).toString())) {
-            rows.append(row);
-        } else if (budget > 0) {
-            --budget;
-            rows.append(row);
-        }
-    }
-    return rows;
+    static const QList<SortKey> order{{QStringLiteral("startTime"), true}, {QStringLiteral("createdAt"), true}};
+    return order;
 }
+
+struct Grouped {
+    std::shared_ptr<const QList<CalendarEvent>> events;
+    QList<today::WeekDay> days;
+};
 
 }  // namespace
 
@@ -62,7 +57,8 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(QObject* parent)
 MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, CalendarService& calendar,
                                                      AppNotificationCenter& center, today::HasBrief hasBrief, QObject* parent)
     : QObject(parent), m_context(context), m_calendar(calendar), m_center(center),
-      m_hasBrief(hasBrief ? std::move(hasBrief) : today::HasBrief(hasFreshBrief))
+      m_hasBrief(hasBrief ? std::move(hasBrief) : today::HasBrief(hasFreshBrief)),
+      m_loadedEvents(std::make_shared<const QList<CalendarEvent>>()), m_events(m_loadedEvents)
 {
     m_dayRows = new CopilotListModel({"rowId", "weekday", "dayNumber", "eventCount", "events"}, this);
     m_fillEvents.setSingleShot(true);
@@ -70,10 +66,7 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, Calen
     connect(&m_fillEvents, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::fillEventRows);
     m_readSavedMeetings.setSingleShot(true);
     m_readSavedMeetings.setInterval(0);
-    connect(&m_readSavedMeetings, &QTimer::timeout, this, [this] {
-        fetchMeetings();
-        recompute();
-    });
+    connect(&m_readSavedMeetings, &QTimer::timeout, this, [this] { group(); });
     if (m_context) {
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Meeting::schema().name)
@@ -86,83 +79,100 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, Calen
             Qt::QueuedConnection);
     // Briefs expire and days turn without a record changing.
     m_clock.setInterval(60 * 1000);
-    connect(&m_clock, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::recompute);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        if (today::weekWindow(Dates::now()).start != m_groupedWindowStart)
+            group();
+        else
+            recompute();
+    });
     m_clock.start();
-    fetchMeetings();
+    m_groupedWindowStart = today::weekWindow(Dates::now()).start;
+    m_days = today::weekDays({}, {}, Dates::now());
     recompute();
 }
 
 MacWeekAtAGlanceCardModel::~MacWeekAtAGlanceCardModel() = default;
 
-void MacWeekAtAGlanceCardModel::fetchMeetings()
+QCoro::Task<QList<today::LinkedMeeting>> MacWeekAtAGlanceCardModel::readLinkedMeetings()
 {
     if (!m_context)
-        return;
-    try {
-        // Only the meetings of the week's events can be linked to one: the store finds them by
-        // the events' identifiers instead of every meeting being read and kept.
-        QVariantList identifiers;
-        for (const CalendarEvent& event : m_events) {
-            if (!event.eventIdentifier.isEmpty())
-                identifiers.append(event.eventIdentifier);
-        }
-        FetchDescriptor descriptor;
-        descriptor.where.append({QStringLiteral("calendarEventId"), FieldCondition::Op::In, identifiers});
-        m_meetings = identifiers.isEmpty()
-                         ? QList<std::shared_ptr<Meeting>>()
-                         : m_context->fetch<Meeting>(descriptor.orderBy(QStringLiteral("startTime")).orderBy(QStringLiteral("createdAt")));
-    } catch (const StoreError& error) {
-        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacWeekAtAGlanceCard"), QString::fromUtf8(error.what()));
-    }
+        co_return QList<today::LinkedMeeting>{};
+    // Only a few fields of each: a week of 100,000 imported events links to as many meetings.
+    auto reading = BackgroundRead::readItems<today::LinkedMeeting>(
+        *m_context, Meeting::schema(), today::LinkedMeeting::fields(), linkOrder(), &today::LinkedMeeting::fromValues,
+        &BackgroundRead::isWorthwhile,
+        [](const QString& error) { Log::write(QStringLiteral("⚠️"), QStringLiteral("MacWeekAtAGlanceCard"), error); });
+    std::optional<QList<today::LinkedMeeting>> meetings = co_await std::move(reading);
+    co_return meetings.value_or(QList<today::LinkedMeeting>{});
+}
+
+QCoro::Task<void> MacWeekAtAGlanceCardModel::group()
+{
+    const int generation = ++m_groupGeneration;
+    Events events = m_loadedEvents;
+    QPointer<MacWeekAtAGlanceCardModel> self(this);
+    auto reading = readLinkedMeetings();
+    QList<today::LinkedMeeting> meetings = co_await std::move(reading);
+    if (!self || generation != m_groupGeneration)
+        co_return;
+    const QDateTime now = Dates::now();
+    QFuture<QList<today::WeekDay>> grouping =
+        QtConcurrent::run(WorkerPool::shared(), [events, meetings = std::move(meetings), now] { return today::weekDays(*events, meetings, now); });
+    auto taking = BackgroundRead::takeWhenDone(std::move(grouping));
+    QList<today::WeekDay> days = co_await std::move(taking);
+    if (!self || generation != m_groupGeneration)
+        co_return;
+    m_events = std::move(events);
+    m_days = std::move(days);
+    m_groupedWindowStart = today::weekWindow(now).start;
+    recompute();
 }
 
 void MacWeekAtAGlanceCardModel::recompute()
 {
-    const QDateTime now = Dates::now();
     const bool authorized = m_calendar.authorizationStatus() == CalendarService::fullAccess;
-    m_groups = today::dayGroups(m_events, m_meetings, now, m_hasBrief);
-    m_headerSubtitle = today::weekHeaderSubtitle(authorized, m_groups);
-    const bool anyEvent = std::any_of(m_groups.begin(), m_groups.end(), [](const today::DayGroup& group) { return !group.events.isEmpty(); });
-    m_content = !authorized ? QStringLiteral("access") : anyEvent ? QStringLiteral("days") : QStringLiteral("empty");
-
-    QList<QVariantMap> rows;
-    QHash<QString, CopilotListModel*> dayEvents;
-    m_eventTargets.clear();
-    for (const today::DayGroup& group : m_groups) {
-        const QString dayId = group.date.toString(Qt::ISODate);
-        CopilotListModel* eventRows = m_dayEvents.take(dayId);
-        if (!eventRows)
-            eventRows = new CopilotListModel(eventRoles, this);
-        dayEvents.insert(dayId, eventRows);
-        QList<QVariantMap> events;
+    // Briefs are asked of the linked meetings only, each once.
+    int total = 0;
+    int ready = 0;
+    QList<QList<WeekEventRows::Row>> dayTargets;
+    for (const today::WeekDay& day : std::as_const(m_days)) {
+        QList<WeekEventRows::Row> rows;
+        rows.reserve(day.entries.size());
         // Two events may share an identifier: each row's id counts the ones before it.
         QHash<QString, int> seen;
-        for (const today::EventEntry& entry : group.events) {
-            const auto style = today::prepStatusStyle(entry.prepStatus);
-            const auto attendees = today::attendeeCountLabel(entry.event);
-            const QString entryId = entry.id();
-            const int occurrence = seen[entryId]++;
-            events.append(QVariantMap{{QStringLiteral("rowId"), entryId + u'#' + QString::number(occurrence)},
-                                      {QStringLiteral("entryId"), entryId},
-                                      {QStringLiteral("title"), entry.event.title.value_or(QStringLiteral("Untitled meeting"))},
-                                      {QStringLiteral("timeText"), today::clockText(*entry.event.startDate)},
-                                      {QStringLiteral("attendeeCount"), attendees ? QString::number(*attendees) : QString()},
-                                      {QStringLiteral("statusSymbol"), style.symbol},
-                                      {QStringLiteral("statusColor"), colorFromHex(style.colorHex)},
-                                      {QStringLiteral("statusText"), style.text}});
+        for (const today::WeekEntry& entry : day.entries) {
+            const today::PrepStatus status = entry.status(m_hasBrief);
+            ready += status == today::PrepStatus::ready ? 1 : 0;
+            const int occurrence = seen[entry.entryId]++;
+            rows.append({entry.entryId + u'#' + QString::number(occurrence), entry.entryId, entry.event, entry.attendeeCount, status});
         }
+        total += int(rows.size());
+        dayTargets.append(std::move(rows));
+    }
+    m_headerSubtitle = !authorized ? QStringLiteral("Calendar access needed") : today::weekHeaderSubtitle(total, ready);
+    m_content = !authorized ? QStringLiteral("access") : total > 0 ? QStringLiteral("days") : QStringLiteral("empty");
+
+    QList<QVariantMap> rows;
+    QHash<QString, WeekEventRows*> dayEvents;
+    for (qsizetype i = 0; i < m_days.size(); ++i) {
+        const today::WeekDay& day = m_days[i];
+        const QString dayId = day.date.toString(Qt::ISODate);
+        WeekEventRows* eventRows = m_dayEvents.take(dayId);
+        if (!eventRows)
+            eventRows = new WeekEventRows(this);
+        dayEvents.insert(dayId, eventRows);
+        eventRows->setRows(m_events, dayTargets[i]);
         rows.append({{QStringLiteral("rowId"), dayId},
-                     {QStringLiteral("weekday"), Text::upperCased(DateFormat::withPattern(group.date, QStringLiteral("EEE")))},
-                     {QStringLiteral("dayNumber"), DateFormat::withPattern(group.date, QStringLiteral("d"))},
-                     {QStringLiteral("eventCount"), int(events.size())},
+                     {QStringLiteral("weekday"), Text::upperCased(DateFormat::withPattern(day.date, QStringLiteral("EEE")))},
+                     {QStringLiteral("dayNumber"), DateFormat::withPattern(day.date, QStringLiteral("d"))},
+                     {QStringLiteral("eventCount"), int(dayTargets[i].size())},
                      {QStringLiteral("events"), QVariant::fromValue<QObject*>(eventRows)}});
-        m_eventTargets.append({eventRows, std::move(events)});
     }
     // The days no longer shown leave the list before their rows are freed.
-    const QList<CopilotListModel*> gone = m_dayEvents.values();
+    const QList<WeekEventRows*> gone = m_dayEvents.values();
     m_dayEvents = std::move(dayEvents);
     m_dayRows->setRows(rows);
-    for (CopilotListModel* eventRows : gone)
+    for (WeekEventRows* eventRows : gone)
         eventRows->deleteLater();
     m_fillEvents.stop();
     fillEventRows();
@@ -173,10 +183,12 @@ void MacWeekAtAGlanceCardModel::fillEventRows()
 {
     int budget = eventRowsPerTurn;
     bool complete = true;
-    for (const auto& [eventRows, target] : std::as_const(m_eventTargets)) {
-        const QList<QVariantMap> rows = rowsWithinBudget(target, *eventRows, budget);
-        eventRows->setRows(rows);
-        complete = complete && rows.size() == target.size();
+    for (const today::WeekDay& day : std::as_const(m_days)) {
+        WeekEventRows* eventRows = m_dayEvents.value(day.date.toString(Qt::ISODate));
+        if (!eventRows)
+            continue;
+        budget -= eventRows->addWaiting(budget);
+        complete = complete && !eventRows->hasWaiting();
     }
     if (!complete)
         m_fillEvents.start();
@@ -195,9 +207,11 @@ void MacWeekAtAGlanceCardModel::refresh()
 QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
 {
     const int generation = ++m_loadGeneration;
+    QPointer<MacWeekAtAGlanceCardModel> self(this);
     if (!m_calendar.isAuthorized()) {
-        m_events.clear();
-        m_meetings.clear();
+        ++m_groupGeneration;
+        m_events = m_loadedEvents = std::make_shared<const QList<CalendarEvent>>();
+        m_days = today::weekDays({}, {}, Dates::now());
         recompute();
         emit eventsLoaded();
         co_return;
@@ -207,9 +221,8 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
         emit loadingChanged();
     }
     ++m_runningLoads;
-    QPointer<MacWeekAtAGlanceCardModel> self(this);
     auto fetch = m_calendar.fetchUpcomingEvents(8);
-    const QList<CalendarEvent> fetched = co_await std::move(fetch);
+    QList<CalendarEvent> fetched = co_await std::move(fetch);
     if (!self)
         co_return;
     --m_runningLoads;
@@ -220,10 +233,19 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
     // A load that a later one replaced brings nothing to show: the later one's events do.
     if (generation != m_loadGeneration)
         co_return;
-    m_events = today::eventsInWeekWindow(fetched, Dates::now());
-    fetchMeetings();
-    recompute();
-    emit eventsLoaded();
+    // The window's events are picked on a worker too: the fetch may hold 100,000 of them.
+    const QDateTime now = Dates::now();
+    QFuture<QList<CalendarEvent>> picking =
+        QtConcurrent::run(WorkerPool::shared(), [fetched = std::move(fetched), now] { return today::eventsInWeekWindow(fetched, now); });
+    auto taking = BackgroundRead::takeWhenDone(std::move(picking));
+    QList<CalendarEvent> inWindow = co_await std::move(taking);
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    m_loadedEvents = std::make_shared<const QList<CalendarEvent>>(std::move(inWindow));
+    auto grouping = group();
+    co_await std::move(grouping);
+    if (self && generation == m_loadGeneration)
+        emit eventsLoaded();
 }
 
 void MacWeekAtAGlanceCardModel::openEntry(const QString& entryId)
@@ -233,10 +255,10 @@ void MacWeekAtAGlanceCardModel::openEntry(const QString& entryId)
 
 QCoro::Task<void> MacWeekAtAGlanceCardModel::openEntryTask(QString entryId)
 {
-    std::optional<today::EventEntry> chosen;
-    for (const today::DayGroup& group : m_groups) {
-        for (const today::EventEntry& entry : group.events) {
-            if (entry.id() == entryId)
+    std::optional<today::WeekEntry> chosen;
+    for (const today::WeekDay& day : std::as_const(m_days)) {
+        for (const today::WeekEntry& entry : day.entries) {
+            if (entry.entryId == entryId)
                 chosen = entry;
         }
     }
@@ -244,14 +266,17 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::openEntryTask(QString entryId)
         co_return;
     QPointer<MacWeekAtAGlanceCardModel> self(this);
     m_calendar.setModelContext(m_context);
-    std::shared_ptr<Meeting> meeting = chosen->resolvedMeeting;
-    if (!meeting) {
-        auto finding = m_calendar.meetingForEvent(chosen->event);
-        meeting = co_await std::move(finding);
+    std::optional<QUuid> meetingId = chosen->meetingId;
+    if (!meetingId) {
+        const CalendarEvent event = m_events->at(chosen->event);
+        auto finding = m_calendar.meetingForEvent(event);
+        const std::shared_ptr<Meeting> meeting = co_await std::move(finding);
+        if (meeting)
+            meetingId = meeting->id();
     }
-    if (!self || !meeting)
+    if (!self || !meetingId)
         co_return;
-    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting), {{QString::fromLatin1(Names::meetingIDKey), uuidText(meeting->id())}});
+    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting), {{QString::fromLatin1(Names::meetingIDKey), uuidText(*meetingId)}});
 }
 
 }  // namespace tanvo

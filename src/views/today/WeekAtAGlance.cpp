@@ -65,17 +65,55 @@ std::shared_ptr<Meeting> linkedMeeting(const CalendarEvent& event, const QList<s
     return nullptr;
 }
 
+bool eventHasPrepContext(const CalendarEvent& event)
+{
+    return !attendeeNames(event).isEmpty() || hasMeaningfulTitle(event);
+}
+
+namespace {
+
+bool meetingHasPrepContext(const QString& participants, const QString& notes)
+{
+    return !Meeting::splitCommaList(participants).isEmpty() || !Text::trimmed(notes).isEmpty();
+}
+
+}  // namespace
+
 PrepStatus computePrepStatus(const CalendarEvent& event, const std::shared_ptr<Meeting>& meeting, const HasBrief& hasBrief)
 {
     if (meeting && hasBrief && hasBrief(meeting->id()))
         return PrepStatus::ready;
-    const bool hasContext = !attendeeNames(event).isEmpty() || hasMeaningfulTitle(event)
-                            || (meeting && !meeting->participants().isEmpty())
-                            || (meeting && !Text::trimmed(meeting->notes()).isEmpty());
+    const bool hasContext = eventHasPrepContext(event) || (meeting && LinkedMeeting::of(*meeting).hasContext);
     return hasContext ? PrepStatus::noPrep : PrepStatus::blocked;
 }
 
-QString EventEntry::id() const
+LinkedMeeting LinkedMeeting::of(const Meeting& meeting)
+{
+    return {meeting.id(), meeting.calendarEventId(), meetingHasPrepContext(meeting.participantsString(), meeting.notes())};
+}
+
+const QStringList& LinkedMeeting::fields()
+{
+    static const QStringList names{QStringLiteral("id"), QStringLiteral("calendarEventId"), QStringLiteral("participantsString"),
+                                   QStringLiteral("notes")};
+    return names;
+}
+
+LinkedMeeting LinkedMeeting::fromValues(const QVariantList& values)
+{
+    return {values.value(0).toUuid(), values.value(1).toString(), meetingHasPrepContext(values.value(2).toString(), values.value(3).toString())};
+}
+
+PrepStatus WeekEntry::status(const HasBrief& hasBrief) const
+{
+    if (meetingId && hasBrief && hasBrief(*meetingId))
+        return PrepStatus::ready;
+    return hasContext ? PrepStatus::noPrep : PrepStatus::blocked;
+}
+
+namespace {
+
+QString entryIdOf(const CalendarEvent& event)
 {
     if (!event.eventIdentifier.isEmpty())
         return event.eventIdentifier;
@@ -83,32 +121,38 @@ QString EventEntry::id() const
     return event.title.value_or(QStringLiteral("?")) + u'@' + QString::number(start, 'f', 1);
 }
 
-QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::shared_ptr<Meeting>>& meetings,
-                          const QDateTime& now, const HasBrief& hasBrief)
+}  // namespace
+
+QString EventEntry::id() const
+{
+    return entryIdOf(event);
+}
+
+QList<WeekDay> weekDays(const QList<CalendarEvent>& events, const QList<LinkedMeeting>& meetings, const QDateTime& now)
 {
     const WeekWindow window = weekWindow(now);
     // Each event's meeting, as linkedMeeting finds it (the first in order), looked up by hash.
-    QHash<QString, std::shared_ptr<Meeting>> linked;
-    for (const auto& meeting : meetings) {
-        const QString identifier = meeting->calendarEventId();
-        if (!identifier.isEmpty() && !linked.contains(identifier))
-            linked.insert(identifier, meeting);
+    QHash<QString, const LinkedMeeting*> linked;
+    for (const LinkedMeeting& meeting : meetings) {
+        if (!meeting.calendarEventId.isEmpty() && !linked.contains(meeting.calendarEventId))
+            linked.insert(meeting.calendarEventId, &meeting);
     }
     // Each timed event's instant once: comparing local date-times converts both sides each time
     // (the C library's mktime, which checks the time zone file), thousands of times for a full week.
     struct Timed {
         qint64 startMs;
-        const CalendarEvent* event;
+        qsizetype event;
     };
     std::vector<Timed> timed;
     timed.reserve(std::size_t(events.size()));
-    for (const CalendarEvent& event : events) {
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const CalendarEvent& event = events[i];
         if (!event.isAllDay && event.startDate && event.startDate->isValid())
-            timed.push_back({event.startDate->toMSecsSinceEpoch(), &event});
+            timed.push_back({event.startDate->toMSecsSinceEpoch(), i});
     }
     // In start order, the events' own order kept for equal starts.
     std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.startMs < b.startMs; });
-    QList<DayGroup> groups;
+    QList<WeekDay> days;
     for (int day = 0; day < 7; ++day) {
         const QDateTime dayStart(window.start.date().addDays(day), QTime(0, 0), Qt::LocalTime);
         if (!dayStart.isValid())
@@ -120,13 +164,39 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
         const qint64 endMs = dayEnd.toMSecsSinceEpoch();
         const auto first = std::lower_bound(timed.begin(), timed.end(), startMs,
                                             [](const Timed& entry, qint64 ms) { return entry.startMs < ms; });
-        DayGroup group{dayStart, {}};
+        WeekDay group{dayStart, {}};
         for (auto it = first; it != timed.end() && it->startMs < endMs; ++it) {
-            const CalendarEvent& event = *it->event;
-            const auto meeting = event.eventIdentifier.isEmpty() ? nullptr : linked.value(event.eventIdentifier);
-            group.events.append({event, meeting, computePrepStatus(event, meeting, hasBrief)});
+            const CalendarEvent& event = events[it->event];
+            const LinkedMeeting* meeting = event.eventIdentifier.isEmpty() ? nullptr : linked.value(event.eventIdentifier);
+            WeekEntry entry;
+            entry.event = it->event;
+            entry.entryId = entryIdOf(event);
+            if (meeting)
+                entry.meetingId = meeting->id;
+            entry.attendeeCount = int(attendeeNames(event).size());
+            entry.hasContext = entry.attendeeCount > 0 || hasMeaningfulTitle(event) || (meeting && meeting->hasContext);
+            group.entries.append(std::move(entry));
         }
-        groups.append(group);
+        days.append(std::move(group));
+    }
+    return days;
+}
+
+QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::shared_ptr<Meeting>>& meetings,
+                          const QDateTime& now, const HasBrief& hasBrief)
+{
+    QList<LinkedMeeting> linked;
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    for (const auto& meeting : meetings) {
+        linked.append(LinkedMeeting::of(*meeting));
+        records.insert(meeting->id(), meeting);
+    }
+    QList<DayGroup> groups;
+    for (const WeekDay& day : weekDays(events, linked, now)) {
+        DayGroup group{day.date, {}};
+        for (const WeekEntry& entry : day.entries)
+            group.events.append({events[entry.event], entry.meetingId ? records.value(*entry.meetingId) : nullptr, entry.status(hasBrief)});
+        groups.append(std::move(group));
     }
     return groups;
 }
@@ -142,6 +212,11 @@ QString weekHeaderSubtitle(bool isAuthorized, const QList<DayGroup>& groups)
         ready += int(std::count_if(group.events.begin(), group.events.end(),
                                    [](const EventEntry& entry) { return entry.prepStatus == PrepStatus::ready; }));
     }
+    return weekHeaderSubtitle(total, ready);
+}
+
+QString weekHeaderSubtitle(int total, int ready)
+{
     if (total == 0)
         return QStringLiteral("Next 7 days");
     return QString::number(total) + QStringLiteral(" event") + (total == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" · ")

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,39 @@ std::shared_ptr<Meeting> linkedMeeting(const CalendarEvent& event, const QList<s
 // context (named attendees, a meaningful title, or a meeting with participants or notes), else
 // blocked.
 PrepStatus computePrepStatus(const CalendarEvent& event, const std::shared_ptr<Meeting>& meeting, const HasBrief& hasBrief);
+// The event's own part of that context: named attendees or a meaningful title.
+bool eventHasPrepContext(const CalendarEvent& event);
+
+// What the week needs of a stored meeting that an event may link to, read without its record (on
+// a worker for a large store).
+struct LinkedMeeting {
+    QUuid id;
+    QString calendarEventId;
+    bool hasContext = false;  // participants, or notes that are not blank
+    static LinkedMeeting of(const Meeting& meeting);
+    static LinkedMeeting fromValues(const QVariantList& values);  // of `fields()`, in order
+    static const QStringList& fields();
+};
+
+// One event of the week: its place in the week's events, its identity (`EventEntry::id`), the
+// first meeting linked to it, its named attendees and whether it has context for a brief.
+struct WeekEntry {
+    qsizetype event = 0;
+    QString entryId;
+    std::optional<QUuid> meetingId;
+    int attendeeCount = 0;
+    bool hasContext = false;
+    PrepStatus status(const HasBrief& hasBrief) const;
+};
+struct WeekDay {
+    QDateTime date;  // the start of the day
+    QList<WeekEntry> entries;
+};
+// The seven days of the window with their timed events in start order (equal starts keep their
+// order), days without events included, each event linked to the first of `meetings` (in their
+// order) that holds its identifier. Pure, for any thread: a week of 100,000 events is grouped on
+// a worker.
+QList<WeekDay> weekDays(const QList<CalendarEvent>& events, const QList<LinkedMeeting>& meetings, const QDateTime& now);
 
 struct EventEntry {
     CalendarEvent event;
@@ -67,6 +101,8 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
 
 // "Calendar access needed", "Next 7 days", or "3 events · 1/3 prepped".
 QString weekHeaderSubtitle(bool isAuthorized, const QList<DayGroup>& groups);
+// With access, for `total` events of which `ready` are prepared.
+QString weekHeaderSubtitle(int total, int ready);
 // The number of named attendees when there are two or more.
 std::optional<int> attendeeCountLabel(const CalendarEvent& event);
 

@@ -172,47 +172,62 @@ TEST(MeetingReminders, LeadTimeSettingsAndSubtitles)
         EXPECT_EQ(NotificationService::subtitleForLeadTime(row.minutes), QString::fromUtf8(row.subtitle));
 }
 
+// The same over a small store and over one large enough to be read on a worker (past meetings
+// fill it): future meetings get a reminder and cancelled ones none, and of the pending deadline
+// reminders only those of open deadlines stay.
 TEST(MeetingReminders, BulkRunSchedulesFutureMeetingsButNotCancelledOnes)
 {
-    ReminderFixture fixture;
-    auto soon = fixture.addMeeting(QStringLiteral("Standup"), pinnedNow().addSecs(3600));
-    auto exact = fixture.addMeeting(QStringLiteral("Exactly now + lead"), pinnedNow().addSecs(15 * 60));
-    auto cancelled = fixture.addMeeting(QStringLiteral("Cancelled"), pinnedNow().addSecs(7200));
-    cancelled->setStatusRaw(QStringLiteral("cancelled"));
-    fixture.addMeeting(QStringLiteral("Past"), pinnedNow().addSecs(-3600));
-    fixture.context().save();
+    for (const int filler : {0, 1200}) {
+        SCOPED_TRACE(filler);
+        ReminderFixture fixture;
+        for (int i = 0; i < filler; ++i)
+            fixture.addMeeting(QStringLiteral("Earlier %1").arg(i), pinnedNow().addDays(-1 - i % 300));
+        auto soon = fixture.addMeeting(QStringLiteral("Standup"), pinnedNow().addSecs(3600));
+        auto exact = fixture.addMeeting(QStringLiteral("Exactly now + lead"), pinnedNow().addSecs(15 * 60));
+        auto cancelled = fixture.addMeeting(QStringLiteral("Cancelled"), pinnedNow().addSecs(7200));
+        cancelled->setStatusRaw(QStringLiteral("cancelled"));
+        fixture.addMeeting(QStringLiteral("Past"), pinnedNow().addSecs(-3600));
+        Deadline open;
+        open.id = QUuid::createUuid();
+        open.description = QStringLiteral("Send the notes");
+        open.dueDate = pinnedNow().addDays(2);
+        open.createdAt = pinnedNow();
+        Deadline done = open;
+        done.id = QUuid::createUuid();
+        done.isCompleted = true;
+        fixture.addMeeting(QStringLiteral("Review"), pinnedNow().addDays(-2))->setDeadlines({open, done});
+        fixture.context().save();
 
-    NotificationRequest deadline;
-    deadline.identifier = QStringLiteral("deadline_X");
-    deadline.fireDate = pinnedNow().addDays(1);
-    fixture.center->add(deadline);
-    NotificationRequest stale;
-    stale.identifier = QStringLiteral("meeting_OLD_30");
-    stale.fireDate = pinnedNow().addDays(1);
-    fixture.center->add(stale);
+        const auto pendingRequest = [&](const QString& identifier) {
+            NotificationRequest request;
+            request.identifier = identifier;
+            request.fireDate = pinnedNow().addDays(1);
+            fixture.center->add(request);
+        };
+        pendingRequest(QStringLiteral("deadline_X"));
+        pendingRequest(QStringLiteral("deadline_") + idText(open.id));
+        pendingRequest(QStringLiteral("deadline_") + idText(done.id));
+        pendingRequest(QStringLiteral("meeting_OLD_30"));
 
-    QCoro::waitFor(fixture.notifications->scheduleMeetingReminders());
-    const QString id = QStringLiteral("meeting_") + idText(soon->id()) + QStringLiteral("_15");
-    QStringList meetingIds;
-    for (const auto& request : fixture.center->pendingRequests())
-        if (request.identifier.startsWith(QStringLiteral("meeting_")))
-            meetingIds.append(request.identifier);
-    EXPECT_EQ(meetingIds, QStringList{id});
-    const auto request = fixture.center->pendingRequests().last();
-    EXPECT_EQ(request.title, QStringLiteral("📅 Meeting Starting Soon"));
-    EXPECT_EQ(request.subtitle, QStringLiteral("In 15 minutes"));
-    EXPECT_EQ(request.body, QStringLiteral("Standup"));
-    EXPECT_EQ(request.userInfo.value(QStringLiteral("type")).toString(), QStringLiteral("meeting_reminder"));
-    EXPECT_EQ(request.userInfo.value(QStringLiteral("minutesBefore")).toLongLong(), 15);
-    // Fires at the start of the reminder's minute (09:45:20 → 09:45:00).
-    EXPECT_EQ(request.fireDate, QDateTime(QDate(2026, 3, 2), QTime(9, 45), Qt::UTC));
-    Q_UNUSED(exact);
+        QCoro::waitFor(fixture.notifications->scheduleMeetingReminders());
+        const QString id = QStringLiteral("meeting_") + idText(soon->id()) + QStringLiteral("_15");
+        EXPECT_EQ(fixture.pendingIdentifiers(), (QStringList{QStringLiteral("deadline_") + idText(open.id), id}));
+        const auto pending = fixture.center->pendingRequests();
+        const auto request = *std::find_if(pending.begin(), pending.end(), [&](const auto& r) { return r.identifier == id; });
+        EXPECT_EQ(request.title, QStringLiteral("📅 Meeting Starting Soon"));
+        EXPECT_EQ(request.subtitle, QStringLiteral("In 15 minutes"));
+        EXPECT_EQ(request.body, QStringLiteral("Standup"));
+        EXPECT_EQ(request.userInfo.value(QStringLiteral("type")).toString(), QStringLiteral("meeting_reminder"));
+        EXPECT_EQ(request.userInfo.value(QStringLiteral("minutesBefore")).toLongLong(), 15);
+        // Fires at the start of the reminder's minute (09:45:20 → 09:45:00).
+        EXPECT_EQ(request.fireDate, QDateTime(QDate(2026, 3, 2), QTime(9, 45), Qt::UTC));
+        Q_UNUSED(exact);
 
-    // Switched off: meeting reminders go, anything else stays.
-    fixture.defaults.setValue(QStringLiteral("notificationsEnabled"), false);
-    QCoro::waitFor(fixture.notifications->scheduleMeetingReminders());
-    const auto remaining = fixture.center->pendingRequests();
-    EXPECT_TRUE(std::none_of(remaining.begin(), remaining.end(), [](const auto& r) { return r.identifier.startsWith(QStringLiteral("meeting_")); }));
+        // Switched off: meeting reminders go, anything else stays.
+        fixture.defaults.setValue(QStringLiteral("notificationsEnabled"), false);
+        QCoro::waitFor(fixture.notifications->scheduleMeetingReminders());
+        EXPECT_EQ(fixture.pendingIdentifiers(), QStringList{QStringLiteral("deadline_") + idText(open.id)});
+    }
 }
 
 TEST(DeadlineReminders, ReplacedOnRescheduleAndGoneWhenCompletedOrTheMeetingGoes)
@@ -331,3 +346,40 @@ TEST(NotificationCenter, AddingAnIdentifierAgainReplacesIt)
 }
 
 #include "NotificationServiceTest.moc"
+
+// A long list of pending requests is stored off the main thread: what the next start reads is
+// the list as it last was, every change in order, once the centre has gone.
+TEST(NotificationCenter, ALongPendingListIsStoredAsItLastWas)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("long-centre"));
+    UserDefaults defaults(folder + QStringLiteral("/defaults.sqlite"));
+    Dates::setNowForTesting(pinnedNow());
+    QStringList expected;
+    {
+        UserNotificationCenter center(defaults, QDBusConnection(QStringLiteral("no-bus")));
+        QList<NotificationRequest> requests;
+        for (int i = 0; i < 3000; ++i) {
+            NotificationRequest request;
+            request.identifier = QStringLiteral("meeting_%1").arg(i, 4, 10, QLatin1Char('0'));
+            request.title = QStringLiteral("Meeting %1").arg(i);
+            request.fireDate = pinnedNow().addSecs(3600 + i * 60);
+            requests.append(request);
+        }
+        center.add(requests);
+        center.removePendingRequests([](const NotificationRequest& request) { return request.identifier.back().digitValue() % 2 == 0; });
+        NotificationRequest last;
+        last.identifier = QStringLiteral("deadline_last");
+        last.fireDate = pinnedNow().addDays(3);
+        center.add(last);
+        for (const NotificationRequest& request : center.pendingRequests())
+            expected.append(request.identifier);
+    }
+    ASSERT_EQ(expected.size(), 1501);
+    EXPECT_EQ(defaults.listValue(UserNotificationCenter::pendingKey()).size(), 1501);
+    UserNotificationCenter again(defaults, QDBusConnection(QStringLiteral("no-bus")));
+    QStringList loaded;
+    for (const NotificationRequest& request : again.pendingRequests())
+        loaded.append(request.identifier);
+    EXPECT_EQ(loaded, expected);
+    Dates::setNowForTesting(std::nullopt);
+}
