@@ -1046,8 +1046,16 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         log(QStringLiteral("⚠️ No calendar meetings in database yet!"));
     } else {
         log(QStringLiteral("Found ") + QString::number(calendarMeetings) + QStringLiteral(" calendar-imported meetings in database:"));
-        for (const QString& line : calendarMeetingLines)
+        // In turns too: a calendar of 100,000 imported events lists as many.
+        for (const QString& line : std::as_const(calendarMeetingLines)) {
             logDetail(line);
+            if (slice.isDue()) {
+                auto waiting = slice.next();
+                co_await std::move(waiting);
+                if (!self || !contextGuard)
+                    co_return 0;
+            }
+        }
         for (const auto& [group, name] : seriesOrder)
             if (const int more = moreOfSeries.value(group); more > 0)
                 logDetail(QStringLiteral("… and %1 more meetings of the series '%2'").arg(more).arg(name));

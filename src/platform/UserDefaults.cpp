@@ -517,6 +517,8 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     const QVariant stored = normalised(value);
+    // Converted before the lock: a large value written from a worker keeps the readers of
+    // every other key waiting only for the row's write.
     const QByteArray bytes = serialise(stored);
     if (bytes.size() > largestValueBytes) {
         Log::write(u"❌", u"UserDefaults",
