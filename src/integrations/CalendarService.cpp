@@ -1178,13 +1178,14 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             co_return int(created.size());
     }
     context.announceSavedChanges();
+    // The run's lists of every stored and new meeting go on a worker: freeing 100,000 meetings'
+    // records and keys held the window most of a second as the run ended (also a run that found
+    // every event imported already, as each sync of a calendar rewritten again and again).
+    MemoryRelease::releaseOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
     if (created.isEmpty())
         co_return 0;
 
-    // The run's lists of every stored and new meeting go on a worker: freeing 100,000 meetings'
-    // records and keys held the window most of a second as the run ended.
     const int createdCount = int(created.size());
-    MemoryRelease::releaseOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
     // The new meetings' people become contacts, a part at a time; each part's records are let go
     // of after it, on a worker.
     for (qsizetype first = 0; first < created.size(); first += contactPartSize) {
