@@ -142,7 +142,13 @@ void eraseRemainsOfEarlierVersions(SqliteDatabase& database)
 }  // namespace
 
 struct UserDefaults::Private {
+    // Guards the values in memory (and the mistype reports): every read takes it, so it is never
+    // held across a write to the file.
     mutable QMutex mutex;
+    // Guards the file: one write at a time, each ending with its value in memory while it is
+    // held, so writes of one key reach the file and the memory in the same order. Taken before
+    // `mutex`.
+    QMutex fileMutex;
     std::unique_ptr<SqliteDatabase> database;
     QHash<QString, QVariant> values;
     // The keys of long values still being read on a worker (see readAtOnceBytes); the first
@@ -262,7 +268,7 @@ bool UserDefaults::checkpoint()
 {
     // The worker's reading would hold back the pages it reads from being folded in.
     d->lateValues.waitForFinished();
-    QMutexLocker lock(&d->mutex);
+    QMutexLocker lock(&d->fileMutex);
     return d->database->checkpoint();
 }
 
@@ -517,8 +523,8 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     const QVariant stored = normalised(value);
-    // Converted before the lock: a large value written from a worker keeps the readers of
-    // every other key waiting only for the row's write.
+    // Converted and written without the readers' lock: a large value written from a worker (a
+    // pending list of thousands of reminders) keeps no read of any key waiting for the disk.
     const QByteArray bytes = serialise(stored);
     if (bytes.size() > largestValueBytes) {
         Log::write(u"❌", u"UserDefaults",
@@ -527,7 +533,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     {
-        QMutexLocker lock(&d->mutex);
+        QMutexLocker fileLock(&d->fileMutex);
         try {
             auto statement = d->database->prepare(
                 QStringLiteral("INSERT OR REPLACE INTO defaults (key, value) VALUES (?, ?)"));
@@ -538,6 +544,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
             Log::write(u"❌", u"UserDefaults", QStringLiteral("Failed to store %1: %2").arg(key, QString::fromUtf8(error.what())));
             return;
         }
+        QMutexLocker lock(&d->mutex);
         d->values.insert(key, stored);
         d->late.remove(key);
         d->forgetReportsOf(key);
@@ -548,8 +555,13 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
 void UserDefaults::remove(const QString& key)
 {
     {
-        QMutexLocker lock(&d->mutex);
-        if (!d->values.contains(key) && !d->late.contains(key))
+        QMutexLocker fileLock(&d->fileMutex);
+        bool held = false;
+        {
+            QMutexLocker lock(&d->mutex);
+            held = d->values.contains(key) || d->late.contains(key);
+        }
+        if (!held)
             return;
         try {
             auto statement = d->database->prepare(QStringLiteral("DELETE FROM defaults WHERE key = ?"));
@@ -559,6 +571,7 @@ void UserDefaults::remove(const QString& key)
             Log::write(u"❌", u"UserDefaults", QStringLiteral("Failed to remove %1: %2").arg(key, QString::fromUtf8(error.what())));
             return;
         }
+        QMutexLocker lock(&d->mutex);
         d->values.remove(key);
         d->late.remove(key);
         d->forgetReportsOf(key);
