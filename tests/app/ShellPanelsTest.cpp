@@ -82,14 +82,13 @@ TEST(MenuBarPanel, OpenTasksCountEveryMeetingAndSkipBrokenLists)
     EXPECT_EQ(panel.greetingText(), QStringLiteral("Hi, Ann"));
 }
 
-// One save of many meetings, changed and new, puts each at its place in both orders: the live
-// lists read as fresh queries of the store give them.
-TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
+namespace {
+
+// Saves `count` completed meetings "M0", "M1", … made and last changed a minute apart from `start`.
+QList<std::shared_ptr<Meeting>> saveMeetings(StoreFixture& store, int count, const QDateTime& start)
 {
-    StoreFixture store;
-    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
     QList<std::shared_ptr<Meeting>> meetings;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
                                        MeetingStatus::completed, {}, {}, {});
         meeting->setCreatedAt(start.addSecs(60 * i));
@@ -98,6 +97,18 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
         meetings.append(meeting);
     }
     store.context.save();
+    return meetings;
+}
+
+}  // namespace
+
+// One save of many meetings, changed and new, puts each at its place in both orders: the live
+// lists read as fresh queries of the store give them.
+TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
+{
+    StoreFixture store;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    const QList<std::shared_ptr<Meeting>> meetings = saveMeetings(store, 40, start);
     const MeetingsQuery byUpdate(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
     const MeetingsQuery byCreation(MeetingsQuery::Order::createdAtNewestFirst, &store.context);
 
@@ -130,16 +141,7 @@ TEST(ShellMeetings, AFewSavedMeetingsTakeTheirPlacesAsAFreshQueryGivesThem)
 {
     StoreFixture store;
     const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
-    QList<std::shared_ptr<Meeting>> meetings;
-    for (int i = 0; i < 12; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setCreatedAt(start.addSecs(60 * i));
-        meeting->setUpdatedAt(start.addSecs(60 * i));
-        store.context.insert(meeting);
-        meetings.append(meeting);
-    }
-    store.context.save();
+    const QList<std::shared_ptr<Meeting>> meetings = saveMeetings(store, 12, start);
     const MeetingsQuery byUpdate(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
     const MeetingsQuery byCreation(MeetingsQuery::Order::createdAtNewestFirst, &store.context);
     const auto shown = [](const MeetingsQuery& query) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "ItemPolish.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -118,6 +120,28 @@ inline void wheelStep(QQuickWindow& window, QQuickItem* item, bool down, int not
         clock.start();
     event.setTimestamp(quint64(clock.elapsed()) + 1);
     QCoreApplication::sendEvent(&window, &event);
+}
+
+// Wheels the flickable `page` until `control` lies between its top and bottom edges, at most
+// `maximumSteps` steps; after each step waits (up to 2 s, however slowly a loaded machine draws)
+// until the page has moved or stands at the end it was wheeled to. True when it got there.
+inline bool wheelIntoView(QQuickWindow& window, QQuickItem* page, QQuickItem* control, int maximumSteps = 200)
+{
+    const auto sceneBox = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (int step = 0; step < maximumSteps; ++step) {
+        polishWithAncestors(control);
+        const QRectF shown = sceneBox(page);
+        const QRectF at = sceneBox(control);
+        if (at.top() >= shown.top() && at.bottom() <= shown.bottom())
+            return true;
+        const bool down = at.bottom() > shown.bottom();
+        const qreal before = page->property("contentY").toReal();
+        wheelStep(window, page, down);
+        QTest::qWaitFor([&] {
+            return page->property("contentY").toReal() != before || page->property(down ? "atYEnd" : "atYBeginning").toBool();
+        }, 2000);
+    }
+    return false;
 }
 
 // Wheels the flickable `list` to its end (down) or its start (up), `settleMs` of events after

@@ -505,8 +505,8 @@ TEST(MacRichTextEditor, ALongEditIsUndoneAndRedoneWhole)
         ASSERT_TRUE(waitUntil([&] { return fixture.text().size() == text.size() + 1; }));
         const QString now = fixture.text();
         fixture.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::qWait(50);
-        EXPECT_TRUE(shows(fixture, now));
+        // A redo would bring pieces back over the next turns: none comes within a second.
+        EXPECT_FALSE(waitUntil([&] { return !shows(fixture, now); }, 1000));
     }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -8,6 +8,8 @@
 #include "settings/SettingsWindowFixture.h"
 #include "ListScrolling.h"
 
+#include <QElapsedTimer>
+
 #include "models/Client.h"
 #include "models/Project.h"
 #include "platform/Ids.h"
@@ -115,24 +117,21 @@ struct Clicks {
         QQuickItem* page = control->parentItem();
         while (page && !page->inherits("QQuickFlickable"))
             page = page->parentItem();
-        for (int step = 0; page && step < 200; ++step) {
-            polishWithAncestors(control);
-            const QRectF shown = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
-            const QRectF at = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
-            if (at.top() >= shown.top() && at.bottom() <= shown.bottom())
-                break;
-            wheelStep(qml.window, page, at.bottom() > shown.bottom());
-            QTest::qWait(16);
-        }
-        // Where it stands once its page has laid it out and any entrance has ended.
+        if (page)
+            wheelIntoView(qml.window, page, control);
+        // Where it stands once its page has laid it out and any entrance has ended: the same
+        // place for 30 ms on end.
         QRectF last;
+        QElapsedTimer still;
+        still.start();
         waitUntil([&] {
             polishWithAncestors(control);
             const QRectF now = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
-            const bool still = now == last;
-            last = now;
-            QTest::qWait(30);
-            return still;
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 30;
         }, 3000);
         clickItem(qml.window, control, button);
         return true;

@@ -477,10 +477,10 @@ TEST(ActionItemsView, ARowIsToldOfItsItemOnceAsItIsMade)
 TEST(ActionItemsView, ALongDescriptionShowsItsFirstPartAndMoreOnRequest)
 {
     PageData data;
-    QString specification;
-    for (int sentence = 0; specification.size() < 100'000; ++sentence)
-        specification += QStringLiteral("Requirement %1 says the exporter keeps every field of the record. ").arg(sentence);
-    data.review->updateActionItemDescription(data.overdue.id, specification);
+    QString requirements;
+    for (int sentence = 0; requirements.size() < 100'000; ++sentence)
+        requirements += QStringLiteral("Requirement %1 says the exporter keeps every field of the record. ").arg(sentence);
+    data.review->updateActionItemDescription(data.overdue.id, requirements);
     data.context().save();
     const QString stored = data.review->actionItems().first().description;
     Views qml;

@@ -357,7 +357,6 @@ TEST(PeopleViews, TheContactActionsButtonStandsClearOfTheQuickActions)
             polishWithAncestors(email);
             return sceneBox(detail).right() == width;
         }));
-        QTest::qWait(50);
         polishWithAncestors(email);
         for (QQuickItem* button : {email, copy}) {
             EXPECT_FALSE(sceneBox(button).intersects(sceneBox(actions)))

@@ -52,10 +52,7 @@ TEST_F(SettingsContrastTest, TheRedTextButtonsReadAtFourAndAHalfInBothLooks)
                 page = page->parentItem();
             ASSERT_TRUE(page);
             const auto sceneBox = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-            for (int step = 0; step < 100 && !sceneBox(page).contains(sceneBox(button)); ++step) {
-                wheelStep(qml.window, page, sceneBox(button).bottom() > sceneBox(page).bottom());
-                QTest::qWait(16);
-            }
+            wheelIntoView(qml.window, page, button, 100);
             ASSERT_TRUE(sceneBox(page).contains(sceneBox(button)));
             QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
             ASSERT_TRUE(label);
