@@ -9,7 +9,9 @@
 #include "ListScrolling.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
+#include "analysis/ActionItemsBackgroundService.h"
 #include "models/Client.h"
 #include "models/Project.h"
 #include "platform/Ids.h"
@@ -212,6 +214,12 @@ TEST_F(SheetsEscapeTest, EverySheetAndDialogClosesOnEscapeAsSoonAsItHasOpened)
     auto client = Client::create(QStringLiteral("Acme Corp"), QStringLiteral("hello@acme.example"), QString(), QString());
     store.insert(client);
     store.context().save();
+    // The action items page asks the application's background scanner whether a scan runs;
+    // this one finds nothing to add.
+    ActionItemsBackgroundService scanner(*mlx, store.defaults,
+                                         [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
+    ActionItemsBackgroundService::installShared(&scanner);
+    const auto uninstallScanner = qScopeGuard([] { ActionItemsBackgroundService::installShared(nullptr); });
     const QByteArray meetingView = "MacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }";
     const QByteArray importedView = "MacMeetingDetailView { meetingID: \"" + uuidText(imported->id()).toUtf8() + "\" }";
     const QByteArray projectView = "MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }";
