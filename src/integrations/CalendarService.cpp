@@ -110,15 +110,20 @@ QString defaultDateDescription(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
-// Saves, or rolls the context back and logs why: work that was not saved is not reported.
-bool saveOrRollBack(DataContext& context, const QString& what, DataContext::Announcement announcement = DataContext::Announcement::now)
+// Saves the changes `edit` noted (it was made before them), or undoes that edit alone and logs
+// why: work that was not saved is not reported. The user's own unsaved edits in the shared
+// context stay pending for their own save (one failed save fails every pending change, and a
+// rollback of the whole context dropped them with the sync's on a full disk).
+bool saveOrUndo(DataContext& context, DataContext::UndoableEdit& edit, const QString& what,
+                DataContext::Announcement announcement = DataContext::Announcement::now)
 {
+    edit.close();
     try {
         context.save(announcement);
         return true;
     } catch (const std::exception& error) {
         log(QStringLiteral("❌ ") + what + QStringLiteral(" save failed: ") + QString::fromUtf8(error.what()));
-        context.rollback();
+        edit.undo();
         return false;
     }
 }
@@ -1073,10 +1078,13 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     // Slices are saved quietly: the views re-run once, when the import is through (or when
     // the run ends early).
     const AnnouncesAtEnd announcer{contextGuard};
+    // What one slice changes, for a failed save to undo alone: made as the slice starts and let
+    // go of before the main thread is handed back, so no edit of the user's is noted with it.
+    std::optional<DataContext::UndoableEdit> sliceEdit(std::in_place, context);
     const auto saveSlice = [&] {
         if (unsaved.isEmpty() && !changedExisting)
             return true;
-        if (!saveOrRollBack(context, QStringLiteral("Sync"), DataContext::Announcement::later))
+        if (!saveOrUndo(context, *sliceEdit, QStringLiteral("Sync"), DataContext::Announcement::later))
             return false;
         // Each saved meeting's imported values are noted with its slice, and stored once at the end.
         for (const auto& meeting : std::as_const(unsaved))
@@ -1092,6 +1100,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
                 saveFailed = true;
                 break;
             }
+            sliceEdit.reset();
             auto waiting = slice.next();
             co_await std::move(waiting);
             if (!self || !contextGuard) {
@@ -1100,6 +1109,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
                     storeImportedValues();
                 co_return int(created.size());
             }
+            sliceEdit.emplace(context);
         }
         const QDateTime start = event.startDate.value_or(Dates::now());
         const QString iso = Dates::toIso8601(start);
@@ -1166,6 +1176,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     lines.summarise();
     if (!saveFailed && !saveSlice())
         saveFailed = true;
+    sliceEdit.reset();
     // The imported titles and notes of the run in one write: the record is rewritten whole, and
     // a write per slice made an import of thousands of meetings rewrite it a hundred times.
     if (!created.isEmpty())
@@ -1352,10 +1363,12 @@ QCoro::Task<CalendarService::ForceSyncResult> CalendarService::forceSync(int day
         // The pass notes the values it gave; they are stored with its save, or forgotten with a
         // failed one.
         const QVariantMap importedBefore = importedValuesRecord();
+        DataContext::UndoableEdit edit(context);
         result.removed = pruneImportsOutsideSource(*meetings, events, context);
         result.updated = updatePass(*meetings, events);
+        edit.close();
         if (result.updated > 0 || result.removed >= 1) {
-            if (saveOrRollBack(context, QStringLiteral("Force sync"))) {
+            if (saveOrUndo(context, edit, QStringLiteral("Force sync"))) {
                 storeImportedValues();
                 co_await NotificationService::shared().scheduleMeetingReminders();
             } else {
@@ -1490,15 +1503,17 @@ QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const Cal
     if (!meetings)
         co_return std::shared_ptr<Meeting>{};
     if (auto existing = findExistingMeeting(event, *meetings)) {
+        DataContext::UndoableEdit link(context);
         linkMeeting(*existing, event);
         if (context.hasChanges())
-            saveOrRollBack(context, QStringLiteral("meetingForEvent"));
+            saveOrUndo(context, link, QStringLiteral("meetingForEvent"));
         co_return existing;
     }
     auto meeting = makeMeeting(event);
     meeting->setCalendarSyncKey(eventKey(event));
+    DataContext::UndoableEdit creation(context);
     context.insert(meeting);
-    if (!saveOrRollBack(context, QStringLiteral("meetingForEvent")))
+    if (!saveOrUndo(context, creation, QStringLiteral("meetingForEvent")))
         co_return std::shared_ptr<Meeting>{};
     rememberImportedValues(*meeting);
     ContactService::shared().syncMeetingParticipants(meeting);
@@ -1836,14 +1851,16 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
         }
     }
     int repaired = 0;
+    DataContext::UndoableEdit repair(context);
     for (const auto& meeting : *meetings) {
         if (lacksImportFlag(*meeting)) {
             meeting->setIsCalendarImport(true);
             ++repaired;
         }
     }
+    repair.close();
     if (repaired > 0) {
-        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"), DataContext::Announcement::later);
+        saveOrUndo(context, repair, QStringLiteral("isCalendarImport repair"), DataContext::Announcement::later);
         log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
     }
     int total = 0;

@@ -190,18 +190,54 @@ TEST(CalendarSync, AFailedFetchAbortsTheRunInsteadOfImportingEverythingAgain)
     EXPECT_EQ(fixture.meetings().size(), 1);
 }
 
-TEST(CalendarSync, AFailedSaveRollsBackAndReportsNothingCreated)
+// A sync whose save fails (the disk is full) reports nothing made and takes back only what it
+// changed itself: the user's own edit, typed and not yet saved in the same store, stays pending
+// for its own save. Before, the whole store was rolled back and the user's edit went with it.
+TEST(CalendarSync, AFailedSaveUndoesTheSyncAloneAndKeepsTheUsersUnsavedEdit)
 {
     CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    auto mine = fixture.addMeeting(QStringLiteral("My own meeting"), start.addDays(-1));
+    fixture.context().save();
+    const QString typed = QStringLiteral("Notes typed a moment ago");
+
+    // A new event: its meeting cannot be stored.
     fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
-                          vevent(QStringLiteral("x"), QStringLiteral("Review"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
+                          vevent(QStringLiteral("x"), QStringLiteral("Review"), start, start.addSecs(3600)));
+    mine->setNotes(typed);
     breakTable(fixture, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    LogCapture log;
-    EXPECT_EQ(sync(*fixture.service), 0);
-    EXPECT_TRUE(log.contains(QStringLiteral("Sync save failed")));
-    EXPECT_FALSE(fixture.context().hasChanges());
+    {
+        LogCapture log;
+        EXPECT_EQ(sync(*fixture.service), 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("Sync save failed")));
+    }
+    EXPECT_EQ(mine->notes(), typed);
+    EXPECT_TRUE(fixture.context().hasChanges(*mine)) << "still to be saved";
+    EXPECT_EQ(fixture.meetings().size(), 1) << "the meeting that could not be stored is not shown";
     breakTable(fixture, QStringLiteral("DROP TRIGGER refuse"));
     EXPECT_EQ(sync(*fixture.service), 1);
+    EXPECT_FALSE(fixture.context().hasChanges()) << "the user's edit was saved with the sync that could";
+
+    // A changed event: a forced refresh cannot store its new title.
+    mine->setNotes(typed + QStringLiteral(" and more"));
+    fixture.context().save();
+    mine->setNotes(typed);
+    fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                          vevent(QStringLiteral("x"), QStringLiteral("Review v2"), start, start.addSecs(3600)));
+    breakTable(fixture, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN NEW.title = 'Review v2' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    {
+        LogCapture log;
+        const auto result = QCoro::waitFor(fixture.service->forceSync(7));
+        EXPECT_EQ(result.updated, 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("Force sync save failed")));
+    }
+    // (The refresh's sync may have saved the user's edit before its own changes.)
+    EXPECT_EQ(mine->notes(), typed);
+    const auto meetings = fixture.meetings();
+    ASSERT_EQ(meetings.size(), 2);
+    EXPECT_EQ(meetings[1]->title(), QStringLiteral("Review")) << "the title that could not be stored is not shown";
+    EXPECT_FALSE(fixture.context().hasChanges(*meetings[1]));
 }
 
 TEST(CalendarSync, ForceSyncUpdatesOnlyWhatTheUserDidNotChange)
