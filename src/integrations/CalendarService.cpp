@@ -1790,6 +1790,16 @@ std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDupl
     DataContext* context = m_modelContext ? m_modelContext : dynamic_cast<DataContext*>(meetings.first()->context());
     if (!context)
         return std::nullopt;
+    // The user's pending edits are saved first, so that a merge whose save fails can be rolled
+    // back without taking them along.
+    if (context->hasChanges()) {
+        try {
+            context->save();
+        } catch (const std::exception& error) {
+            log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
+            return std::nullopt;
+        }
+    }
     return mergeInto(meetings, *context, QStringLiteral("❌ mergeDuplicateMeetings save failed: "));
 }
 

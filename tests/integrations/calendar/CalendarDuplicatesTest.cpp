@@ -7,7 +7,9 @@
 #include "models/Commitment.h"
 #include "models/VectorDocument.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 #include "store/BackgroundRead.h"
+#include "store/ModelContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,31 @@ TEST(CalendarDuplicates, MergeNeverDeletesAMeetingInUseAndMovesWhatReferredToACo
     CalendarService::setMeetingInUse(a->id(), false);
     CalendarService::setMeetingInUse(b->id(), false);
     EXPECT_FALSE(fixture.service->mergeDuplicateMeetings({a}).has_value());
+}
+
+// A merge the user asked for whose save fails (the disk is full) leaves the copies as they were
+// and reports nothing merged; the user's own edit of another meeting, not yet saved when the
+// merge began, is kept (before, the failed merge rolled the whole store back and took it along).
+TEST(CalendarDuplicates, AMergeWhoseSaveFailsKeepsTheUsersUnsavedEdit)
+{
+    CalendarFixture fixture;
+    auto first = calendarCopy(fixture, QStringLiteral("Review"), 0);
+    auto second = calendarCopy(fixture, QStringLiteral("Review"), 30);
+    auto mine = fixture.addMeeting(QStringLiteral("My own meeting"), base.addDays(-3));
+    fixture.context().save();
+    const QString typed = QStringLiteral("Notes typed a moment ago");
+    mine->setNotes(typed);
+    SqliteDatabase& database = fixture.controller->container().database();
+    database.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                         .arg(ModelContainer::tableName(Meeting::schema())));
+    LogCapture log;
+    EXPECT_FALSE(fixture.service->mergeDuplicateMeetings({first, second}).has_value());
+    EXPECT_TRUE(log.contains(QStringLiteral("mergeDuplicateMeetings save failed")));
+    EXPECT_FALSE(fixture.context().isDeleted(*first));
+    EXPECT_FALSE(fixture.context().isDeleted(*second));
+    EXPECT_EQ(mine->notes(), typed);
+    EXPECT_FALSE(fixture.context().hasChanges()) << "the user's edit was stored before the merge";
+    database.execute(QStringLiteral("DROP TRIGGER refuse"));
 }
 
 TEST(CalendarDuplicates, RepairsTheImportFlagOnceAndMergesOnContextHandOver)

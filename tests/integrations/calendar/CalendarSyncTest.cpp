@@ -215,7 +215,10 @@ TEST(CalendarSync, AFailedSaveUndoesTheSyncAloneAndKeepsTheUsersUnsavedEdit)
     EXPECT_TRUE(fixture.context().hasChanges(*mine)) << "still to be saved";
     EXPECT_EQ(fixture.meetings().size(), 1) << "the meeting that could not be stored is not shown";
     breakTable(fixture, QStringLiteral("DROP TRIGGER refuse"));
-    EXPECT_EQ(sync(*fixture.service), 1);
+    // (The change of the calendar's file starts a sync of its own, which may be the one that
+    // makes the meeting.)
+    sync(*fixture.service);
+    ASSERT_TRUE(waitUntil([&] { return fixture.meetings().size() == 2; }, 30000));
     EXPECT_FALSE(fixture.context().hasChanges()) << "the user's edit was saved with the sync that could";
 
     // A changed event: a forced refresh cannot store its new title.
