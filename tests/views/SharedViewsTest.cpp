@@ -615,6 +615,60 @@ TEST(ListSelectionKeys, TheListIsOneTabStopAndItsKeysMoveAndOpenTheSelection)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
+// A list without a selection whose rows hold controls: Up and Down take the focus to the
+// control of the row before or after, passing over headers without one, Home and End to the
+// first and the last row's, and the focused control is in sight after each key, however far
+// the list runs. Before, the list moved a current item nothing shows: the view scrolled away
+// from the focused control, and a current row took the focus and left no ring.
+TEST(ListRowFocusKeys, UpAndDownTakeTheFocusFromRowToRowAndKeepItInSight)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 360; height: 320; visible: true\n"
+        "  Column { x: 10; y: 10; spacing: 8\n"
+        "    ThemedButton { objectName: \"before\"; label: \"Before\" }\n"
+        "    ListView { id: list; objectName: \"list\"; width: 300; height: 160; clip: true\n"
+        "      model: 300\n"
+        "      ListRowFocusKeys { view: list }\n"
+        "      delegate: Item { id: entry; required property int index; width: 300; height: index % 10 === 0 ? 20 : 40\n"
+        "        Text { visible: entry.index % 10 === 0; text: \"Header \" + entry.index }\n"
+        "        ThemedButton { visible: entry.index % 10 !== 0; objectName: \"row\" + entry.index; label: \"Row \" + entry.index }\n"
+        "        ThemedButton { visible: entry.index % 10 !== 0; x: 150; objectName: \"more\" + entry.index; label: \"More\" } } } } }");
+    ASSERT_TRUE(window);
+    QQuickItem* list = findItem(window->contentItem(), QStringLiteral("list"));
+    ASSERT_TRUE(list);
+    // The focused control's name, once it lies whole inside the list.
+    const auto focusedInView = [&]() -> QString {
+        QQuickItem* focused = window->activeFocusItem();
+        if (!focused || !list->isAncestorOf(focused))
+            return QStringLiteral("outside the list");
+        return sceneBoxOf(list).contains(sceneBoxOf(focused)) ? focused->objectName() : QStringLiteral("out of view: ") + focused->objectName();
+    };
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QStringLiteral("before"))->hasActiveFocus(); }));
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedInView() == QStringLiteral("row1"); })) << focusedInView().toStdString();
+    struct Step {
+        Qt::Key key;
+        int times;
+        const char* focused;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, 1, "row2"}, Step{Qt::Key_Down, 8, "row11"}, Step{Qt::Key_Up, 1, "row9"},
+                             Step{Qt::Key_Down, 40, "row54"}, Step{Qt::Key_End, 1, "row299"}, Step{Qt::Key_Down, 1, "row299"},
+                             Step{Qt::Key_Home, 1, "row1"}, Step{Qt::Key_Up, 1, "row1"}}) {
+        SCOPED_TRACE(std::string(QTest::toString(step.key)) + " to " + step.focused);
+        for (int time = 0; time < step.times; ++time)
+            QTest::keyClick(window.get(), step.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusedInView() == QLatin1String(step.focused); })) << focusedInView().toStdString();
+    }
+    // From the second control of a row, Down goes to the first control of the next.
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedInView() == QStringLiteral("more1"); })) << focusedInView().toStdString();
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedInView() == QStringLiteral("row2"); })) << focusedInView().toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
 TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
 {
     const struct {

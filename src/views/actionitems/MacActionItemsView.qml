@@ -205,6 +205,8 @@ MacThemedPane {
             boundsBehavior: Flickable.StopAtBounds
             model: pageModel.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // Up and Down move the focus from row to row, kept in sight.
+            ListRowFocusKeys { view: list }
             delegate: Item {
                 id: entry
                 // Laid out before the list places it: its height is final (see DelegateLayout).

@@ -180,6 +180,8 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: followUps.rows
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Up and Down move the focus from row to row, kept in sight.
+                ListRowFocusKeys { view: list }
                 delegate: Item {
                     id: entry
                     // Laid out before the list places it: its height is final (see DelegateLayout).

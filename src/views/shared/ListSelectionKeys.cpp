@@ -125,15 +125,15 @@ int ListSelectionKeys::currentRow() const
     return -1;
 }
 
-int ListSelectionKeys::rowHolding(QQuickItem* item) const
+int ListSelectionKeys::rowHolding(QQuickItem* view, QQuickItem* item)
 {
-    const auto* content = m_view ? m_view->property("contentItem").value<QQuickItem*>() : nullptr;
+    const auto* content = view ? view->property("contentItem").value<QQuickItem*>() : nullptr;
     while (item && item->parentItem() != content)
         item = item->parentItem();
     if (!item)
         return -1;
     int row = -1;
-    QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, item->x() + item->width() / 2),
+    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, item->x() + item->width() / 2),
                               Q_ARG(qreal, item->y() + item->height() / 2));
     return row;
 }
@@ -171,7 +171,7 @@ bool ListSelectionKeys::press(int key, int modifiers)
     // selection. (The list hands its own focus to its current row, which is no control.)
     QQuickItem* focused = m_view->window() ? m_view->window()->activeFocusItem() : nullptr;
     const bool fromInside = focused && focused != m_view && m_view->isAncestorOf(focused) && focused->activeFocusOnTab();
-    const int from = fromInside ? rowHolding(focused) : current;
+    const int from = fromInside ? rowHolding(m_view, focused) : current;
     const int selectable = role(m_selectableRole);
     const auto isSelectable = [&](int row) {
         return selectable < 0 || rows->data(rows->index(row, 0), selectable) == m_selectableValue;
@@ -209,16 +209,21 @@ bool ListSelectionKeys::focusFirstControl(QQuickItem* container)
     return true;
 }
 
+bool ListSelectionKeys::takeKeyPress(QObject* watched, const QObject* view, QEvent* event, const std::function<bool(int, int)>& press)
+{
+    if (!view || watched != view || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!press(keyEvent->key(), int(keyEvent->modifiers())))
+        return false;
+    event->accept();
+    return true;
+}
+
 bool ListSelectionKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (press(keyEvent->key(), int(keyEvent->modifiers()))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    return takeKeyPress(watched, m_view, event, [this](int key, int modifiers) { return press(key, modifiers); })
+           || QObject::eventFilter(watched, event);
 }
 
 }  // namespace tanvo

@@ -29,6 +29,8 @@
 #include <QQuickItem>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 namespace tanvo {
@@ -77,6 +79,11 @@ public:
     // Gives the first control inside `container` that Tab reaches the focus, as Tab would;
     // whether there was one.
     Q_INVOKABLE static bool focusFirstControl(QQuickItem* container);
+    // The row of `view`'s (a ListView's) delegate that holds `item`, or -1.
+    static int rowHolding(QQuickItem* view, QQuickItem* item);
+    // Whether `event`, delivered to `watched`, is a key press of `view` that `press` (given the
+    // key and its modifiers) took; the event is accepted then.
+    static bool takeKeyPress(QObject* watched, const QObject* view, QEvent* event, const std::function<bool(int, int)>& press);
 
 signals:
     void viewChanged();
@@ -98,8 +105,6 @@ private:
     QAbstractItemModel* model() const;
     int role(const QString& name) const;
     int currentRow() const;
-    // The row of the view's delegate that holds `item`, or -1.
-    int rowHolding(QQuickItem* item) const;
     int rowsInView() const;
 
     QPointer<QQuickItem> m_view;

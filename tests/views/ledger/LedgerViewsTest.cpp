@@ -450,5 +450,24 @@ TEST(LedgerViews, FollowUpsScrollDownAndUpWithRowsAndMemoryBounded)
     ASSERT_TRUE(wheelToEnd(*win, list, false, countRows));
     EXPECT_LE(mostRows, meetingCount / 3);
     EXPECT_LT(residentBytes() - before, growthAllowance(qint64(50) << 20));
+
+    // The arrows take the focus from card to card down the long list, kept in sight (the list
+    // moved a current row nothing showed, scrolling the focused card away).
+    QQuickItem* first = visibleItems(view, "followUpRow").value(0);
+    ASSERT_TRUE(first);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int down = 0; down < 30; ++down) {
+        QQuickItem* before = win->activeFocusItem();
+        QTest::keyClick(win, Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return win->activeFocusItem() != before; })) << "Down " << down + 1 << " moved nothing";
+        QQuickItem* focused = win->activeFocusItem();
+        ASSERT_EQ(focused->objectName(), QStringLiteral("followUpRow"));
+        const QRectF card = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        EXPECT_TRUE(shown.contains(card)) << "Down " << down + 1 << " left the card out of sight";
+        reached.append(textOf(visibleItem(focused, "followUpTitle")));
+    }
+    EXPECT_EQ(QSet<QString>(reached.begin(), reached.end()).size(), reached.size()) << "each Down reached another card";
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
