@@ -420,6 +420,15 @@ QPointF centreOf(QQuickItem* item)
 // its own, as the loop delivers a user's click). The press and the release are sent to the
 // window as they are: QTest's click runs the event loop after them, and the driver's own timer,
 // run there, made the whole click count as the driver's.
+//
+// Each event carries its time, as the window system's do, on a clock no earlier than the one the
+// wheel events are stamped with: a press stamped 0 after wheel events stamped with the time since
+// start reads to the pointer's handlers as one held since long before.
+quint64 inputTimestamp()
+{
+    return quint64(processClock.elapsed()) + 1;
+}
+
 void postClick(QQuickWindow* window, QQuickItem* item)
 {
     const QPoint at = centreOf(item).toPoint();
@@ -427,8 +436,10 @@ void postClick(QQuickWindow* window, QQuickItem* item)
         if (!window)
             return;
         QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(inputTimestamp());
         QCoreApplication::sendEvent(window, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        release.setTimestamp(inputTimestamp());
         if (window)
             QCoreApplication::sendEvent(window, &release);
     });
@@ -602,6 +613,7 @@ private:
     // Opens the long note from the Notes section: the longest stall while it goes in, and the
     // milliseconds until it is in whole (-1: it did not come whole in a minute).
     QCoro::Task<std::pair<double, double>> openLongNote(const QString& text);
+    void reportLongNoteEditor(const QString& expected);
     QCoro::Task<void> reopenToday(Report& report);
     QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
@@ -751,6 +763,7 @@ QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
             if (!window)
                 return;
             QMouseEvent event(type, point, window->mapToGlobal(point), button, buttons, Qt::NoModifier);
+            event.setTimestamp(inputTimestamp());
             QCoreApplication::sendEvent(window, &event);
         });
     };
@@ -1275,17 +1288,71 @@ QCoro::Task<void> Driver::firstIndexing(Report& report)
     application->tracked = nullptr;
 }
 
+// What the editors hold when the long note did not come whole into one: whether each is still
+// loading, and how much of the text it holds, beside the text expected and the note as stored.
+void Driver::reportLongNoteEditor(const QString& expected)
+{
+    const auto stored = storedLongNote();
+    std::fprintf(stderr, "bench_main_window: the long note did not come whole into its editor: %lld characters expected, %lld stored; "
+                         "the section shows \"%s\"\n",
+                 qlonglong(expected.size()), stored ? qlonglong(stored->content().size()) : -1LL,
+                 qPrintable(m_mainViewModel ? m_mainViewModel->property("detailTitle").toString() : QString()));
+    for (QQuickItem* body : shown(content(), QStringLiteral("noteBodyEditor"))) {
+        const auto* model = body->property("model").value<QObject*>();
+        const QString held = body->property("text").toString();
+        qsizetype same = 0;
+        while (same < held.size() && same < expected.size() && held[same] == expected[same])
+            ++same;
+        std::fprintf(stderr, "  an editor: isLoading %d, isReplacing %d, %lld characters, the first %lld as expected\n",
+                     model ? int(model->property("isLoading").toBool()) : -1, model ? int(model->property("isReplacing").toBool()) : -1,
+                     qlonglong(held.size()), qlonglong(same));
+    }
+}
+
+// Whether the middle of `row` lies in the part of `list` that is shown: what a user can click.
+bool isShownIn(QQuickItem* row, QQuickItem* list)
+{
+    if (!row || !list)
+        return false;
+    const QRectF shownPart = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    return shownPart.contains(centreOf(row));
+}
+
 QCoro::Task<std::pair<double, double>> Driver::openLongNote(const QString& text)
 {
     selectSection(QStringLiteral("Notes"));
     co_await settle();
-    QQuickItem* row = nullptr;
-    for (QQuickItem* candidate : shown(content(), QStringLiteral("noteRow"))) {
-        if (QQuickItem* title = firstShown(candidate, QStringLiteral("rowTitle")); title && title->property("text").toString() == longNoteTitle)
-            row = candidate;
+    const auto longNoteRow = [&]() -> QQuickItem* {
+        for (QQuickItem* candidate : shown(content(), QStringLiteral("noteRow"))) {
+            if (QQuickItem* title = firstShown(candidate, QStringLiteral("rowTitle")); title && title->property("text").toString() == longNoteTitle)
+                return candidate;
+        }
+        return nullptr;
+    };
+    // The note is the newest: its row is the list's first. A list that shows another part of its
+    // rows (as the Notes section's scrolling left it) is brought back to its top, as the user
+    // scrolls back to the note; the row is clicked once it is drawn where it is seen.
+    QQuickItem* list = firstShown(content(), QStringLiteral("noteList"));
+    const std::function<bool()> rowShown = [&] { return isShownIn(longNoteRow(), list); };
+    if (list && !rowShown()) {
+        if (application->verbose) {
+            QQuickItem* row = longNoteRow();
+            std::fprintf(stderr, "  the long note's row is not where the list shows it (its middle at y %.0f, the list's contentY %.0f): "
+                                 "the list is put at its top\n",
+                         row ? centreOf(row).y() : -1.0, list->property("contentY").toDouble());
+        }
+        postAction([list = QPointer<QQuickItem>(list)] {
+            if (list)
+                QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        });
+        co_await waitUntil(rowShown, 10000);
+        co_await settle();
     }
-    if (!row)
+    QQuickItem* row = longNoteRow();
+    if (!isShownIn(row, list)) {
+        std::fprintf(stderr, "bench_main_window: the long note's row is not shown in the Notes list\n");
         co_return std::pair{notMeasured, -1.0};
+    }
     const std::function<bool()> inWhole = [&] {
         QQuickItem* body = firstShown(content(), QStringLiteral("noteBodyEditor"));
         const auto* model = body ? body->property("model").value<QObject*>() : nullptr;
@@ -1296,6 +1363,8 @@ QCoro::Task<std::pair<double, double>> Driver::openLongNote(const QString& text)
     clock.start();
     postClick(m_window, row);
     const bool whole = co_await waitUntil(inWhole, 60000);
+    if (!whole)
+        reportLongNoteEditor(text);
     const double wholeMs = whole ? double(clock.elapsed()) : -1.0;
     co_return std::pair{co_await settle(), wholeMs};
 }
