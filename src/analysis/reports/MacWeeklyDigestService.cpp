@@ -59,36 +59,43 @@ std::optional<WeeklyDigest> MacWeeklyDigestService::loadStoredDigest(const QDate
 std::optional<WeeklyDigest> MacWeeklyDigestService::cachedDigest(const QDateTime& date, const MeetingList& meetings) const
 {
     const QDateTime weekStart = isoWeekStart(date);
-    auto stored = loadStoredDigest(weekStart);
-    if (!stored)
+    if (!userDefaults().contains(cacheKey(weekStart)))
         return std::nullopt;
-    const MeetingList week = weekly::meetingsInWindow(meetings, weekStart, isoWeekEnd(weekStart));
-    if (fingerprint(week) != stored->fingerprint)
+    return cachedDigestMatching(date, fingerprint(weekly::meetingsInWindow(meetings, weekStart, isoWeekEnd(weekStart))));
+}
+
+std::optional<WeeklyDigest> MacWeeklyDigestService::cachedDigestMatching(const QDateTime& date, const QString& weekFingerprint) const
+{
+    auto stored = loadStoredDigest(isoWeekStart(date));
+    if (!stored || stored->fingerprint != weekFingerprint)
         return std::nullopt;
     return stored;
 }
 
 QString MacWeeklyDigestService::fingerprintPart(const Meeting& meeting)
 {
-    return uuidText(meeting.id()) + u':' + roundedUnixSecondsText(meeting.updatedAt()) + u':' +
-           QString::number(Text::graphemeCount(meeting.summary())) + u':' +
-           QString::number(meeting.actionItems().size());
+    return weekly::fingerprintPart(meeting);
 }
 
 QString MacWeeklyDigestService::fingerprint(const MeetingList& meetings)
 {
-    MeetingList ordered = meetings;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return uuidText(a->id()) < uuidText(b->id()); });
     QStringList parts;
-    for (const auto& meeting : ordered)
+    parts.reserve(meetings.size());
+    for (const auto& meeting : meetings)
         parts << fingerprintPart(*meeting);
-    return parts.join(u'|');
+    return weekly::fingerprintOfParts(std::move(parts));
 }
 
 WeeklyHeadlineStats MacWeeklyDigestService::stats(const QDateTime& date, const MeetingList& meetings) const
 {
     return weekly::stats(date, meetings, m_projectService.allProjects());
+}
+
+WeeklyHeadlineStats MacWeeklyDigestService::completedStats(weekly::FactStats numbers) const
+{
+    if (numbers.isCompared)
+        numbers.stats.topProjects = weekly::topProjectsOf(numbers.projectMeetingCounts, m_projectService.allProjects());
+    return std::move(numbers.stats);
 }
 
 void MacWeeklyDigestService::save(const WeeklyDigest& digest)

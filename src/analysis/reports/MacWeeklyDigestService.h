@@ -34,11 +34,15 @@ public:
     std::optional<WeeklyDigest> loadStoredDigest(const QDateTime& weekStart) const;
     // The stored digest of the week holding `date`, only while its fingerprint matches.
     std::optional<WeeklyDigest> cachedDigest(const QDateTime& date, const MeetingList& meetings) const;
+    // The same for the fingerprint of the week's meetings worked out already (weekly::factStats).
+    std::optional<WeeklyDigest> cachedDigestMatching(const QDateTime& date, const QString& weekFingerprint) const;
     // Ids ascending, one "id:updatedAt:summaryLength:actionItemCount" part each, joined by "|".
     static QString fingerprint(const MeetingList& meetings);
     static QString fingerprintPart(const Meeting& meeting);
     // The full numbers of the week holding `date`.
     WeeklyHeadlineStats stats(const QDateTime& date, const MeetingList& meetings) const;
+    // The numbers worked out from facts (weekly::factStats) completed with the leading projects.
+    WeeklyHeadlineStats completedStats(weekly::FactStats numbers) const;
     // Writes, stores and returns a new digest of the week holding `date` (the stored one is not
     // consulted). Throws the model's error, `alreadyGeneratingError()` while another digest is
     // being written, or `cancelledError()`; nothing is stored then.

@@ -3,6 +3,7 @@
 #include "analysis/reports/ReportCalendar.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
+#include "platform/Ids.h"
 #include "platform/Text.h"
 
 #include <QDate>
@@ -29,28 +30,116 @@ MeetingMinutes minutesOf(const Meeting& meeting)
     return {};
 }
 
+namespace {
+
+// The length of a UUID's canonical text.
+constexpr qsizetype uuidTextLength = 36;
+
+// Whether a date (and its milliseconds) lies in [start, end). The bounds are local times:
+// compared as they are, each comparison turned them into instants again (a time-zone lookup
+// each, twice a meeting over thousands of meetings). Valid times are compared as instants, as
+// QDateTime compares them.
+struct Window {
+    Window(const QDateTime& start, const QDateTime& end)
+        : start(start), end(end), bounded(start.isValid() && end.isValid()),
+          startMs(bounded ? start.toMSecsSinceEpoch() : 0), endMs(bounded ? end.toMSecsSinceEpoch() : 0)
+    {
+    }
+    bool takes(const QDateTime& date, qint64 dateMs) const
+    {
+        if (bounded && date.isValid())
+            return dateMs >= startMs && dateMs < endMs;
+        return isInWindow(date, start, end);
+    }
+    QDateTime start;
+    QDateTime end;
+    bool bounded;
+    qint64 startMs;
+    qint64 endMs;
+};
+
+}  // namespace
+
 MeetingList meetingsInWindow(const MeetingList& meetings, const QDateTime& start, const QDateTime& end)
 {
-    // The bounds are local times: compared as they are, each comparison turned them into
-    // instants again (a time-zone lookup each, twice a meeting over thousands of meetings).
-    // Valid times are compared as instants, as QDateTime compares them.
-    const bool bounded = start.isValid() && end.isValid();
-    const qint64 startMs = bounded ? start.toMSecsSinceEpoch() : 0;
-    const qint64 endMs = bounded ? end.toMSecsSinceEpoch() : 0;
+    const Window window(start, end);
     MeetingList selected;
     for (const auto& meeting : meetings) {
         const QDateTime date = meetingDate(*meeting);
-        bool inWindow = false;
-        if (bounded && date.isValid()) {
-            const qint64 ms = date.toMSecsSinceEpoch();
-            inWindow = ms >= startMs && ms < endMs;
-        } else {
-            inWindow = isInWindow(date, start, end);
-        }
-        if (inWindow)
+        if (window.takes(date, date.isValid() ? date.toMSecsSinceEpoch() : 0))
             selected.append(meeting);
     }
     return selected;
+}
+
+StatsFactList factsInWindow(const StatsFactList& meetings, const QDateTime& start, const QDateTime& end)
+{
+    const Window window(start, end);
+    StatsFactList selected;
+    for (const MeetingStatsFacts& facts : meetings) {
+        if (window.takes(facts.date, facts.dateMs))
+            selected.append(facts);
+    }
+    return selected;
+}
+
+QString fingerprintPart(const Meeting& meeting)
+{
+    return uuidText(meeting.id()) + u':' + roundedUnixSecondsText(meeting.updatedAt()) + u':'
+           + QString::number(Text::graphemeCount(meeting.summary())) + u':' + QString::number(meeting.actionItems().size());
+}
+
+QString fingerprint(const StatsFactList& meetings)
+{
+    QStringList parts;
+    parts.reserve(meetings.size());
+    for (const MeetingStatsFacts& facts : meetings)
+        parts.append(facts.fingerprintPart);
+    return fingerprintOfParts(std::move(parts));
+}
+
+QString fingerprintOfParts(QStringList parts)
+{
+    // Each part begins with the meeting's id text, of one length for every id.
+    std::stable_sort(parts.begin(), parts.end(), [](const QString& a, const QString& b) {
+        return QStringView(a).left(uuidTextLength) < QStringView(b).left(uuidTextLength);
+    });
+    return parts.join(u'|');
+}
+
+MeetingStatsFacts MeetingStatsFacts::of(const Meeting& meeting)
+{
+    MeetingStatsFacts facts;
+    facts.id = meeting.id();
+    facts.date = meetingDate(meeting);
+    facts.dateMs = facts.date.isValid() ? facts.date.toMSecsSinceEpoch() : 0;
+    facts.minutes = minutesOf(meeting);
+    facts.decisionCount = meeting.decisions().size();
+    const QList<ActionItem> items = meeting.actionItems();
+    for (const ActionItem& item : items)
+        ++(item.isCompleted ? facts.completedActionItems : facts.openActionItems);
+    for (const KeyTopic& topic : meeting.keyTopics())
+        facts.topicTitles.append(topic.title);
+    QSet<QString> seen;
+    for (const QString& raw : meeting.participants()) {
+        const QString name = Text::trimmed(raw);
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            facts.people.append(name);
+        }
+    }
+    facts.projectId = meeting.projectId();
+    facts.fingerprintPart = weekly::fingerprintPart(meeting);
+    return facts;
+}
+
+StatsFactList statsFactsOf(const MeetingList& meetings)
+{
+    StatsFactList facts;
+    facts.reserve(meetings.size());
+    for (const auto& meeting : meetings)
+        facts.append(MeetingStatsFacts::of(*meeting));
+    return facts;
 }
 
 namespace {
@@ -73,30 +162,31 @@ QList<std::pair<QString, qint64>> rankedCounts(const QHash<QString, qint64>& cou
 
 }  // namespace
 
-WeeklyHeadlineStats weekStats(const QDateTime& weekStart, const MeetingList& weekMeetings)
+namespace {
+
+WeeklyHeadlineStats weekStatsOf(const QDateTime& weekStart, const StatsFactList& weekMeetings)
 {
     WeeklyHeadlineStats stats;
     stats.weekStart = weekStart;
     stats.weekEnd = isoWeekEnd(weekStart);
     stats.meetingCount = weekMeetings.size();
     QHash<QString, qint64> topicCounts;
-    for (const auto& meeting : weekMeetings) {
-        const MeetingMinutes minutes = minutesOf(*meeting);
-        stats.totalMinutes += minutes.minutes;
-        if (minutes.isRecorded)
-            stats.recordedMinutes += minutes.minutes;
-        stats.decisionCount += meeting->decisions().size();
-        for (const ActionItem& item : meeting->actionItems())
-            ++(item.isCompleted ? stats.completedActionItems : stats.openActionItems);
-        for (const KeyTopic& topic : meeting->keyTopics())
-            ++topicCounts[topic.title];
+    for (const MeetingStatsFacts& meeting : weekMeetings) {
+        stats.totalMinutes += meeting.minutes.minutes;
+        if (meeting.minutes.isRecorded)
+            stats.recordedMinutes += meeting.minutes.minutes;
+        stats.decisionCount += meeting.decisionCount;
+        stats.completedActionItems += meeting.completedActionItems;
+        stats.openActionItems += meeting.openActionItems;
+        for (const QString& title : meeting.topicTitles)
+            ++topicCounts[title];
     }
     for (const auto& [title, count] : rankedCounts(topicCounts, 5))
         stats.topTopics.append(title);
     return stats;
 }
 
-QList<DailyActivity> dailyDistribution(const QDateTime& weekStart, const MeetingList& weekMeetings)
+QList<DailyActivity> dailyDistributionOf(const QDateTime& weekStart, const StatsFactList& weekMeetings)
 {
     QList<DailyActivity> days;
     for (int offset = 0; offset < 7; ++offset) {
@@ -117,36 +207,28 @@ QList<DailyActivity> dailyDistribution(const QDateTime& weekStart, const Meeting
         }
         bounds.push_back(midnight.toMSecsSinceEpoch());
     }
-    for (const auto& meeting : weekMeetings) {
-        const QDateTime date = meetingDate(*meeting);
+    for (const MeetingStatsFacts& meeting : weekMeetings) {
         qint64 index = -1;
-        if (bounds.size() == 8 && date.isValid()) {
-            const qint64 ms = date.toMSecsSinceEpoch();
-            if (ms >= bounds.front())
-                index = qint64(std::upper_bound(bounds.begin(), bounds.end(), ms) - bounds.begin()) - 1;
+        if (bounds.size() == 8 && meeting.date.isValid()) {
+            if (meeting.dateMs >= bounds.front())
+                index = qint64(std::upper_bound(bounds.begin(), bounds.end(), meeting.dateMs) - bounds.begin()) - 1;
         } else {
-            index = calendarDaysBetween(weekStart, date);
+            index = calendarDaysBetween(weekStart, meeting.date);
         }
         if (index < 0 || index >= days.size())
             continue;
         days[index].meetingCount += 1;
-        days[index].minutes += minutesOf(*meeting).minutes;
+        days[index].minutes += meeting.minutes.minutes;
     }
     return days;
 }
 
-QList<PersonStat> topPeople(const MeetingList& weekMeetings)
+QList<PersonStat> topPeopleOf(const StatsFactList& weekMeetings)
 {
     QHash<QString, qint64> counts;
-    for (const auto& meeting : weekMeetings) {
-        QSet<QString> seen;
-        for (const QString& raw : meeting->participants()) {
-            const QString name = Text::trimmed(raw);
-            if (!name.isEmpty() && !seen.contains(name)) {
-                seen.insert(name);
-                ++counts[name];
-            }
-        }
+    for (const MeetingStatsFacts& meeting : weekMeetings) {
+        for (const QString& name : meeting.people)
+            ++counts[name];
     }
     QList<PersonStat> people;
     for (const auto& [name, count] : rankedCounts(counts, 5))
@@ -154,13 +236,69 @@ QList<PersonStat> topPeople(const MeetingList& weekMeetings)
     return people;
 }
 
-QList<ProjectStat> topProjects(const MeetingList& weekMeetings, const ProjectList& allProjects)
+QHash<QUuid, qint64> projectMeetingCountsOf(const StatsFactList& weekMeetings)
 {
     QHash<QUuid, qint64> counts;
-    for (const auto& meeting : weekMeetings) {
-        if (const auto projectId = meeting->projectId())
-            ++counts[*projectId];
+    for (const MeetingStatsFacts& meeting : weekMeetings) {
+        if (meeting.projectId)
+            ++counts[*meeting.projectId];
     }
+    return counts;
+}
+
+enum class WeekFingerprint { leftOut, included };
+
+FactStats statsOfFacts(const QDateTime& date, const StatsFactList& meetings, WeekFingerprint withFingerprint)
+{
+    const QDateTime weekStart = isoWeekStart(date);
+    const QDateTime weekEnd = isoWeekEnd(weekStart);
+    const QDateTime priorStart = addCalendarDays(weekStart, -7);
+    const bool hasPrior = priorStart.isValid() && priorStart != weekStart;
+    // One pass over every meeting for both weeks, then each week taken from those.
+    const StatsFactList bothWeeks = hasPrior ? factsInWindow(meetings, priorStart, weekEnd) : meetings;
+    const StatsFactList thisWeek = factsInWindow(bothWeeks, weekStart, weekEnd);
+    FactStats result;
+    result.stats = weekStatsOf(weekStart, thisWeek);
+    if (withFingerprint == WeekFingerprint::included)
+        result.weekFingerprint = fingerprint(thisWeek);
+    if (!hasPrior)
+        return result;
+    result.isCompared = true;
+    const WeeklyHeadlineStats prior = weekStatsOf(priorStart, factsInWindow(bothWeeks, priorStart, weekStart));
+    WeeklyHeadlineStats& week = result.stats;
+    week.weekOverWeek = {week.meetingCount - prior.meetingCount, week.totalMinutes - prior.totalMinutes,
+                         week.recordedMinutes - prior.recordedMinutes, week.decisionCount - prior.decisionCount,
+                         week.openActionItems - prior.openActionItems};
+    week.dailyDistribution = dailyDistributionOf(weekStart, thisWeek);
+    week.topPeople = topPeopleOf(thisWeek);
+    result.projectMeetingCounts = projectMeetingCountsOf(thisWeek);
+    return result;
+}
+
+}  // namespace
+
+WeeklyHeadlineStats weekStats(const QDateTime& weekStart, const MeetingList& weekMeetings)
+{
+    return weekStatsOf(weekStart, statsFactsOf(weekMeetings));
+}
+
+QList<DailyActivity> dailyDistribution(const QDateTime& weekStart, const MeetingList& weekMeetings)
+{
+    return dailyDistributionOf(weekStart, statsFactsOf(weekMeetings));
+}
+
+QList<PersonStat> topPeople(const MeetingList& weekMeetings)
+{
+    return topPeopleOf(statsFactsOf(weekMeetings));
+}
+
+QList<ProjectStat> topProjects(const MeetingList& weekMeetings, const ProjectList& allProjects)
+{
+    return topProjectsOf(projectMeetingCountsOf(statsFactsOf(weekMeetings)), allProjects);
+}
+
+QList<ProjectStat> topProjectsOf(const QHash<QUuid, qint64>& counts, const ProjectList& allProjects)
+{
     ProjectList kept;
     for (const auto& project : allProjects) {
         const auto status = projectStatusFromRaw(project->statusRaw());
@@ -184,26 +322,17 @@ QList<ProjectStat> topProjects(const MeetingList& weekMeetings, const ProjectLis
     return rows;
 }
 
+FactStats factStats(const QDateTime& date, const StatsFactList& meetings)
+{
+    return statsOfFacts(date, meetings, WeekFingerprint::included);
+}
+
 WeeklyHeadlineStats stats(const QDateTime& date, const MeetingList& meetings, const ProjectList& allProjects)
 {
-    const QDateTime weekStart = isoWeekStart(date);
-    const QDateTime weekEnd = isoWeekEnd(weekStart);
-    const QDateTime priorStart = addCalendarDays(weekStart, -7);
-    const bool hasPrior = priorStart.isValid() && priorStart != weekStart;
-    // One pass over every meeting for both weeks, then each week taken from those.
-    const MeetingList bothWeeks = hasPrior ? meetingsInWindow(meetings, priorStart, weekEnd) : meetings;
-    const MeetingList thisWeek = meetingsInWindow(bothWeeks, weekStart, weekEnd);
-    WeeklyHeadlineStats result = weekStats(weekStart, thisWeek);
-    if (!hasPrior)
-        return result;
-    const WeeklyHeadlineStats prior = weekStats(priorStart, meetingsInWindow(bothWeeks, priorStart, weekStart));
-    result.weekOverWeek = {result.meetingCount - prior.meetingCount, result.totalMinutes - prior.totalMinutes,
-                           result.recordedMinutes - prior.recordedMinutes, result.decisionCount - prior.decisionCount,
-                           result.openActionItems - prior.openActionItems};
-    result.dailyDistribution = dailyDistribution(weekStart, thisWeek);
-    result.topPeople = topPeople(thisWeek);
-    result.topProjects = topProjects(thisWeek, allProjects);
-    return result;
+    FactStats result = statsOfFacts(date, statsFactsOf(meetings), WeekFingerprint::leftOut);
+    if (result.isCompared)
+        result.stats.topProjects = topProjectsOf(result.projectMeetingCounts, allProjects);
+    return result.stats;
 }
 
 }  // namespace tanvo::weekly

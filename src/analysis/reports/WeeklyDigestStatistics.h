@@ -7,9 +7,13 @@
 
 #include "analysis/reports/WeeklyDigestRecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 
 namespace tanvo {
 
@@ -31,6 +35,57 @@ MeetingMinutes minutesOf(const Meeting& meeting);
 
 // The meetings of the list dated in [start, end), in list order.
 MeetingList meetingsInWindow(const MeetingList& meetings, const QDateTime& start, const QDateTime& end);
+
+// What the week's numbers and the digest's fingerprint read of one meeting, read from its record
+// once. A plain value: the numbers of thousands of meetings are worked out from these on a
+// worker, away from the records (which belong to the main thread).
+struct MeetingStatsFacts {
+    QUuid id;
+    // The meeting's date (its start time, else its creation time) and that date in milliseconds
+    // since the epoch (0 when it is invalid).
+    QDateTime date;
+    qint64 dateMs = 0;
+    MeetingMinutes minutes;
+    qint64 decisionCount = 0;
+    qint64 openActionItems = 0;
+    qint64 completedActionItems = 0;
+    QStringList topicTitles;
+    // Its participants trimmed, without empty names and repeats, in order.
+    QStringList people;
+    std::optional<QUuid> projectId;
+    // "id:updatedAt:summaryLength:actionItemCount" (see `fingerprintPart`).
+    QString fingerprintPart;
+
+    static MeetingStatsFacts of(const Meeting& meeting);
+};
+using StatsFactList = QList<MeetingStatsFacts>;
+StatsFactList statsFactsOf(const MeetingList& meetings);
+
+// The digest fingerprint's part of one meeting: "id:updatedAt:summaryLength:actionItemCount".
+QString fingerprintPart(const Meeting& meeting);
+// The parts of the meetings ordered by id text, joined by "|".
+QString fingerprint(const StatsFactList& meetings);
+// The same of parts made by `fingerprintPart`.
+QString fingerprintOfParts(QStringList parts);
+// The facts dated in [start, end), in list order.
+StatsFactList factsInWindow(const StatsFactList& meetings, const QDateTime& start, const QDateTime& end);
+
+// The numbers of the week holding `date` worked out from facts alone: every field of `stats`
+// but `topProjects`, which needs the project records; `projectMeetingCounts` gives the week's
+// meetings per project for `topProjectsOf`; `weekFingerprint` is the fingerprint of the week's
+// meetings. Safe to call on any thread.
+struct FactStats {
+    WeeklyHeadlineStats stats;
+    // Whether the week was compared with the seven days before it (always, but for a date the
+    // calendar cannot step back from): only then are the ranked lists and the days filled, and
+    // only then does `topProjectsOf` give the leading projects.
+    bool isCompared = false;
+    QHash<QUuid, qint64> projectMeetingCounts;
+    QString weekFingerprint;
+};
+FactStats factStats(const QDateTime& date, const StatsFactList& meetings);
+// The leading projects (as `topProjects`) from the week's meetings per project.
+QList<ProjectStat> topProjectsOf(const QHash<QUuid, qint64>& weekCounts, const ProjectList& allProjects);
 
 // The week's own numbers: the three lists empty and the differences zero.
 WeeklyHeadlineStats weekStats(const QDateTime& weekStart, const MeetingList& weekMeetings);

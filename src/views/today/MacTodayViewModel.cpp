@@ -269,6 +269,7 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     facts.erase(facts.begin() + kept, facts.end());
     m_allMeetings = std::move(facts);
     m_needsSort = false;
+    m_plateIndexStale = true;
     records.clear();
     ++m_generation;
     // The sections are worked out over the window on the turn after, with the saves made
@@ -297,6 +298,7 @@ void MacTodayViewModel::moveWindow(const QDateTime& now)
             return false;
         m_inWindow.remove(facts.id);
         m_staleFacts.remove(facts.id);
+        m_plateIndex.forget(facts.id);
         return true;
     });
     if (m_allMeetings.size() != before)
@@ -338,6 +340,7 @@ void MacTodayViewModel::fetchRecords()
             m_allMeetings.append(today::MeetingFacts::of(meeting, m_inboxID));
         today::sortByStartThenCreation(m_allMeetings);
         m_needsSort = false;
+        m_plateIndexStale = true;
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
     }
@@ -427,6 +430,7 @@ void MacTodayViewModel::holdRecords()
             return false;
         m_inWindow.remove(facts.id);
         m_staleFacts.remove(facts.id);
+        m_plateIndex.forget(facts.id);
         return true;
     });
 }
@@ -477,8 +481,11 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
     }
     if (!touched)
         return;
-    if (!leaving.isEmpty())
+    if (!leaving.isEmpty()) {
         m_allMeetings.removeIf([&leaving](const today::MeetingFacts& facts) { return leaving.contains(facts.id); });
+        for (const QUuid& id : std::as_const(leaving))
+            m_plateIndex.forget(id);
+    }
     // A saved meeting that moved is sorted into place once its facts are read again.
     ++m_generation;
 }
@@ -490,6 +497,7 @@ bool MacTodayViewModel::refreshStaleFacts()
     if (std::exchange(m_inboxFlagsStale, false)) {
         for (today::MeetingFacts& facts : m_allMeetings)
             facts.judgeInbox(m_inboxID);
+        m_plateIndexStale = true;
     }
     if (m_staleFacts.isEmpty())
         return true;
@@ -504,6 +512,7 @@ bool MacTodayViewModel::refreshStaleFacts()
         m_staleFacts.erase(stale);
         const StartThenCreationKey order = facts.order;
         facts = today::MeetingFacts::of(record, m_inboxID, &facts);
+        m_plateIndex.note(facts);
         // Most saves leave a meeting where it was: sorting tens of thousands of meetings after
         // each one held the window.
         if (facts.order.hasStart != order.hasStart || facts.order.startMs != order.startMs || facts.order.createdMs != order.createdMs)
@@ -574,7 +583,11 @@ void MacTodayViewModel::recompute()
                 m_visibleMeetingIDs.append(facts.id);
         }
         m_todayMeetings = today::todayMeetings(m_allMeetings, m_now);
-        m_plate = today::plate(m_allMeetings, m_now, today::plateLimit);
+        // After a save the plate costs what the saved meetings changed: made again from every
+        // meeting only after a new read, a change of the inbox or of the day.
+        if (std::exchange(m_plateIndexStale, false) || m_plateIndex.day() != day)
+            m_plateIndex.reset(m_allMeetings, m_now);
+        m_plate = m_plateIndex.plate(today::plateLimit);
         m_activeProjects = today::activeProjects(m_allProjects);
         // The weekly card reads two weeks of them: handed all of a large store, it worked out
         // its figures over every meeting after each save.

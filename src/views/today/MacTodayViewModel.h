@@ -255,6 +255,10 @@ private:
     today::MeetingList m_todayMeetings;
     today::MeetingList m_recentMeetings;
     today::Plate m_plate;
+    // The plate kept meeting by meeting as their facts are read; to be made again from all the
+    // facts after a new read of the window or a change of the inbox.
+    today::PlateIndex m_plateIndex;
+    bool m_plateIndexStale = true;
     today::ActiveProjects m_activeProjects;
     QList<CalendarEvent> m_calendarEvents;
     std::optional<CalendarEvent> m_prepEvent;

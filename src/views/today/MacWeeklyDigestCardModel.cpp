@@ -8,14 +8,19 @@
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
+#include "store/BackgroundRead.h"
 #include "views/today/TodayTasks.h"
 #include "views/today/TodayMeetingSet.h"
 #include "views/today/UpcomingPrep.h"
 #include "views/today/WeeklyDigestCard.h"
 #include "views/shared/NarrativePanel.h"
 
+#include <QElapsedTimer>
 #include <QQmlExtensionPlugin>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -29,6 +34,11 @@ namespace tanvo {
 namespace {
 
 const QString selectedModelKey = QStringLiteral("selectedModelID");
+
+// Up to this many meetings the numbers are worked out at once, on this thread.
+constexpr qsizetype statsAtOnceLimit = 500;
+// What the numbers read of the meetings is read in turns of about this long.
+constexpr qint64 factsTurnMs = 8;
 
 // The meetings' identities, order and update times (to the second) as raw bytes: the statistics
 // are made again when these change. Raw, because writing them as text for thousands of meetings
@@ -129,7 +139,7 @@ void MacWeeklyDigestCardModel::meetingsDidChange()
 {
     // The statistics follow the meetings' identities, order and update times.
     const QByteArray signature = updateSignature(m_meetings);
-    if (signature != m_signature || !m_stats) {
+    if (signature != m_signature || (!m_stats && !m_isRefreshing)) {
         m_signature = signature;
         refreshStats();
     }
@@ -138,7 +148,85 @@ void MacWeeklyDigestCardModel::meetingsDidChange()
 
 void MacWeeklyDigestCardModel::refreshStats()
 {
-    m_stats = m_service.stats(Dates::now(), m_meetings);
+    ++m_statsRequest;
+    if (m_isRefreshing)
+        return;
+    if (m_meetings.size() <= statsAtOnceLimit) {
+        m_keptFacts.clear();
+        m_shownRequest = m_statsRequest;
+        takeStats(weekly::factStats(Dates::now(), weekly::statsFactsOf(m_meetings)));
+        return;
+    }
+    refreshStatsInTurns();
+}
+
+QCoro::Task<void> MacWeeklyDigestCardModel::refreshStatsInTurns()
+{
+    QPointer<MacWeeklyDigestCardModel> self(this);
+    m_isRefreshing = true;
+    while (m_shownRequest != m_statsRequest) {
+        const quint64 request = m_statsRequest;
+        const QList<std::shared_ptr<Meeting>> meetings = m_meetings;
+        const quint64 reading = ++m_reading;
+        weekly::StatsFactList facts;
+        facts.reserve(meetings.size());
+        QElapsedTimer turn;
+        turn.start();
+        bool superseded = false;
+        for (const auto& meeting : meetings) {
+            if (turn.elapsed() >= factsTurnMs) {
+                NextTurn next;
+                co_await next;
+                if (!self)
+                    co_return;
+                if (request != m_statsRequest) {
+                    superseded = true;
+                    break;
+                }
+                turn.restart();
+            }
+            facts.append(statsFactsOf(meeting));
+        }
+        if (superseded)
+            continue;
+        // The facts of meetings no longer given are let go of once they are many.
+        if (m_keptFacts.size() > facts.size() + facts.size() / 2 + 256)
+            m_keptFacts.removeIf([reading](QHash<QUuid, KeptFacts>::iterator kept) { return kept->reading != reading; });
+        const QDateTime now = Dates::now();
+        QFuture<weekly::FactStats> working =
+            QtConcurrent::run(WorkerPool::shared(), [now, facts = std::move(facts)] { return weekly::factStats(now, facts); });
+        auto taking = BackgroundRead::takeWhenDone(std::move(working));
+        weekly::FactStats numbers = co_await std::move(taking);
+        if (!self)
+            co_return;
+        if (request == m_statsRequest) {
+            m_shownRequest = request;
+            takeStats(std::move(numbers));
+        }
+    }
+    m_isRefreshing = false;
+}
+
+const weekly::MeetingStatsFacts& MacWeeklyDigestCardModel::statsFactsOf(const std::shared_ptr<Meeting>& meeting)
+{
+    const qint64 updatedMs = meeting->updatedAt().toMSecsSinceEpoch();
+    KeptFacts& kept = m_keptFacts[meeting->id()];
+    // The same record (not one read again, nor another at its address) at the same update time.
+    const bool sameRecord = !kept.record.owner_before(meeting) && !meeting.owner_before(kept.record) && !kept.record.expired();
+    if (!sameRecord || kept.updatedMs != updatedMs) {
+        kept.record = meeting;
+        kept.updatedMs = updatedMs;
+        kept.facts = weekly::MeetingStatsFacts::of(*meeting);
+    }
+    kept.reading = m_reading;
+    return kept.facts;
+}
+
+void MacWeeklyDigestCardModel::takeStats(weekly::FactStats numbers)
+{
+    m_weekFingerprint = std::move(numbers.weekFingerprint);
+    m_fingerprintWeekStart = numbers.stats.weekStart;
+    m_stats = m_service.completedStats(std::move(numbers));
     emit statsChanged();
     emit generationChanged();
     emit panelChanged();
@@ -149,15 +237,32 @@ void MacWeeklyDigestCardModel::refreshStats()
 void MacWeeklyDigestCardModel::loadCachedDigest()
 {
     m_loadedWeekStart = currentStats().weekStart;
-    m_digest = m_service.cachedDigest(Dates::now(), m_meetings);
+    m_digest = cachedDigestNow();
     m_hasAutoLoaded = true;
     emit digestChanged();
     emit panelChanged();
 }
 
+std::optional<WeeklyDigest> MacWeeklyDigestCardModel::cachedDigestNow() const
+{
+    const QDateTime now = Dates::now();
+    if (m_meetings.size() <= statsAtOnceLimit && !m_isRefreshing)
+        return m_service.cachedDigest(now, m_meetings);
+    // Of many meetings the fingerprint is the one worked out with the numbers; once the week
+    // has turned since, the week's digest is not the one on show, which has gone stale.
+    if (m_fingerprintWeekStart.isNull() || m_fingerprintWeekStart != reports::isoWeekStart(now))
+        return std::nullopt;
+    return m_service.cachedDigestMatching(now, m_weekFingerprint);
+}
+
 WeeklyHeadlineStats MacWeeklyDigestCardModel::currentStats() const
 {
-    return m_stats ? *m_stats : m_service.stats(Dates::now(), m_meetings);
+    if (m_stats)
+        return *m_stats;
+    // Of many meetings, an empty week until their numbers are in.
+    if (m_meetings.size() > statsAtOnceLimit)
+        return m_service.completedStats(weekly::factStats(Dates::now(), {}));
+    return m_service.stats(Dates::now(), m_meetings);
 }
 
 QString MacWeeklyDigestCardModel::weekRangeLabel() const
@@ -172,7 +277,7 @@ QString MacWeeklyDigestCardModel::summaryLine() const
 
 bool MacWeeklyDigestCardModel::isDigestStale() const
 {
-    return !m_service.cachedDigest(Dates::now(), m_meetings).has_value();
+    return !cachedDigestNow().has_value();
 }
 
 bool MacWeeklyDigestCardModel::showsNewActivityBadge() const

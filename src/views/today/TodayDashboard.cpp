@@ -136,8 +136,16 @@ FactList factsOf(const MeetingList& meetings)
 
 void sortByStartThenCreation(FactList& meetings)
 {
-    std::stable_sort(meetings.begin(), meetings.end(),
-                     [](const MeetingFacts& a, const MeetingFacts& b) { return a.order.precedes(b.order); });
+    // Meetings of one start and creation time by id: the order is then the same however the
+    // meetings came in (read at once, or saved one by one), and the plate kept meeting by meeting
+    // (PlateIndex) orders their items alike.
+    std::stable_sort(meetings.begin(), meetings.end(), [](const MeetingFacts& a, const MeetingFacts& b) {
+        if (a.order.precedes(b.order))
+            return true;
+        if (b.order.precedes(a.order))
+            return false;
+        return a.id < b.id;
+    });
 }
 
 QString greetingText(const QDateTime& now, const QString& userName)
@@ -390,6 +398,135 @@ Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit)
     });
     for (const Kept& kept : first)
         result.first.append(OpenItem::of(kept.meeting->actionItems.at(kept.item), *kept.meeting));
+    return result;
+}
+
+bool PlateIndex::Place::operator<(const Place& other) const
+{
+    if (dueMs != other.dueMs)
+        return dueMs < other.dueMs;
+    if (isInbox != other.isInbox)
+        return !isInbox;
+    if (order.precedes(other.order))
+        return true;
+    if (other.order.precedes(order))
+        return false;
+    // Meetings of one start and creation time: by id, as the dashboard sorts them.
+    return id < other.id;
+}
+
+PlateIndex::Place PlateIndex::placeOf(const MeetingFacts& facts, qint64 dueMs) const
+{
+    return {dueMs, facts.isInbox, facts.order, facts.id};
+}
+
+void PlateIndex::reset(const FactList& meetings, const QDateTime& now)
+{
+    m_day = LocalDay(now);
+    m_date = now.toLocalTime().date();
+    m_meetings.clear();
+    m_dated.clear();
+    m_undated.clear();
+    m_count = 0;
+    m_overdue = 0;
+    m_dueToday = 0;
+    for (const MeetingFacts& facts : meetings)
+        add(facts);
+}
+
+void PlateIndex::note(const MeetingFacts& facts)
+{
+    forget(facts.id);
+    add(facts);
+}
+
+void PlateIndex::add(const MeetingFacts& facts)
+{
+    if (facts.dueMs.isEmpty())
+        return;
+    Noted noted;
+    noted.facts = facts;
+    // The record is not held here: the dashboard holds only those it shows.
+    noted.facts.meeting.reset();
+    qint64 firstDue = noDueMs;
+    for (const qint64 due : facts.dueMs) {
+        switch (m_day.bucketAt(due)) {
+        case DueBucket::overdue: ++noted.overdue; break;
+        case DueBucket::today: ++noted.dueToday; break;
+        case DueBucket::later: break;
+        case DueBucket::none: noted.isUndated = true; break;
+        }
+        firstDue = std::min(firstDue, due);
+    }
+    noted.isDated = firstDue != noDueMs;
+    if (noted.isDated)
+        m_dated.insert(placeOf(facts, firstDue));
+    if (noted.isUndated)
+        m_undated.insert(placeOf(facts, 0));
+    m_count += int(facts.dueMs.size());
+    m_overdue += noted.overdue;
+    m_dueToday += noted.dueToday;
+    m_meetings.insert(facts.id, std::move(noted));
+}
+
+void PlateIndex::forget(const QUuid& id)
+{
+    const auto found = m_meetings.constFind(id);
+    if (found == m_meetings.cend())
+        return;
+    const Noted& noted = found.value();
+    if (noted.isDated) {
+        qint64 firstDue = noDueMs;
+        for (const qint64 due : noted.facts.dueMs)
+            firstDue = std::min(firstDue, due);
+        m_dated.erase(placeOf(noted.facts, firstDue));
+    }
+    if (noted.isUndated)
+        m_undated.erase(placeOf(noted.facts, 0));
+    m_count -= int(noted.facts.dueMs.size());
+    m_overdue -= noted.overdue;
+    m_dueToday -= noted.dueToday;
+    m_meetings.erase(found);
+}
+
+Plate PlateIndex::plate(qsizetype limit) const
+{
+    Plate result;
+    result.count = m_count;
+    result.overdue = m_overdue;
+    result.dueToday = m_dueToday;
+    if (limit <= 0)
+        return result;
+    // The first items with a due date are among those of the first `limit` meetings by their
+    // earliest due date: every item of a later meeting comes after each of theirs.
+    struct Candidate {
+        Place place;
+        qsizetype item;
+        const MeetingFacts* facts;
+    };
+    std::vector<Candidate> dated;
+    qsizetype meetings = 0;
+    for (auto place = m_dated.cbegin(); place != m_dated.cend() && meetings < limit; ++place, ++meetings) {
+        const MeetingFacts& facts = m_meetings.find(place->id)->facts;
+        for (qsizetype i = 0; i < facts.dueMs.size(); ++i) {
+            if (facts.dueMs[i] != noDueMs)
+                dated.push_back({placeOf(facts, facts.dueMs[i]), i, &facts});
+        }
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const Candidate& a, const Candidate& b) { return a.place < b.place; });
+    for (const Candidate& candidate : dated) {
+        if (result.first.size() == limit)
+            return result;
+        result.first.append(OpenItem::of(candidate.facts->actionItems.at(candidate.item), *candidate.facts));
+    }
+    // Then the items without a due date, meeting by meeting in order.
+    for (auto place = m_undated.cbegin(); place != m_undated.cend() && result.first.size() < limit; ++place) {
+        const MeetingFacts& facts = m_meetings.find(place->id)->facts;
+        for (qsizetype i = 0; i < facts.dueMs.size() && result.first.size() < limit; ++i) {
+            if (facts.dueMs[i] == noDueMs)
+                result.first.append(OpenItem::of(facts.actionItems.at(i), facts));
+        }
+    }
     return result;
 }
 

@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace tanvo {
 
@@ -193,6 +194,53 @@ struct Plate {
     int dueToday = 0;
 };
 Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit);
+
+// The plate kept meeting by meeting, so that after a save it costs what the saved meetings
+// changed: the open items of each meeting noted as its facts are read, the meetings ordered by
+// their earliest due date (and, apart, those with items without a due date) so that the first
+// items are found among the first few meetings. It gives what `plate` gives over the same facts
+// ordered by `sortByStartThenCreation`. The counts are judged against one local day: `reset`
+// again when the day changes.
+class PlateIndex {
+public:
+    // Every meeting's open items again, judged against the local day holding `now`.
+    void reset(const FactList& meetings, const QDateTime& now);
+    // The meeting's facts as read now, in place of what was noted of it.
+    void note(const MeetingFacts& facts);
+    void forget(const QUuid& id);
+    // The local day the counts were judged against (null before the first reset).
+    const QDate& day() const { return m_date; }
+    Plate plate(qsizetype limit) const;
+
+private:
+    // A meeting's place among the others: by its earliest due date (0 among those without one),
+    // then as forEachInPlateOrder and the dashboard's order take it.
+    struct Place {
+        qint64 dueMs = 0;
+        bool isInbox = false;
+        StartThenCreationKey order;
+        QUuid id;
+        bool operator<(const Place& other) const;
+    };
+    struct Noted {
+        MeetingFacts facts;
+        int overdue = 0;
+        int dueToday = 0;
+        bool isDated = false;
+        bool isUndated = false;
+    };
+    Place placeOf(const MeetingFacts& facts, qint64 dueMs) const;
+    void add(const MeetingFacts& facts);
+
+    LocalDay m_day{QDateTime::fromMSecsSinceEpoch(0)};
+    QDate m_date;
+    QHash<QUuid, Noted> m_meetings;
+    std::set<Place> m_dated;
+    std::set<Place> m_undated;
+    int m_count = 0;
+    int m_overdue = 0;
+    int m_dueToday = 0;
+};
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now);
 int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now);
 

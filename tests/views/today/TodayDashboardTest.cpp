@@ -216,6 +216,101 @@ TEST(TodayPlate, BucketsOrderAndCounts)
     EXPECT_TRUE(empty.isEmpty());
 }
 
+// The plate kept meeting by meeting gives what the whole sorted list gives, after each meeting
+// read again (items completed, added, due dates moved, the meeting moved) or gone: meetings of
+// one start and creation time, the inbox's items, items without a due date, every limit.
+TEST(TodayPlate, KeptMeetingByMeetingItGivesWhatTheWholeListGives)
+{
+    test::StoreFixture store;
+    MeetingList meetings;
+    for (int i = 0; i < 30; ++i) {
+        // Every third pair of meetings share their start and creation time.
+        auto record = meeting(QStringLiteral("m%1").arg(i), i % 7 == 0 ? std::nullopt : std::optional(at(1 + i % 9, 9)), at(1 + i % 5, 8));
+        if (i % 11 == 3)
+            record->setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+        QList<ActionItem> items;
+        for (int n = 0; n < i % 4; ++n) {
+            const int kind = (i + n) % 5;
+            const std::optional<QDateTime> due = kind == 0 ? std::nullopt : std::optional(at(6 + kind * 2, 12 + n % 2));
+            items.append(item(QStringLiteral("m%1 item %2").arg(i).arg(n), due, (i + n) % 6 == 5));
+        }
+        record->setActionItems(items);
+        meetings.append(record);
+    }
+    const auto sortedFacts = [&] {
+        FactList facts = factsOf(meetings);
+        sortByStartThenCreation(facts);
+        return facts;
+    };
+    PlateIndex index;
+    // Noted in another order than the dashboard's.
+    FactList reversed = factsOf(meetings);
+    std::reverse(reversed.begin(), reversed.end());
+    index.reset(reversed, now);
+    EXPECT_EQ(index.day(), now.date());
+    const auto expectAsWholeList = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const FactList facts = sortedFacts();
+        for (const qsizetype limit : {0, 1, 6, 100}) {
+            SCOPED_TRACE(limit);
+            const Plate whole = today::plate(facts, now, limit);
+            const Plate kept = index.plate(limit);
+            EXPECT_EQ(descriptions(kept.first), descriptions(whole.first));
+            EXPECT_EQ(kept.count, whole.count);
+            EXPECT_EQ(kept.overdue, whole.overdue);
+            EXPECT_EQ(kept.dueToday, whole.dueToday);
+        }
+    };
+    expectAsWholeList("read at once");
+    ASSERT_GT(today::plate(sortedFacts(), now, 100).count, 20);
+
+    const auto reread = [&](int i) { index.note(MeetingFacts::of(meetings[i], std::nullopt)); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"an item completed",
+         [&] {
+             auto items = meetings[2]->actionItems();
+             items[0].isCompleted = true;
+             meetings[2]->setActionItems(items);
+             reread(2);
+         }},
+        {"an overdue item added to a meeting without items",
+         [&] {
+             meetings[4]->setActionItems({item(QStringLiteral("late"), at(1, 9))});
+             reread(4);
+         }},
+        {"a due date moved to today and another dropped",
+         [&] {
+             auto items = meetings[6]->actionItems();
+             items[0].dueDate = at(10, 18);
+             items[1].dueDate = std::nullopt;
+             meetings[6]->setActionItems(items);
+             reread(6);
+         }},
+        {"a meeting moved before the others of its time",
+         [&] {
+             meetings[9]->setStartTime(at(28, 9));
+             reread(9);
+         }},
+        {"a meeting gone",
+         [&] {
+             index.forget(meetings[10]->id());
+             meetings.removeAt(10);
+         }},
+        {"every item of a meeting completed",
+         [&] {
+             auto items = meetings[13]->actionItems();
+             for (ActionItem& open : items)
+                 open.isCompleted = true;
+             meetings[13]->setActionItems(items);
+             reread(13);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectAsWholeList(name);
+    }
+}
+
 TEST(TodayProjects, ActiveFavouritesFirstAndCounts)
 {
     ProjectList projects;

@@ -171,6 +171,78 @@ TEST_F(WeeklyDigestCardTest, AFailedGenerationKeepsTheDigestAndSaysWhy)
     EXPECT_EQ(card->digestMarkdown(), QStringLiteral("## First"));
 }
 
+// The two weeks of a large calendar: their numbers are worked out on a worker. The card shows
+// what the same meetings give when worked out at once, after an edit of one meeting too, and
+// after a burst of new lists the numbers of the newest.
+TEST_F(WeeklyDigestCardTest, TheNumbersOfManyMeetingsComeFromAWorkerAndFollowTheNewestList)
+{
+    const auto project = projects.createProject(QStringLiteral("Atlas"), nullptr);
+    MeetingList meetings;
+    for (int i = 0; i < 700; ++i) {
+        MeetingSpec spec;
+        spec.title = QStringLiteral("Meeting %1").arg(i);
+        // Every day of this week and the one before, an hour each.
+        spec.start = at(QStringLiteral("2025-12-01 09:00")).addSecs(qint64(i % 14) * 86400 + (i % 7) * 60);
+        spec.end = spec.start->addSecs(3600);
+        spec.participants = i % 3 == 0 ? QStringLiteral("Ada, Grace , Ada") : QStringLiteral("Linus");
+        spec.decisions = i % 5 == 0 ? QStringList{QStringLiteral("Ship")} : QStringList{};
+        spec.actionItems = {{QStringLiteral("Write it up"), i % 2 == 0}};
+        spec.topics = {i % 4 == 0 ? QStringLiteral("Launch") : QStringLiteral("Budget")};
+        if (i % 10 == 0)
+            spec.projectId = project->id();
+        meetings.append(makeMeeting(spec));
+    }
+    const auto expected = [&](const MeetingList& list) { return service.stats(Dates::now(), list); };
+    const auto waitForStats = [](MacWeeklyDigestCardModel& card, const WeeklyHeadlineStats& wanted) {
+        for (int turn = 0; turn < 2000 && card.currentStats() != wanted; ++turn)
+            QSignalSpy(&card, &MacWeeklyDigestCardModel::statsChanged).wait(10);
+        return card.currentStats() == wanted;
+    };
+
+    const auto card = makeCard(meetings);
+    const WeeklyHeadlineStats all = expected(meetings);
+    ASSERT_GT(all.meetingCount, 300);
+    ASSERT_FALSE(all.topProjects.isEmpty());
+    EXPECT_TRUE(waitForStats(*card, all));
+    EXPECT_EQ(card->summaryLine(), today::weeklySummaryLine(all));
+
+    // One meeting of the week is edited (its update time moves with the edit).
+    meetings[8]->setDecisionsJSON(QStringLiteral("[]"));
+    meetings[8]->setParticipantsString(QStringLiteral("Barbara"));
+    meetings[8]->setUpdatedAt(at(QStringLiteral("2025-12-10 11:00")));
+    card->setMeetings(meetings);
+    const WeeklyHeadlineStats edited = expected(meetings);
+    ASSERT_NE(edited, all);
+    EXPECT_TRUE(waitForStats(*card, edited));
+
+    // A burst of lists: the last one's numbers are the ones shown.
+    MeetingList fewer = meetings.mid(0, 600);
+    card->setMeetings(meetings.mid(0, 650));
+    card->setMeetings(meetings.mid(0, 620));
+    card->setMeetings(fewer);
+    const WeeklyHeadlineStats last = expected(fewer);
+    EXPECT_TRUE(waitForStats(*card, last));
+    QSignalSpy(card.get(), &MacWeeklyDigestCardModel::statsChanged).wait(200);
+    EXPECT_EQ(card->currentStats(), last);
+
+    // A digest made of these meetings is current; an edit of one of the week's brings the badge.
+    model.script->push(QStringLiteral("## Busy"));
+    generate(*card);
+    ASSERT_TRUE(card->digest());
+    EXPECT_FALSE(card->showsNewActivityBadge());
+    fewer[8]->setSummary(QStringLiteral("Changed course."));
+    fewer[8]->setUpdatedAt(at(QStringLiteral("2025-12-10 11:30")));
+    card->setMeetings(fewer);
+    for (int turn = 0; turn < 2000 && !card->showsNewActivityBadge(); ++turn)
+        QSignalSpy(card.get(), &MacWeeklyDigestCardModel::digestChanged).wait(10);
+    EXPECT_TRUE(card->showsNewActivityBadge());
+    EXPECT_EQ(card->currentStats(), expected(fewer));
+    // A card made later over the same meetings finds no current digest.
+    const auto later = makeCard(fewer);
+    EXPECT_TRUE(waitForStats(*later, expected(fewer)));
+    EXPECT_FALSE(later->digest());
+}
+
 TEST_F(WeeklyDigestCardWithoutModelTest, WithoutAModelOnDiskTheErrorIsShown)
 {
     const auto card = makeCard(week());
