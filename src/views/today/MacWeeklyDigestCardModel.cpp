@@ -137,6 +137,14 @@ void MacWeeklyDigestCardModel::setMeetings(const QList<std::shared_ptr<Meeting>>
 
 void MacWeeklyDigestCardModel::meetingsDidChange()
 {
+    // Many meetings' numbers are worked out again from their facts, kept while their update
+    // times stay, in short turns: their signature alone took tens of milliseconds of one turn.
+    if (m_meetings.size() > statsAtOnceLimit) {
+        m_signature.clear();
+        refreshStats();
+        emit digestChanged();
+        return;
+    }
     // The statistics follow the meetings' identities, order and update times.
     const QByteArray signature = updateSignature(m_meetings);
     if (signature != m_signature || (!m_stats && !m_isRefreshing)) {
@@ -224,9 +232,18 @@ const weekly::MeetingStatsFacts& MacWeeklyDigestCardModel::statsFactsOf(const st
 
 void MacWeeklyDigestCardModel::takeStats(weekly::FactStats numbers)
 {
+    const bool sameFingerprint = numbers.weekFingerprint == m_weekFingerprint && numbers.stats.weekStart == m_fingerprintWeekStart;
     m_weekFingerprint = std::move(numbers.weekFingerprint);
     m_fingerprintWeekStart = numbers.stats.weekStart;
-    m_stats = m_service.completedStats(std::move(numbers));
+    WeeklyHeadlineStats stats = m_service.completedStats(std::move(numbers));
+    if (m_stats && *m_stats == stats && m_hasAutoLoaded) {
+        // The same numbers (a save that changed nothing they count): only the digest's
+        // staleness may have moved.
+        if (!sameFingerprint)
+            emit digestChanged();
+        return;
+    }
+    m_stats = std::move(stats);
     emit statsChanged();
     emit generationChanged();
     emit panelChanged();

@@ -139,13 +139,21 @@ void sortByStartThenCreation(FactList& meetings)
     // Meetings of one start and creation time by id: the order is then the same however the
     // meetings came in (read at once, or saved one by one), and the plate kept meeting by meeting
     // (PlateIndex) orders their items alike.
-    std::stable_sort(meetings.begin(), meetings.end(), [](const MeetingFacts& a, const MeetingFacts& b) {
+    const auto precedes = [](const MeetingFacts& a, const MeetingFacts& b) {
         if (a.order.precedes(b.order))
             return true;
         if (b.order.precedes(a.order))
             return false;
         return a.id < b.id;
-    });
+    };
+    // Most sorts follow saves that added a few meetings at the end of a sorted list (the slices
+    // of an import): those are sorted apart and merged in. Sorting the whole list moved each of
+    // 100,000 meetings' facts some seventeen times, most of 50 ms after each slice.
+    const auto sortedEnd = std::is_sorted_until(meetings.begin(), meetings.end(), precedes);
+    if (sortedEnd == meetings.end())
+        return;
+    std::stable_sort(sortedEnd, meetings.end(), precedes);
+    std::inplace_merge(meetings.begin(), sortedEnd, meetings.end(), precedes);
 }
 
 QString greetingText(const QDateTime& now, const QString& userName)
