@@ -19,8 +19,11 @@
 #include "store/FetchedValues.h"
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
+#include "store/SentenceEmbedder.h"
 #include "platform/WorkerPool.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
@@ -809,17 +812,62 @@ QMap<QString, QString> CalendarService::attendeeEmailMap(const QList<CalendarPar
 
 // --- Imported values -------------------------------------------------------------------------
 
-QVariantMap& CalendarService::importedValuesRecord() const
+namespace {
+
+// The stored record: a tag and a version, then per import its id (16 bytes) and the digests of
+// its title and notes.
+constexpr quint32 importedRecordTag = 0x54434956;  // "TCIV"
+constexpr quint32 importedRecordVersion = 1;
+
+}  // namespace
+
+quint64 CalendarService::textDigest(const QString& text)
 {
-    if (!m_importedValues)
-        m_importedValues = m_defaults.mapValue(importedValuesKey());
+    const QByteArray utf8 = text.toUtf8();
+    return SentenceEmbedder::fnv1a64(utf8.constData(), size_t(utf8.size()));
+}
+
+CalendarService::ImportedRecord& CalendarService::importedValuesRecord() const
+{
+    if (m_importedValues)
+        return *m_importedValues;
+    ImportedRecord record;
+    const QVariant stored = m_defaults.value(importedValuesKey());
+    if (stored.isValid()) {
+        QDataStream stream(stored.toByteArray());
+        stream.setVersion(QDataStream::Qt_6_4);
+        quint32 tag = 0;
+        quint32 version = 0;
+        quint32 count = 0;
+        stream >> tag >> version >> count;
+        for (quint32 i = 0; stream.status() == QDataStream::Ok && tag == importedRecordTag && version == importedRecordVersion && i < count;
+             ++i) {
+            QUuid id;
+            ImportedDigests digests;
+            stream >> id >> digests.title >> digests.notes;
+            if (stream.status() == QDataStream::Ok)
+                record.insert(id, digests);
+        }
+        if (stream.status() != QDataStream::Ok || tag != importedRecordTag || version != importedRecordVersion)
+            Log::write(u"⚠️", u"CalendarService",
+                       QStringLiteral("The record of the calendar's imported titles and notes could not be read in full"));
+    } else {
+        // The texts themselves, as earlier versions kept them.
+        const QVariantMap earlier = m_defaults.mapValue(earlierImportedValuesKey());
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+            const QVariantMap values = it->toMap();
+            record.insert(QUuid(it.key()), {textDigest(values.value(QStringLiteral("title")).toString()),
+                                            textDigest(values.value(QStringLiteral("notes")).toString())});
+        }
+        m_removesEarlierImportedValues = m_defaults.contains(earlierImportedValuesKey());
+    }
+    m_importedValues = std::move(record);
     return *m_importedValues;
 }
 
 void CalendarService::noteImportedValues(const Meeting& meeting)
 {
-    importedValuesRecord().insert(meeting.id().toString(QUuid::WithoutBraces).toUpper(),
-                                  QVariantMap{{QStringLiteral("title"), meeting.title()}, {QStringLiteral("notes"), meeting.notes()}});
+    importedValuesRecord().insert(meeting.id(), {textDigest(meeting.title()), textDigest(meeting.notes())});
 }
 
 void CalendarService::storeImportedValues()
@@ -827,7 +875,17 @@ void CalendarService::storeImportedValues()
     // The record holds every import's values and is written whole: it is kept here and written
     // off the main thread (a sync of 100,000 events held the window 1.3 s converting and storing
     // it). The copy handed over shares the entries until the next change here.
-    m_importedValuesWriter->write(importedValuesKey(), [record = importedValuesRecord()] { return QVariant(record); });
+    m_importedValuesWriter->write(importedValuesKey(), [record = importedValuesRecord()] {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream << importedRecordTag << importedRecordVersion << quint32(record.size());
+        for (auto it = record.cbegin(); it != record.cend(); ++it)
+            stream << it.key() << it->title << it->notes;
+        return QVariant(bytes);
+    });
+    if (std::exchange(m_removesEarlierImportedValues, false))
+        m_importedValuesWriter->write(earlierImportedValuesKey(), [] { return QVariant(); });
 }
 
 void CalendarService::rememberImportedValues(const Meeting& meeting)
@@ -845,14 +903,13 @@ void CalendarService::rememberImportedValues(const QList<std::shared_ptr<Meeting
     storeImportedValues();
 }
 
-std::optional<std::pair<QString, QString>> CalendarService::importedValues(const QUuid& meetingId) const
+std::optional<CalendarService::ImportedDigests> CalendarService::importedValues(const QUuid& meetingId) const
 {
-    const QVariantMap& all = importedValuesRecord();
-    const auto found = all.constFind(meetingId.toString(QUuid::WithoutBraces).toUpper());
+    const ImportedRecord& all = importedValuesRecord();
+    const auto found = all.constFind(meetingId);
     if (found == all.constEnd())
         return std::nullopt;
-    const QVariantMap values = found->toMap();
-    return std::make_pair(values.value(QStringLiteral("title")).toString(), values.value(QStringLiteral("notes")).toString());
+    return *found;
 }
 
 void CalendarService::flushImportedValues()
@@ -866,7 +923,7 @@ bool CalendarService::holdsUsersNotes(const Meeting& meeting) const
         return false;
     const auto imported = importedValues(meeting.id());
     // An import made before these records existed: its notes may be the user's, so keep them.
-    return !imported || imported->second != meeting.notes();
+    return !imported || imported->notes != textDigest(meeting.notes());
 }
 
 // --- The per-event sync run ------------------------------------------------------------------
@@ -1285,7 +1342,7 @@ int CalendarService::updatePass(const QList<std::shared_ptr<Meeting>>& meetings,
 
         // The title and notes are the user's once they differ from what the event last gave.
         const QString title = event.title.value_or(meeting.title());
-        if (!title.isEmpty() && title != meeting.title() && (!imported || imported->first == meeting.title())) {
+        if (!title.isEmpty() && title != meeting.title() && (!imported || imported->title == textDigest(meeting.title()))) {
             meeting.setTitle(title);
             changed = true;
         }
@@ -1313,7 +1370,7 @@ int CalendarService::updatePass(const QList<std::shared_ptr<Meeting>>& meetings,
             changed = true;
         }
         if (event.notes && !event.notes->isEmpty() && *event.notes != meeting.notes()
-            && (!imported || imported->second == meeting.notes())) {
+            && (!imported || imported->notes == textDigest(meeting.notes()))) {
             meeting.setNotes(*event.notes);
             changed = true;
         }
@@ -1362,7 +1419,7 @@ QCoro::Task<CalendarService::ForceSyncResult> CalendarService::forceSync(int day
     if (meetings) {
         // The pass notes the values it gave; they are stored with its save, or forgotten with a
         // failed one.
-        const QVariantMap importedBefore = importedValuesRecord();
+        const ImportedRecord importedBefore = importedValuesRecord();
         DataContext::UndoableEdit edit(context);
         result.removed = pruneImportsOutsideSource(*meetings, events, context);
         result.updated = updatePass(*meetings, events);

@@ -84,7 +84,10 @@ public:
     // Title and notes each import last received from its event, by meeting id: a forced sync
     // only overwrites what the user has not changed since. Stored in the background: the stored
     // record follows a sync or an import after a moment; `flushImportedValues` waits for it.
-    static QString importedValuesKey() { return QStringLiteral("calendarImportedValues.v1"); }
+    // What each import last received (its title and notes, as digests); the key of earlier
+    // versions held the texts themselves (read once and then removed).
+    static QString importedValuesKey() { return QStringLiteral("calendarImportedValues.v2"); }
+    static QString earlierImportedValuesKey() { return QStringLiteral("calendarImportedValues.v1"); }
     void flushImportedValues();
 
     CalendarStore& eventStore() { return *m_eventStore; }
@@ -203,18 +206,29 @@ private:
     QCoro::Task<int> runSync(const QList<CalendarEvent>& events);
     int updatePass(const QList<std::shared_ptr<Meeting>>& meetings, const QList<CalendarEvent>& events);
     std::shared_ptr<Meeting> makeMeeting(const CalendarEvent& event) const;
-    // The imported values (title and notes) each import last received, by meeting id: kept in
-    // memory from the first use and stored in the background (`storeImportedValues`).
-    QVariantMap& importedValuesRecord() const;
+    // The imported values (title and notes) each import last received, by meeting id, as
+    // digests of their texts (whether a meeting's texts are still the event's is all it tells):
+    // kept in memory from the first use and stored in the background (`storeImportedValues`).
+    // Kept as texts, the record of 100,000 imports with their events' descriptions outgrew
+    // what a setting may hold, and its write was refused.
+    struct ImportedDigests {
+        quint64 title = 0;
+        quint64 notes = 0;
+    };
+    using ImportedRecord = QHash<QUuid, ImportedDigests>;
+    static quint64 textDigest(const QString& text);
+    ImportedRecord& importedValuesRecord() const;
     void noteImportedValues(const Meeting& meeting);
     void storeImportedValues();
     void rememberImportedValues(const Meeting& meeting);
     void rememberImportedValues(const QList<std::shared_ptr<Meeting>>& meetings);
-    std::optional<std::pair<QString, QString>> importedValues(const QUuid& meetingId) const;
+    std::optional<ImportedDigests> importedValues(const QUuid& meetingId) const;
     bool holdsUsersNotes(const Meeting& meeting) const;
 
     UserDefaults& m_defaults;
-    mutable std::optional<QVariantMap> m_importedValues;
+    mutable std::optional<ImportedRecord> m_importedValues;
+    // Whether the earlier key still waits to be removed.
+    mutable bool m_removesEarlierImportedValues = false;
     std::unique_ptr<UserDefaultsWriter> m_importedValuesWriter;
     StoreFactory m_storeFactory;
     std::unique_ptr<CalendarStore> m_eventStore;

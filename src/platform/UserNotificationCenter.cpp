@@ -8,6 +8,8 @@
 
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDataStream>
+#include <QIODevice>
 #include <QHash>
 #include <QTimer>
 
@@ -24,24 +26,7 @@ constexpr int dbusTimeoutMs = 5000;
 
 UserNotificationCenter* currentOverride = nullptr;
 
-QVariantMap encode(const NotificationRequest& request)
-{
-    QVariantMap map{
-        {QStringLiteral("identifier"), request.identifier},
-        {QStringLiteral("title"), request.title},
-        {QStringLiteral("subtitle"), request.subtitle},
-        {QStringLiteral("body"), request.body},
-        {QStringLiteral("category"), request.categoryIdentifier},
-        {QStringLiteral("userInfo"), request.userInfo},
-        {QStringLiteral("fireDate"), request.fireDate.isValid() ? request.fireDate.toMSecsSinceEpoch() : qint64(0)},
-        {QStringLiteral("sound"), request.playsSound},
-        {QStringLiteral("timeSensitive"), request.isTimeSensitive},
-    };
-    if (request.badge)
-        map.insert(QStringLiteral("badge"), *request.badge);
-    return map;
-}
-
+// A request of the list earlier versions stored.
 NotificationRequest decode(const QVariantMap& map)
 {
     NotificationRequest request;
@@ -97,29 +82,84 @@ void UserNotificationCenter::setCurrentForTesting(UserNotificationCenter* center
     currentOverride = center;
 }
 
-void UserNotificationCenter::load()
-{
-    m_pending.clear();
-    for (const QVariant& item : m_defaults.listValue(pendingKey())) {
-        NotificationRequest request = decode(item.toMap());
-        if (!request.identifier.isEmpty())
-            m_pending.append(request);
-    }
-    rescheduleTimer();
-}
-
 namespace {
 
-QVariantList encoded(const QList<NotificationRequest>& requests)
+// The stored pending list: the requests field by field in one compressed stream, after a tag and
+// a version. Stored as a list of one map per request (the form earlier versions wrote, still
+// read), the reminders of a calendar of 100,000 coming meetings took some 70 MB, more than a
+// setting may hold: the write was refused and the list on disk stayed as it was before.
+constexpr quint32 pendingListTag = 0x544E5052;  // "TNPR"
+constexpr quint32 pendingListVersion = 1;
+
+QByteArray encoded(const QList<NotificationRequest>& requests)
 {
-    QVariantList list;
-    list.reserve(requests.size());
-    for (const NotificationRequest& request : requests)
-        list.append(encode(request));
-    return list;
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream << pendingListTag << pendingListVersion << quint32(requests.size());
+        for (const NotificationRequest& request : requests) {
+            stream << request.identifier << request.title << request.subtitle << request.body << request.categoryIdentifier
+                   << request.userInfo << (request.fireDate.isValid() ? request.fireDate.toMSecsSinceEpoch() : qint64(0))
+                   << request.playsSound << request.isTimeSensitive << request.badge.has_value() << qint32(request.badge.value_or(0));
+        }
+    }
+    return qCompress(bytes);
+}
+
+// None when the bytes are not a pending list of this version.
+std::optional<QList<NotificationRequest>> decodedList(const QByteArray& stored)
+{
+    const QByteArray bytes = qUncompress(stored);
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_4);
+    quint32 tag = 0;
+    quint32 version = 0;
+    quint32 count = 0;
+    stream >> tag >> version >> count;
+    if (stream.status() != QDataStream::Ok || tag != pendingListTag || version != pendingListVersion)
+        return std::nullopt;
+    QList<NotificationRequest> requests;
+    for (quint32 i = 0; i < count; ++i) {
+        NotificationRequest request;
+        qint64 fire = 0;
+        bool hasBadge = false;
+        qint32 badge = 0;
+        stream >> request.identifier >> request.title >> request.subtitle >> request.body >> request.categoryIdentifier
+            >> request.userInfo >> fire >> request.playsSound >> request.isTimeSensitive >> hasBadge >> badge;
+        if (stream.status() != QDataStream::Ok)
+            return std::nullopt;
+        if (fire != 0)
+            request.fireDate = QDateTime::fromMSecsSinceEpoch(fire, Qt::UTC);
+        if (hasBadge)
+            request.badge = badge;
+        requests.append(std::move(request));
+    }
+    return requests;
 }
 
 }  // namespace
+
+void UserNotificationCenter::load()
+{
+    m_pending.clear();
+    const QVariant stored = m_defaults.value(pendingKey());
+    QList<NotificationRequest> requests;
+    if (stored.typeId() == QMetaType::QByteArray) {
+        if (auto list = decodedList(stored.toByteArray()))
+            requests = std::move(*list);
+        else
+            Log::write(u"⚠️", u"UserNotificationCenter", QStringLiteral("The stored pending notifications could not be read; none are pending"));
+    } else {
+        for (const QVariant& item : m_defaults.listValue(pendingKey()))
+            requests.append(decode(item.toMap()));
+    }
+    for (NotificationRequest& request : requests) {
+        if (!request.identifier.isEmpty())
+            m_pending.append(std::move(request));
+    }
+    rescheduleTimer();
+}
 
 void UserNotificationCenter::persist() const
 {

@@ -287,6 +287,69 @@ TEST(CalendarSync, ForceSyncUpdatesOnlyWhatTheUserDidNotChange)
     EXPECT_EQ(QCoro::waitFor(fixture.service->forceSync(14)), CalendarService::ForceSyncResult{});
 }
 
+// What each import last received is kept as digests, so that the record stays small whatever
+// the events' descriptions hold (as texts, 100,000 imports with their descriptions outgrew what
+// a setting may hold and the record on disk went stale): a restart still tells the user's title
+// from the event's, also from a record an earlier version stored as texts, which is then removed.
+TEST(CalendarSync, TheImportedValuesStaySmallAndSurviveARestartAndAnEarlierRecord)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    const QString description = QStringLiteral("Join the call: https://example.com/j/123; ").repeated(500).trimmed();
+    auto write = [&](const QString& retroTitle, const QString& planningTitle = QStringLiteral("Planning")) {
+        fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                              vevent(QStringLiteral("one"), planningTitle, start, start.addSecs(1800),
+                                     QStringLiteral("DESCRIPTION:") + description + QStringLiteral("\r\n"))
+                                  + vevent(QStringLiteral("two"), retroTitle, start.addSecs(7200), start.addSecs(9000),
+                                           QStringLiteral("DESCRIPTION:") + description + QStringLiteral("\r\n")));
+    };
+    write(QStringLiteral("Retro"));
+    ASSERT_EQ(sync(*fixture.service), 2);
+    fixture.service->flushImportedValues();
+    // Two imports of 20,000-character descriptions: a few dozen bytes each.
+    EXPECT_LT(fixture.defaults.value(CalendarService::importedValuesKey()).toByteArray().size(), 200);
+    auto meetings = fixture.meetings();
+    ASSERT_EQ(meetings.size(), 2);
+    ASSERT_EQ(meetings[1]->notes(), description);
+
+    // An earlier version's record of the same imports, as texts, in place of the new one.
+    QVariantMap earlier;
+    for (const auto& meeting : meetings)
+        earlier.insert(meeting->id().toString(QUuid::WithoutBraces).toUpper(),
+                       QVariantMap{{QStringLiteral("title"), meeting->title()}, {QStringLiteral("notes"), meeting->notes()}});
+    fixture.defaults.remove(CalendarService::importedValuesKey());
+    fixture.defaults.setValue(CalendarService::earlierImportedValuesKey(), earlier);
+
+    const auto restartAndForceSync = [&](const QString& retroTitle, const QString& planningTitle) {
+        fixture.service = std::make_unique<CalendarService>(fixture.defaults);
+        CalendarService::setSharedForTesting(fixture.service.get());
+        fixture.service->setModelContext(&fixture.context());
+        write(retroTitle, planningTitle);
+        const auto result = QCoro::waitFor(fixture.service->forceSync(14));
+        fixture.service->flushImportedValues();
+        return result;
+    };
+    // The user renames the retro; the event is renamed too: the user's title stays, the event's
+    // new notes do not reach the meeting whose notes the user wrote.
+    meetings[1]->setTitle(QStringLiteral("My retro"));
+    meetings[1]->setNotes(QStringLiteral("My own notes"));
+    fixture.context().save();
+    EXPECT_EQ(restartAndForceSync(QStringLiteral("Retro (renamed)"), QStringLiteral("Planning")).updated, 0);
+    meetings = fixture.meetings();
+    EXPECT_EQ(meetings[1]->title(), QStringLiteral("My retro"));
+    EXPECT_EQ(meetings[1]->notes(), QStringLiteral("My own notes"));
+
+    // The planning meeting was left as imported: a renamed event renames it, after a restart too.
+    EXPECT_EQ(restartAndForceSync(QStringLiteral("Retro (renamed again)"), QStringLiteral("Planning v2")).updated, 1);
+    // The earlier record is gone once the new one is stored.
+    EXPECT_FALSE(fixture.defaults.contains(CalendarService::earlierImportedValuesKey()));
+    EXPECT_TRUE(fixture.defaults.contains(CalendarService::importedValuesKey()));
+    EXPECT_EQ(restartAndForceSync(QStringLiteral("Retro (renamed again)"), QStringLiteral("Planning v2")).updated, 0);
+    meetings = fixture.meetings();
+    EXPECT_EQ(meetings[0]->title(), QStringLiteral("Planning v2"));
+    EXPECT_EQ(meetings[1]->title(), QStringLiteral("My retro"));
+}
+
 TEST(CalendarSync, PruningRemovesOnlyUntouchedImportsOutsideTheSourceCalendar)
 {
     CalendarFixture fixture;

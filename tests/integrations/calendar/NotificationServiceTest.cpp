@@ -375,11 +375,76 @@ TEST(NotificationCenter, ALongPendingListIsStoredAsItLastWas)
             expected.append(request.identifier);
     }
     ASSERT_EQ(expected.size(), 1501);
-    EXPECT_EQ(defaults.listValue(UserNotificationCenter::pendingKey()).size(), 1501);
     UserNotificationCenter again(defaults, QDBusConnection(QStringLiteral("no-bus")));
     QStringList loaded;
     for (const NotificationRequest& request : again.pendingRequests())
         loaded.append(request.identifier);
     EXPECT_EQ(loaded, expected);
+    Dates::setNowForTesting(std::nullopt);
+}
+
+// The reminders of a calendar of 100,000 coming meetings fit in the settings store (as a list
+// of one map each they took some 70 MB, over what a setting may hold, so the list on disk stayed
+// as it was), and a list stored by an earlier version, one map per request, is still read.
+TEST(NotificationCenter, TheRemindersOf100000MeetingsAreStoredAndAnEarlierListIsStillRead)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("many-reminders"));
+    UserDefaults defaults(folder + QStringLiteral("/defaults.sqlite"));
+    Dates::setNowForTesting(pinnedNow());
+    const auto reminder = [](int i) {
+        NotificationRequest request;
+        request.identifier = QStringLiteral("meeting_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        request.title = QStringLiteral("📅 Meeting Starting Soon");
+        request.subtitle = QStringLiteral("Starts in 15 minutes");
+        request.body = QStringLiteral("Project sync %1").arg(i);
+        request.categoryIdentifier = QStringLiteral("ParlwiseMac.CalendarMeetingReminder");
+        request.userInfo = {{QStringLiteral("type"), QStringLiteral("meeting_reminder")},
+                            {QStringLiteral("meetingID"), request.identifier.mid(8)}};
+        request.fireDate = pinnedNow().addSecs(3600 + i * 60);
+        request.badge = i % 2 == 0 ? std::optional(i % 7) : std::nullopt;
+        request.isTimeSensitive = i % 3 == 0;
+        return request;
+    };
+    QList<NotificationRequest> requests;
+    for (int i = 0; i < 100000; ++i)
+        requests.append(reminder(i));
+    {
+        UserNotificationCenter center(defaults, QDBusConnection(QStringLiteral("no-bus")));
+        center.add(requests);
+    }
+    const auto same = [](const NotificationRequest& a, const NotificationRequest& b) {
+        return a.identifier == b.identifier && a.title == b.title && a.subtitle == b.subtitle && a.body == b.body
+               && a.categoryIdentifier == b.categoryIdentifier && a.userInfo == b.userInfo && a.fireDate == b.fireDate
+               && a.playsSound == b.playsSound && a.isTimeSensitive == b.isTimeSensitive && a.badge == b.badge;
+    };
+    {
+        UserNotificationCenter again(defaults, QDBusConnection(QStringLiteral("no-bus")));
+        const QList<NotificationRequest> loaded = again.pendingRequests();
+        ASSERT_EQ(loaded.size(), requests.size());
+        for (qsizetype i = 0; i < loaded.size(); i += 997)
+            EXPECT_TRUE(same(loaded[i], requests[i])) << i;
+        EXPECT_TRUE(same(loaded.last(), requests.last()));
+    }
+
+    // A list of one map per request, as earlier versions stored it.
+    QVariantList earlier;
+    for (int i = 0; i < 2; ++i) {
+        const NotificationRequest request = requests[i];
+        earlier.append(QVariantMap{{QStringLiteral("identifier"), request.identifier},
+                                   {QStringLiteral("title"), request.title},
+                                   {QStringLiteral("subtitle"), request.subtitle},
+                                   {QStringLiteral("body"), request.body},
+                                   {QStringLiteral("category"), request.categoryIdentifier},
+                                   {QStringLiteral("userInfo"), request.userInfo},
+                                   {QStringLiteral("fireDate"), request.fireDate.toMSecsSinceEpoch()},
+                                   {QStringLiteral("sound"), request.playsSound},
+                                   {QStringLiteral("timeSensitive"), request.isTimeSensitive}});
+    }
+    defaults.setValue(UserNotificationCenter::pendingKey(), earlier);
+    UserNotificationCenter fromEarlier(defaults, QDBusConnection(QStringLiteral("no-bus")));
+    ASSERT_EQ(fromEarlier.pendingRequests().size(), 2);
+    NotificationRequest first = requests[0];
+    first.badge.reset();
+    EXPECT_TRUE(same(fromEarlier.pendingRequests()[0], first));
     Dates::setNowForTesting(std::nullopt);
 }
