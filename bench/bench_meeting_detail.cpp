@@ -14,9 +14,13 @@
 //   Full", a turn's speaker menu opens, a speaker is chosen for that turn, Save; the Attendees
 //   tab opens and one label is given a name.
 // - 20 action items of 100 KB each: the Action Items tab opens.
+// - A meeting of 10,000 participants: its Action Items tab opens, an item's assignee picker opens
+//   and a person is picked in it; a row of 10,000 topic chips and one of 10,000 name chips are
+//   made and their "+N more" pressed; a project of 10,000 logged decisions and 10,000 risks opens,
+//   then its Decisions tab, a decision's menu, its Risks tab and a risk's menu.
 //
 // `--quick` makes the lists a tenth as long (the test suite runs it that way, so that it keeps
-// working). `--only decisions|lists|speakers|action-items` runs one of the four.
+// working). `--only decisions|lists|speakers|action-items|pickers` runs one of the five.
 #include "BenchSupport.h"
 #include "StallBench.h"
 
@@ -25,6 +29,7 @@
 #include "support/TestEnvironment.h"
 
 #include "models/MeetingValueRecords.h"
+#include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -79,6 +84,10 @@ public:
                           "        loader.source = \"\"\n"
                           "        loader.setSource(\"qrc:/qt/qml/Tanvo/Views/MeetingDetail/MacMeetingDetailView.qml\", { meetingID: id })\n"
                           "    }\n"
+                          "    function showProject(id) {\n"
+                          "        loader.source = \"\"\n"
+                          "        loader.setSource(\"qrc:/qt/qml/Tanvo/Views/Projects/MacProjectDetailView.qml\", { projectID: id })\n"
+                          "    }\n"
                           "    property alias detail: loader.item\n"
                           "    Loader { id: loader; anchors.fill: parent }\n"
                           "}\n",
@@ -109,6 +118,21 @@ public:
     void show(const Meeting& meeting)
     {
         QMetaObject::invokeMethod(m_host.get(), "show", Q_ARG(QVariant, uuidText(meeting.id())));
+    }
+    void showProject(const QUuid& id) { QMetaObject::invokeMethod(m_host.get(), "showProject", Q_ARG(QVariant, uuidText(id))); }
+    // Makes `source` (a QML document) in the window over the detail; null when it does not load.
+    std::unique_ptr<QQuickItem> make(const QByteArray& source)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(source, QUrl(QStringLiteral("qrc:/bench/made.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+        if (!item) {
+            std::printf("did not load: %s\n", qPrintable(component.errorString()));
+            return item;
+        }
+        item->setParentItem(m_window.contentItem());
+        item->setZ(10);
+        return item;
     }
     QQuickItem* detail() const { return m_host ? m_host->property("detail").value<QQuickItem*>() : nullptr; }
     // The first visible item of that name inside the page's view.
@@ -364,6 +388,94 @@ void longActionItems(test::MeetingDetailFixture& fixture, DetailHost& host, int 
                           [&] { return host.shown(QStringLiteral("itemDescription")) != nullptr; }, phaseTimeoutMs));
 }
 
+
+void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int count)
+{
+    std::mt19937 random(11);
+    QStringList people;
+    for (int i = 0; i < count; ++i)
+        people.append(QStringLiteral("Attendee %1 ").arg(i) + words(random, 1));
+    auto meeting = fixture.meeting(QStringLiteral("All hands"), QStringLiteral("**You:** Welcome, everyone."));
+    meeting->setParticipantsString(people.join(QStringLiteral(", ")));
+    meeting->setActionItems({ActionItem::make(QStringLiteral("Send the slides")), ActionItem::make(QStringLiteral("Book the room")),
+                             ActionItem::make(QStringLiteral("Share the notes"))});
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\nA meeting of %d participants; chip rows of %d; a project of %d decisions and %d risks\n", count, count, count,
+                count);
+
+    Phases phases;
+    host.show(*meeting);
+    runUntil([&] { return host.shown(QStringLiteral("tab_Action Items")) != nullptr; }, phaseTimeoutMs);
+    runFor(300);
+    phases.append(measure("Action Items tab opened", [&] { host.clickTab(QStringLiteral("Action Items")); },
+                          [&] { return host.shown(QStringLiteral("itemDescription")) != nullptr; }, phaseTimeoutMs));
+    QObject* rowModel = nullptr;
+    if (QQuickItem* row = host.shown(QStringLiteral("actionItemRow")))
+        rowModel = row->property("viewModel").value<QObject*>();
+    phases.append(measure("an item's assignee picker opened", [&] { QMetaObject::invokeMethod(rowModel, "openAssigneePicker"); },
+                          [&] { return host.inOverlay(QStringLiteral("attendeeRow")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a person picked", [&] { click(host.inOverlay(QStringLiteral("attendeeRow"))); },
+                          [&] { return !rowModel->property("showAssigneePopover").toBool() && !fixture.context().hasChanges(); },
+                          phaseTimeoutMs));
+
+    QStringList topics;
+    for (int i = 0; i < count; ++i)
+        topics.append(words(random, 2));
+    for (const bool names : {false, true}) {
+        std::unique_ptr<QQuickItem> chips;
+        const char* made = names ? "a row of name chips made" : "a row of topic chips made";
+        phases.append(measure(made,
+                              [&] {
+                                  chips = host.make(names ? "import QtQuick\nimport Tanvo.Views.MeetingDetail\n"
+                                                            "ContinuityChipSection { width: 900; title: \"Attendees\"; symbol: \"person.fill\" }"
+                                                          : "import QtQuick\nimport Tanvo.Views.MeetingDetail\nFlowChips { width: 900 }");
+                                  if (chips)
+                                      chips->setProperty(names ? "texts" : "topics", names ? people : topics);
+                              },
+                              [&] { return chips && chips->height() > 0; }, phaseTimeoutMs));
+        QQuickItem* more = chips ? test::findItem(chips.get(), QStringLiteral("moreChipsButton")) : nullptr;
+        const qreal before = chips ? chips->height() : 0;
+        phases.append(measure(names ? "\"+N more\" of the name chips" : "\"+N more\" of the topic chips", [&] { click(more); },
+                              [&] { return !more || chips->height() > before; }, phaseTimeoutMs));
+        chips.reset();
+        runFor(200);
+    }
+
+    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), std::nullopt, QString(), QStringLiteral("0EA5E9"),
+                                 QStringLiteral("folder.fill"));
+    QList<ProjectDecision> decisions(count);
+    QList<ProjectRisk> risks(count);
+    for (int i = 0; i < count; ++i) {
+        decisions[i].summary = QStringLiteral("Decision %1: ").arg(i) + words(random, 12);
+        decisions[i].rationale = words(random, 8);
+        decisions[i].madeAt = Dates::now().addSecs(-60 * i);
+        risks[i].title = QStringLiteral("Risk %1: ").arg(i) + words(random, 10);
+        risks[i].details = words(random, 16);
+        risks[i].owner = QStringLiteral("Dana Kim");
+    }
+    project->setManualDecisions(decisions);
+    project->setRisks(risks);
+    fixture.context().insert(project);
+    fixture.context().save();
+    const auto tab = [&](const char* name) {
+        if (QQuickItem* view = host.detail())
+            view->property("viewModel").value<QObject*>()->setProperty("selectedTab", QString::fromLatin1(name));
+    };
+    phases.append(measure("project opened on its Overview", [&] { host.showProject(project->id()); },
+                          [&] { return host.shown(QStringLiteral("projectTabBar")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Decisions tab opened", [&] { tab("decisions"); },
+                          [&] { return host.shown(QStringLiteral("decisionSummary")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a decision's menu opened", [&] { click(host.shown(QStringLiteral("decisionMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("deleteDecisionItem")) != nullptr; }, phaseTimeoutMs));
+    if (QQuickItem* item = host.inOverlay(QStringLiteral("deleteDecisionItem")))
+        QMetaObject::invokeMethod(item->property("menu").value<QObject*>(), "close");
+    phases.append(measure("Risks tab opened", [&] { tab("risks"); },
+                          [&] { return host.shown(QStringLiteral("riskTitle")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a risk's menu opened", [&] { click(host.shown(QStringLiteral("riskMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("closeOrReopenItem")) != nullptr; }, phaseTimeoutMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -400,6 +512,8 @@ int main(int argc, char** argv)
             manySpeakers(fixture, host, 50'000 / scale);
         if (runs("action-items"))
             longActionItems(fixture, host, 20, 100'000 / scale);
+        if (runs("pickers"))
+            pickersAndChips(fixture, host, 10'000 / scale);
     }
     return 0;
 }

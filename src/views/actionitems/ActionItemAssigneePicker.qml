@@ -55,7 +55,7 @@ Column {
 
     Column {
         objectName: "noAttendees"
-        visible: picker.viewModel.attendees.length === 0
+        visible: !picker.viewModel.hasAttendees
         width: parent.width
         spacing: 8
         Row {
@@ -105,67 +105,81 @@ Column {
         }
     }
 
-    ScrollView {
+    // Only the rows in view are made: a meeting may list thousands of attendees. Tab reaches the
+    // rows made; Up and Down move to the row before or after, which the list scrolls into view.
+    ListView {
+        id: attendeeList
         objectName: "attendeeList"
-        visible: picker.viewModel.attendees.length > 0
+        visible: picker.viewModel.hasAttendees
         width: parent.width
-        height: Math.min(attendeeColumn.implicitHeight, 220)
-        contentWidth: availableWidth
+        height: Math.min(contentHeight, 220)
         clip: true
-        Column {
-            id: attendeeColumn
-            width: parent.width
-            spacing: 2
-            Repeater {
-                model: picker.viewModel.attendees
-                delegate: AbstractButton {
-                    id: attendee
-                    required property var modelData
-                    required property int index
-                    objectName: "attendeeRow"
-                    width: attendeeColumn.width
-                    leftPadding: 6
-                    rightPadding: 6
-                    topPadding: 5
-                    bottomPadding: 5
-                    onClicked: picker.viewModel.chooseAttendee(attendee.index)
-                    contentItem: Row {
-                        spacing: 8
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: attendee.modelData.isCurrent ? "checkmark.circle.fill" : "person.crop.circle"
-                            size: 14
-                            color: attendee.modelData.isCurrent ? picker.offeredColor : Theme.secondaryLabel
-                        }
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 1
-                            Text {
-                                objectName: "attendeeName"
-                                text: attendee.modelData.name
-                                textFormat: Text.PlainText
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 13
-                                font.weight: attendee.modelData.isCurrent ? Font.DemiBold : Font.Normal
-                                color: Theme.label
-                            }
-                            Text {
-                                visible: attendee.modelData.email.length > 0
-                                text: attendee.modelData.email
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.fontCaption2
-                                color: Theme.secondaryLabel
-                            }
-                        }
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        model: picker.viewModel.attendees
+        ScrollBar.vertical: ThemedScrollBar {}
+
+        function focusRow(row) {
+            if (row < 0 || row >= attendeeList.count)
+                return
+            attendeeList.positionViewAtIndex(row, ListView.Contain)
+            const next = attendeeList.itemAtIndex(row)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
+
+        delegate: AbstractButton {
+            id: attendee
+            required property string name
+            required property string email
+            required property bool isCurrent
+            required property int index
+            objectName: "attendeeRow"
+            width: ListView.view.width
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 5
+            bottomPadding: 5
+            onClicked: picker.viewModel.chooseAttendee(attendee.index)
+            Keys.onUpPressed: attendeeList.focusRow(attendee.index - 1)
+            Keys.onDownPressed: attendeeList.focusRow(attendee.index + 1)
+            Keys.onReturnPressed: picker.viewModel.chooseAttendee(attendee.index)
+            Keys.onEnterPressed: picker.viewModel.chooseAttendee(attendee.index)
+            contentItem: Row {
+                spacing: 8
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: attendee.isCurrent ? "checkmark.circle.fill" : "person.crop.circle"
+                    size: 14
+                    color: attendee.isCurrent ? picker.offeredColor : Theme.secondaryLabel
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        objectName: "attendeeName"
+                        text: attendee.name
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: attendee.isCurrent ? Font.DemiBold : Font.Normal
+                        color: Theme.label
                     }
-                    background: Rectangle {
-                        radius: 6
-                        color: attendee.modelData.isCurrent ? Theme.alpha(picker.offeredColor, 0.12) : "transparent"
+                    Text {
+                        visible: attendee.email.length > 0
+                        text: attendee.email
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontCaption2
+                        color: Theme.secondaryLabel
                     }
                 }
+            }
+            background: Rectangle {
+                radius: 6
+                color: attendee.isCurrent ? Theme.alpha(picker.offeredColor, 0.12) : "transparent"
             }
         }
     }

@@ -217,8 +217,8 @@ void MacActionItemRowViewModel::refresh()
     bool changed = item != m_item;
     m_item = std::move(item);
     m_lookedUpAt = Dates::now();
-    m_attendees = m_meeting && m_item ? m_meeting->assignableAttendees(isLikelyPersonName) : QList<MeetingAssignee>();
     changed = updateShown() || changed;
+    updateAttendees();
     // Told only of a change: each notice makes the row read every property again and make its
     // chips anew.
     if (changed)
@@ -243,7 +243,6 @@ bool MacActionItemRowViewModel::updateShown()
     next.contextClientName = m_meeting ? m_meeting->clientName() : QString();
     next.contextClientColor = colorFromHex(ActionItems::clientAccentHex(next.contextClientName));
     next.contextMeetingLabel = m_meeting ? meetingLabel(*m_meeting) : QString();
-    next.attendees = workedOutAttendees();
     if (next == m_shown)
         return false;
     m_shown = std::move(next);
@@ -391,6 +390,7 @@ void MacActionItemRowViewModel::setShowAssigneePopover(bool show)
     if (show == m_showAssigneePopover)
         return;
     m_showAssigneePopover = show;
+    updateAttendees();
     emit viewStateChanged();
 }
 
@@ -507,15 +507,21 @@ QString MacActionItemRowViewModel::currentAssignee() const
     return m_item ? trimmedOrEmpty(m_item->assignee) : QString();
 }
 
-QVariantList MacActionItemRowViewModel::workedOutAttendees() const
+void MacActionItemRowViewModel::updateAttendees()
 {
+    const bool hadAttendees = hasAttendees();
+    m_attendees = m_showAssigneePopover && m_meeting && m_item ? m_meeting->assignableAttendees(isLikelyPersonName)
+                                                               : QList<MeetingAssignee>();
     const QString current = currentAssignee();
-    QVariantList list;
-    for (const MeetingAssignee& person : m_attendees)
-        list.append(QVariantMap{{QStringLiteral("name"), person.name},
+    QList<QVariantMap> rows;
+    rows.reserve(m_attendees.size());
+    for (const MeetingAssignee& person : std::as_const(m_attendees))
+        rows.append(QVariantMap{{QStringLiteral("name"), person.name},
                                 {QStringLiteral("email"), person.email},
                                 {QStringLiteral("isCurrent"), person.name == current}});
-    return list;
+    m_attendeeRows.setRows(rows);
+    if (hasAttendees() != hadAttendees)
+        emit attendeesChanged();
 }
 
 bool MacActionItemRowViewModel::canSaveTypedAssignee() const

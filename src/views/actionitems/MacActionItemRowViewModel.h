@@ -13,6 +13,7 @@
 // its properties are set. Main thread.
 
 #include "models/MeetingValueRecords.h"
+#include "views/shared/KeyedRowsModel.h"
 
 #include <QColor>
 #include <QDate>
@@ -80,8 +81,11 @@ class MacActionItemRowViewModel : public QObject, public QQmlParserStatus {
 
     // The assignee picker.
     Q_PROPERTY(QString currentAssignee READ currentAssignee NOTIFY itemChanged)
-    // Each: "name", "email", "isCurrent".
-    Q_PROPERTY(QVariantList attendees READ attendees NOTIFY itemChanged)
+    // The meeting's attendees to pick from, rows of "name", "email", "isCurrent": filled while the
+    // picker shows and empty otherwise, since a meeting may list thousands and every row of its
+    // action items would hold them all.
+    Q_PROPERTY(KeyedRowsModel* attendees READ attendees CONSTANT)
+    Q_PROPERTY(bool hasAttendees READ hasAttendees NOTIFY attendeesChanged)
     Q_PROPERTY(bool canSaveTypedAssignee READ canSaveTypedAssignee NOTIFY draftAssigneeChanged)
 
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
@@ -140,7 +144,8 @@ public:
     bool showsHoverBar() const;
 
     QString currentAssignee() const;
-    QVariantList attendees() const { return m_shown.attendees; }
+    KeyedRowsModel* attendees() { return &m_attendeeRows; }
+    bool hasAttendees() const { return !m_attendees.isEmpty(); }
     bool canSaveTypedAssignee() const;
 
     QString errorMessage() const { return m_errorMessage; }
@@ -192,6 +197,7 @@ signals:
     void draftDescriptionChanged();
     void draftAssigneeChanged();
     void errorMessageChanged();
+    void attendeesChanged();
 
 private:
     // What the row shows beside the item itself, as worked out from the last lookup.
@@ -202,7 +208,6 @@ private:
         QString contextClientName;
         QColor contextClientColor;
         QString contextMeetingLabel;
-        QVariantList attendees;
         bool operator==(const Shown&) const = default;
     };
 
@@ -211,7 +216,8 @@ private:
     // Works out `m_shown` again; true when it changed.
     bool updateShown();
     QVariantList workedOutChips() const;
-    QVariantList workedOutAttendees() const;
+    // Reads the attendees again while the picker shows; forgets them when it does not.
+    void updateAttendees();
     void recordsSaved(const QString& typeName, const SavedRecords& records);
     std::optional<ActionItem> lookUp() const;
     // Makes an operation's edit of the meeting, looks the item up again, then saves the edit (a
@@ -233,6 +239,7 @@ private:
     QColor m_accent;
     std::optional<ActionItem> m_item;
     QList<MeetingAssignee> m_attendees;
+    KeyedRowsModel m_attendeeRows{{"name", "email", "isCurrent"}, "name"};
     QDateTime m_lookedUpAt;
     Shown m_shown;
     // Between QML's classBegin and componentComplete: nothing is read or looked up yet.

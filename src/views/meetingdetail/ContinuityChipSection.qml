@@ -3,7 +3,7 @@ import QtQuick
 import Tanvo.Views
 
 // A small label over a wrapping flow of chips, one per text: topic chips, or person chips when
-// a symbol is given.
+// a symbol is given. The first ones show, with "+N more" for the next.
 Column {
     id: section
     property string title
@@ -35,19 +35,28 @@ Column {
         font.pixelSize: Theme.fontCaption
         color: section.emptyColor
     }
+    // The first chips, and "+N more" for the next ones: an answer may name thousands.
+    ChipsShown {
+        id: chipsShown
+        texts: section.texts
+    }
     FlowLayout {
         visible: section.texts.length > 0
         width: section.width
         spacing: section.chipSpacing
         lineSpacing: 4
         Repeater {
-            model: section.texts
+            model: chipsShown.shown
             delegate: ContinuityChip {
                 required property string modelData
                 text: modelData
                 symbol: section.symbol
                 tint: section.tint
             }
+        }
+        MoreChipsButton {
+            chips: chipsShown
+            tint: section.tint
         }
     }
 }

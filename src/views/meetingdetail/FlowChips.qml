@@ -11,8 +11,13 @@ FlowLayout {
     spacing: 8
     lineSpacing: 8
 
+    // The first topics, and "+N more" for the next ones: an answer may name thousands.
+    ChipsShown {
+        id: chipsShown
+        texts: chips.topics
+    }
     Repeater {
-        model: chips.topics
+        model: chipsShown.shown
         delegate: Rectangle {
             id: chip
             required property string modelData
@@ -35,5 +40,9 @@ FlowLayout {
                 color: Theme.label
             }
         }
+    }
+    MoreChipsButton {
+        chips: chipsShown
+        tint: Theme.amber
     }
 }

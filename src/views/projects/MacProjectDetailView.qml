@@ -104,11 +104,11 @@ Rectangle {
     }
     Component {
         id: decisionsTab
-        ProjectDecisionsTab { viewModel: detailModel }
+        ProjectDecisionsTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: risksTab
-        ProjectRisksTab { viewModel: detailModel }
+        ProjectRisksTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: milestonesTab

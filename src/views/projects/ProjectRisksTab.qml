@@ -6,10 +6,13 @@ import Tanvo.Views
 import Tanvo.Views.Projects
 
 // The project's risks and issues in the order they were added, each opened in the editor or
-// moved to another status from its menu.
+// moved to another status from its menu. Only the rows in the page's view are made, and a row's
+// menu when it opens; Up and Down move from a row to the one before or after.
 Column {
     id: tab
     required property MacProjectDetailViewModel viewModel
+    // The page's Flickable, which scrolls this tab with the rest of the page.
+    property Flickable flickable
     readonly property color tint: Theme.fromHex(tab.viewModel.colorHex)
     spacing: 14
 
@@ -28,10 +31,16 @@ Column {
         title: "No Risks Tracked"
         message: "Capture project risks with severity, owner, and mitigation plans."
     }
-    Repeater {
+    NestedListView {
+        id: riskList
+        objectName: "riskList"
+        width: tab.width
+        spacing: tab.spacing
+        flickable: tab.flickable
         model: tab.viewModel.riskRows
         delegate: Rectangle {
             id: riskCard
+            required property int index
             required property string riskID
             required property string title
             required property string details
@@ -48,6 +57,15 @@ Column {
             implicitHeight: riskContent.implicitHeight + 24
             radius: 10
             color: Theme.cardBackground
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(riskCard)
+            // The keyboard's way into this row from the one before or after it.
+            function takeFocus() {
+                riskMainButton.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+            Keys.onUpPressed: riskList.focusRow(riskCard.index - 1, -1)
+            Keys.onDownPressed: riskList.focusRow(riskCard.index + 1, 1)
             RowLayout {
                 id: riskContent
                 x: 12
@@ -74,6 +92,7 @@ Column {
                     }
                 }
                 AbstractButton {
+                    id: riskMainButton
                     objectName: "riskMainButton"
                     Layout.fillWidth: true
                     onClicked: tab.viewModel.editRisk(riskCard.riskID)
@@ -124,46 +143,46 @@ Column {
                         Icon { name: "chevron.right"; size: Theme.fontCaption; color: Theme.tertiaryLabel }
                     }
                 }
-                AbstractButton {
-                    id: riskMenuButton
+                RowActionsButton {
                     objectName: "riskMenuButton"
                     Layout.alignment: Qt.AlignTop
-                    padding: 4
-                    onClicked: riskMenu.popup(riskMenuButton, 0, riskMenuButton.height + 2)
-                    contentItem: Icon { name: "ellipsis.circle"; color: Theme.secondaryLabel }
-                    MacMenu {
-                        id: riskMenu
-                        objectName: "riskMenu"
-                        ProjectMenuItem {
-                            objectName: "closeOrReopenItem"
-                            text: riskCard.isClosed ? "Reopen" : "Mark as Closed"
-                            symbol: riskCard.isClosed ? "arrow.uturn.backward.circle" : "checkmark.circle.fill"
-                            onTriggered: tab.viewModel.setRiskStatus(riskCard.riskID, riskCard.isClosed ? "open" : "closed")
-                        }
-                        MenuSeparator {}
-                        Instantiator {
-                            model: riskCard.statusChoices
-                            delegate: ProjectMenuItem {
-                                required property var modelData
-                                objectName: "riskStatusItem"
-                                text: modelData.title
-                                onTriggered: tab.viewModel.setRiskStatus(riskCard.riskID, modelData.raw)
+                    side: 22
+                    symbolSize: Theme.fontBody
+                    menu: Component {
+                        MacMenu {
+                            id: riskMenu
+                            objectName: "riskMenu"
+                            ProjectMenuItem {
+                                objectName: "closeOrReopenItem"
+                                text: riskCard.isClosed ? "Reopen" : "Mark as Closed"
+                                symbol: riskCard.isClosed ? "arrow.uturn.backward.circle" : "checkmark.circle.fill"
+                                onTriggered: tab.viewModel.setRiskStatus(riskCard.riskID, riskCard.isClosed ? "open" : "closed")
                             }
-                            onObjectAdded: function(index, object) { riskMenu.insertItem(index + 2, object) }
-                            onObjectRemoved: function(index, object) { riskMenu.removeItem(object) }
-                        }
-                        MenuSeparator {}
-                        ProjectMenuItem {
-                            text: "Edit…"
-                            symbol: "pencil"
-                            onTriggered: tab.viewModel.editRisk(riskCard.riskID)
-                        }
-                        ProjectMenuItem {
-                            objectName: "deleteRiskItem"
-                            text: "Delete"
-                            symbol: "trash"
-                            isDestructive: true
-                            onTriggered: tab.viewModel.deleteRisk(riskCard.riskID)
+                            MenuSeparator {}
+                            Instantiator {
+                                model: riskCard.statusChoices
+                                delegate: ProjectMenuItem {
+                                    required property var modelData
+                                    objectName: "riskStatusItem"
+                                    text: modelData.title
+                                    onTriggered: tab.viewModel.setRiskStatus(riskCard.riskID, modelData.raw)
+                                }
+                                onObjectAdded: function(index, object) { riskMenu.insertItem(index + 2, object) }
+                                onObjectRemoved: function(index, object) { riskMenu.removeItem(object) }
+                            }
+                            MenuSeparator {}
+                            ProjectMenuItem {
+                                text: "Edit…"
+                                symbol: "pencil"
+                                onTriggered: tab.viewModel.editRisk(riskCard.riskID)
+                            }
+                            ProjectMenuItem {
+                                objectName: "deleteRiskItem"
+                                text: "Delete"
+                                symbol: "trash"
+                                isDestructive: true
+                                onTriggered: tab.viewModel.deleteRisk(riskCard.riskID)
+                            }
                         }
                     }
                 }

@@ -87,6 +87,22 @@ Item {
         function onHeightChanged() { nested.place() }
     }
 
+    // Gives the keyboard to the row at `row`, or, when that row takes none (a header), to the next
+    // one on in the direction of `step` (1 or -1); for the Up and Down keys of a row. A row takes
+    // it through its `takeFocus()`, true when it took it. The rows next to the one the keyboard is
+    // on are made already (they are within `cacheBuffer`), and the row reached is scrolled into
+    // view as a control that takes the keyboard is. False when no row took it.
+    function focusRow(row, step) {
+        for (let at = row; at >= 0 && at < list.count; at += step) {
+            const item = list.itemAtIndex(at)
+            if (!item)
+                return false
+            if (item.takeFocus && item.takeFocus())
+                return true
+        }
+        return false
+    }
+
     ListView {
         id: list
         y: nested.viewTop
@@ -95,6 +111,9 @@ Item {
         interactive: false
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 200
+        // A row brought into view (one the keyboard reaches) is brought there by scrolling the
+        // page, which this list follows (ScrollIntoView).
+        readonly property bool followsPage: true
         onOriginYChanged: nested.follow()
         onContentHeightChanged: {
             nested.follow()

@@ -60,6 +60,10 @@ void reveal(QQuickItem* item, double margin)
     for (QQuickItem* ancestor = item->parentItem(); ancestor; below = ancestor, ancestor = ancestor->parentItem()) {
         if (!ancestor->inherits("QQuickFlickable") || ancestor->width() <= 0 || ancestor->height() <= 0)
             continue;
+        // A list whose position follows the page around it (NestedListView's) moves when the
+        // page does: the page is scrolled instead.
+        if (ancestor->property("followsPage").toBool())
+            continue;
         // What the flickable lays over its content (a scroll bar, a pinned header) does not move.
         if (below != ancestor->property("contentItem").value<QQuickItem*>())
             continue;

@@ -5,6 +5,8 @@
 // item inside its viewport, with `margin` pixels around it where there is room. An item larger
 // than a viewport that already covers it stays where it is (a long text editor keeps its place);
 // one that does not shows its leading edge. No ancestor scrolls past the ends of its content.
+// A flickable whose `followsPage` property is true (the list of a NestedListView, placed by the
+// page it lies in) is left to the page.
 // Main thread.
 
 class QQuickItem;

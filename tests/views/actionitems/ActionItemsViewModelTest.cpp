@@ -844,21 +844,25 @@ TEST(ActionItemRow, AssigneesFromAttendeesAndTypedNames)
     auto& row = fixture.row;
     const auto names = [&] {
         QStringList list;
-        for (const QVariant& person : row.attendees()) {
-            const QVariantMap map = person.toMap();
-            list.append(map.value(QStringLiteral("name")).toString() + (map.value(QStringLiteral("isCurrent")).toBool() ? "*" : ""));
-        }
+        for (const QVariantMap& person : row.attendees()->rows())
+            list.append(person.value(QStringLiteral("name")).toString() + (person.value(QStringLiteral("isCurrent")).toBool() ? "*" : ""));
         return list;
     };
-    EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bo Chen"}));
-    EXPECT_EQ(row.attendees().front().toMap().value(QStringLiteral("email")).toString(), QStringLiteral("ann@example.com"));
+    // Read while the picker shows only: every row of a meeting of thousands would hold them all.
+    EXPECT_FALSE(row.hasAttendees());
+    EXPECT_EQ(names(), QStringList());
 
     row.openAssigneePicker();
     EXPECT_TRUE(row.showAssigneePopover());
     EXPECT_TRUE(row.showsHoverBar());
+    EXPECT_TRUE(row.hasAttendees());
+    EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bo Chen"}));
+    EXPECT_EQ(row.attendees()->get(0).value(QStringLiteral("email")).toString(), QStringLiteral("ann@example.com"));
     row.chooseAttendee(1);
     EXPECT_FALSE(row.showAssigneePopover());
+    EXPECT_FALSE(row.hasAttendees());
     EXPECT_EQ(fixture.stored()->assignee, QStringLiteral("Bo Chen"));
+    row.openAssigneePicker();
     EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bo Chen*"}));
     EXPECT_EQ(chipTexts(row), QStringList{"person.fill Bo Chen"});
     // Picking the current one again unassigns.

@@ -516,6 +516,61 @@ TEST(ActionItemsView, ALongDescriptionShowsItsFirstPartAndMoreOnRequest)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A meeting of 10,000 attendees: the assignee picker, opened by a click on the row's button,
+// makes the attendee rows in its view only; Tab goes into the list, Down moves from row to row
+// with the row reached kept in view, and Return assigns the person the keyboard is on.
+TEST(ActionItemsView, TheAssigneePickerOfTenThousandAttendeesMakesTheRowsInView)
+{
+    PageData data;
+    QStringList people;
+    for (int person = 0; person < 10'000; ++person)
+        people.append(QStringLiteral("Attendee %1").arg(person));
+    data.review->setParticipantsString(people.join(QStringLiteral(", ")));
+    data.context().save();
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    const QString description = QStringLiteral("Book the venue for the offsite");
+    ASSERT_TRUE(waitUntil([&] { return rowOf(view, description) != nullptr; }));
+    QQuickItem* row = rowOf(view, description);
+    auto* rowModel = qvariant_cast<MacActionItemRowViewModel*>(row->property("viewModel"));
+    ASSERT_TRUE(rowModel);
+    EXPECT_EQ(rowModel->attendees()->count(), 0) << "no row holds the attendees until its picker opens";
+
+    qml.hover(row);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(row, QStringLiteral("assigneeButton")) != nullptr; }));
+    qml.click(visibleItem(row, QStringLiteral("assigneeButton")));
+    QQuickItem* popups = qml.window.contentItem();
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (list = visibleItem(popups, QStringLiteral("attendeeList"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return withText(popups, QStringLiteral("attendeeName"), QStringLiteral("Attendee 0")) != nullptr; }));
+    EXPECT_EQ(list->property("count").toInt(), 10'000);
+    EXPECT_LT(findItems(popups, QStringLiteral("attendeeRow")).size(), 60) << "only the rows in view are made";
+
+    const auto focusedName = [&] {
+        QQuickItem* focused = qml.window.activeFocusItem();
+        return focused && focused->objectName() == u"attendeeRow" ? focused->property("name").toString() : QString();
+    };
+    const auto inView = [&](QQuickItem* item) {
+        const QRectF box = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+    };
+    QTest::keyClick(&qml.window, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == u"Attendee 0"; })) << focusedName().toStdString();
+    for (int step = 1; step <= 40; ++step) {
+        QTest::keyClick(&qml.window, Qt::Key_Down);
+        ASSERT_EQ(focusedName(), QStringLiteral("Attendee %1").arg(step));
+        ASSERT_TRUE(inView(qml.window.activeFocusItem())) << step;
+    }
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(), QStringLiteral("Attendee 39"));
+    EXPECT_LT(findItems(popups, QStringLiteral("attendeeRow")).size(), 60);
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !rowModel->showAssigneePopover(); }));
+    EXPECT_EQ(data.review->actionItems().at(1).assignee, std::optional<QString>(QStringLiteral("Attendee 39")));
+    EXPECT_EQ(rowModel->attendees()->count(), 0) << "a closed picker lets its attendees go";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ActionItemsView, DeleteConfirmationAndEditing)
 {
     PageData data;

@@ -367,6 +367,67 @@ TEST_F(LongListsTest, SmartPrepListsMakeTheRowsInView)
 // A transcript whose every turn names a new speaker: the editor makes the turns in view, one
 // speaker menu serves them all and makes only the names in its view, and the name chosen in the
 // menu of a turn scrolled into view goes to that turn alone and is saved.
+// A row of chips of 10,000 topics or names (the brief's recurring topics, a comparison's people)
+// lays out its first chips and "+N more"; a click on it, or Space once Tab has reached it, lays out
+// the next batch, until every chip shows.
+TEST_F(LongListsTest, ChipRowsShowTheirFirstChipsAndMoreOnRequest)
+{
+    struct ChipCase {
+        const char* source;
+        const char* textsProperty;
+        const char* chipName;
+        const char* textName;
+    };
+    const ChipCase cases[] = {
+        {"FlowChips { width: 900 }", "topics", "prepTopicChip", "prepTopicText"},
+        {"ContinuityChipSection { width: 900; title: \"People\"; symbol: \"person.fill\" }", "texts", "continuityChip", "chipText"},
+    };
+    QStringList texts;
+    for (int i = 0; i < 10'000; ++i)
+        texts.append(QStringLiteral("Person %1").arg(i));
+    for (const ChipCase& chipCase : cases) {
+        SCOPED_TRACE(chipCase.source);
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.MeetingDetail\n"
+                                     "Item {\n    Item { objectName: \"before\"; activeFocusOnTab: true; width: 10; height: 10 }\n    ")
+                              + chipCase.source + "\n}",
+                          QUrl(QStringLiteral("qrc:/chipstest.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(root);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(1100, 900));
+        QQuickItem* chips = root->childItems().at(1);
+        chips->setY(20);
+        chips->setProperty(chipCase.textsProperty, texts);
+        const auto made = [&] { return test::findItems(chips, QString::fromLatin1(chipCase.chipName)).size(); };
+        QQuickItem* more = test::findItem(chips, QStringLiteral("moreChipsButton"));
+        ASSERT_TRUE(more);
+        const auto moreText = [&] { return test::findItem(more, QStringLiteral("moreChipsText"))->property("text").toString(); };
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 24; }, 5000)) << made();
+        EXPECT_TRUE(more->isVisible());
+        EXPECT_EQ(moreText(), QStringLiteral("+9,976 more"));
+        EXPECT_EQ(test::textsOf(test::findItems(chips, QString::fromLatin1(chipCase.textName))).value(23), QStringLiteral("Person 23"));
+
+        test::clickItem(window, more);
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 224; }, 5000)) << made();
+        EXPECT_EQ(moreText(), QStringLiteral("+9,776 more"));
+        // From the keyboard: Tab reaches "+N more" after the chips, Space shows more.
+        test::findItem(root.get(), QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        ASSERT_EQ(window.activeFocusItem(), more);
+        QTest::keyClick(&window, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 424; }, 5000)) << made();
+        // Every chip can be reached: a shorter list shows whole once its rest is asked for.
+        chips->setProperty(chipCase.textsProperty, texts.mid(0, 500));
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 424; }, 5000));
+        EXPECT_EQ(moreText(), QStringLiteral("+76 more"));
+        QTest::keyClick(&window, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 500; }, 5000)) << made();
+        EXPECT_FALSE(more->isVisible());
+    }
+}
+
 TEST_F(LongListsTest, TheSpeakerMenuOfATurnInViewNamesThatTurn)
 {
     QStringList blocks;

@@ -6,6 +6,7 @@
 #include "ProjectFixture.h"
 
 #include "BoundTheme.h"
+#include "ListScrolling.h"
 #include "ViewTestSupport.h"
 #include "analysis/reports/MacProjectIntelligenceService.h"
 #include "platform/DateFormat.h"
@@ -443,6 +444,142 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr); }, 5000));
     EXPECT_EQ(text(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("formTitle")), QStringLiteral("Edit Project"));
     screenshot(QStringLiteral("form-edit"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A project of 10,000 logged decisions and 10,000 risks: each tab makes only the rows in the
+// page's view and a row's menu when it is opened; the menu acts on its row. Tab goes from the
+// tab's header into the list and Down from row to row, each row reached scrolled into view.
+TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
+{
+    constexpr int rowCount = 10'000;
+    const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        QList<ProjectDecision> decisions(rowCount);
+        QList<ProjectRisk> risks(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            decisions[i].summary = QStringLiteral("Decision %1").arg(i);
+            decisions[i].madeAt = store.now.addSecs(-60 * i);
+            risks[i].title = QStringLiteral("Risk %1").arg(i);
+        }
+        p.setManualDecisions(decisions);
+        p.setRisks(risks);
+    });
+    QQuickItem* root = show("Item {\n"
+                            "    MacProjectDetailView { objectName: \"detail\"; anchors.fill: parent; projectID: \""
+                            + uuidText(project->id()).toUtf8() + "\" }\n"
+                            "    KeyboardFocusRing { anchors.fill: parent }\n"
+                            "}");
+    ASSERT_TRUE(root);
+    QQuickItem* view = findItem(root, QStringLiteral("detail"));
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    QQuickItem* windowRoot = qml.window.contentItem();
+    const auto sceneBox = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto inPage = [&](QQuickItem* item) {
+        const QRectF page = sceneBox(findItem(view, QStringLiteral("tabScroll")));
+        const QRectF box = sceneBox(item);
+        return box.top() >= page.top() - 0.5 && box.bottom() <= page.bottom() + 0.5;
+    };
+    const auto withText = [&](const QString& name, const QString& text) -> QQuickItem* {
+        for (QQuickItem* item : visibleItems(view, name)) {
+            if (item->property("text").toString() == text && inPage(item))
+                return item;
+        }
+        return nullptr;
+    };
+    constexpr qsizetype madeRowsBound = 200;
+    // The menus made by the rows' "…" buttons (each made on its button's first press).
+    const auto madeMenus = [&](const char* button, const char* menu) {
+        qsizetype count = 0;
+        for (QQuickItem* item : findItems(view, QString::fromLatin1(button)))
+            count += item->findChildren<QObject*>(QString::fromLatin1(menu)).size();
+        return count;
+    };
+
+    // Decisions.
+    model->setSelectedTab(QStringLiteral("decisions"));
+    const QString first = model->decisionRows()->get(1).value(QStringLiteral("summary")).toString();
+    ASSERT_TRUE(test::waitUntil([&] { return withText(QStringLiteral("decisionSummary"), first) != nullptr; }, 20000));
+    EXPECT_EQ(model->decisionRows()->count(), rowCount + 1) << "a header and every decision";
+    EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
+    EXPECT_EQ(madeMenus("decisionMenuButton", "decisionMenu"), 0) << "no menu before one opens";
+
+    // Tab from the header's button into the first row, Down through the rows.
+    QQuickItem* add = visibleItems(view, QStringLiteral("tabAddButton")).value(0);
+    ASSERT_TRUE(add);
+    add->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&qml.window, Qt::Key_Tab);
+    const auto focusedRow = [&] {
+        for (QQuickItem* item = qml.window.activeFocusItem(); item; item = item->parentItem()) {
+            if (item->property("decisionID").isValid() || item->property("riskID").isValid())
+                return item;
+        }
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    ASSERT_TRUE(focusedRow());
+    EXPECT_EQ(focusedRow()->property("summary").toString(), first);
+    for (int step = 1; step <= 40; ++step) {
+        QTest::keyClick(&qml.window, Qt::Key_Down);
+        ASSERT_TRUE(focusedRow()) << step;
+        ASSERT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(1 + step).value(QStringLiteral("summary")).toString());
+        ASSERT_TRUE(test::waitUntil([&] { return inPage(qml.window.activeFocusItem()); }, 5000)) << "row " << step << " in view";
+    }
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    EXPECT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(40).value(QStringLiteral("summary")).toString());
+    EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
+
+    // The menu of a row in view deletes that row's decision.
+    const QString doomed = model->decisionRows()->get(40).value(QStringLiteral("summary")).toString();
+    QQuickItem* doomedRow = focusedRow();
+    click(visibleItem(doomedRow, QStringLiteral("decisionMenuButton")));
+    QQuickItem* deleteItem = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (deleteItem = visibleItem(windowRoot, QStringLiteral("deleteDecisionItem"))) != nullptr; }, 5000));
+    EXPECT_EQ(madeMenus("decisionMenuButton", "decisionMenu"), 1);
+    click(deleteItem);
+    ASSERT_TRUE(test::waitUntil([&] { return model->decisionRows()->count() == rowCount; }, 10000));
+    const auto decisions = store.stored<Project>(project->id())->manualDecisions();
+    EXPECT_EQ(decisions.size(), rowCount - 1);
+    EXPECT_TRUE(std::none_of(decisions.begin(), decisions.end(), [&](const ProjectDecision& d) { return d.summary == doomed; }));
+
+    // Risks: wheeled down, the menu of a row that came into view closes that risk.
+    model->setSelectedTab(QStringLiteral("risks"));
+    const QString firstRisk = model->riskRows()->get(0).value(QStringLiteral("title")).toString();
+    ASSERT_TRUE(test::waitUntil([&] { return withText(QStringLiteral("riskTitle"), firstRisk) != nullptr; }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("riskRow")).size(), madeRowsBound);
+    QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    for (int notch = 0; notch < 30; ++notch) {
+        const qreal before = page->property("contentY").toReal();
+        wheelStep(qml.window, page, true);
+        QTest::qWaitFor([&] { return page->property("contentY").toReal() != before; }, 2000);
+    }
+    // A row in the middle of the page's view, far down the list.
+    QList<QQuickItem*> inView;
+    ASSERT_TRUE(test::waitUntil([&] {
+        inView.clear();
+        for (QQuickItem* row : visibleItems(view, QStringLiteral("riskRow"))) {
+            if (inPage(row))
+                inView.append(row);
+        }
+        return inView.size() >= 3;
+    }, 5000));
+    std::sort(inView.begin(), inView.end(), [](QQuickItem* a, QQuickItem* b) { return a->property("index").toInt() < b->property("index").toInt(); });
+    QQuickItem* riskRow = inView.at(inView.size() / 2);
+    const QString target = riskRow->property("title").toString();
+    EXPECT_GT(riskRow->property("index").toInt(), 10) << "the page was wheeled down";
+    EXPECT_EQ(target, model->riskRows()->get(riskRow->property("index").toInt()).value(QStringLiteral("title")).toString());
+    EXPECT_LT(findItems(view, QStringLiteral("riskRow")).size(), madeRowsBound);
+    EXPECT_EQ(madeMenus("riskMenuButton", "riskMenu"), 0);
+    click(visibleItem(riskRow, QStringLiteral("riskMenuButton")));
+    QQuickItem* closeItem = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (closeItem = visibleItem(windowRoot, QStringLiteral("closeOrReopenItem"))) != nullptr; }, 5000));
+    EXPECT_EQ(madeMenus("riskMenuButton", "riskMenu"), 1);
+    click(closeItem);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto risks = store.stored<Project>(project->id())->risks();
+        return std::any_of(risks.begin(), risks.end(), [&](const ProjectRisk& r) { return r.title == target && r.statusRaw == u"closed"; });
+    }, 10000));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
