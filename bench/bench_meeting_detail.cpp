@@ -28,6 +28,7 @@
 #include "meetingdetail/MeetingDetailFixture.h"
 #include "support/TestEnvironment.h"
 
+#include "analysis/EditLearningService.h"
 #include "models/MeetingValueRecords.h"
 #include "models/Project.h"
 #include "platform/Dates.h"
@@ -36,6 +37,7 @@
 #include "store/DataController.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -404,19 +406,24 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
     std::printf("\nA meeting of %d participants; chip rows of %d; a project of %d decisions and %d risks\n", count, count, count,
                 count);
 
+    // A person picked is told to the edit learning, as the application does.
+    EditLearningService learning(*fixture.models.defaults);
+    learning.setModelContext(&fixture.context());
+    EditLearningService::installShared(&learning);
     Phases phases;
     host.show(*meeting);
     runUntil([&] { return host.shown(QStringLiteral("tab_Action Items")) != nullptr; }, phaseTimeoutMs);
     runFor(300);
     phases.append(measure("Action Items tab opened", [&] { host.clickTab(QStringLiteral("Action Items")); },
                           [&] { return host.shown(QStringLiteral("itemDescription")) != nullptr; }, phaseTimeoutMs));
-    QObject* rowModel = nullptr;
+    // The row's model, gone with its row when the tab shows the list anew.
+    QPointer<QObject> rowModel;
     if (QQuickItem* row = host.shown(QStringLiteral("actionItemRow")))
         rowModel = row->property("viewModel").value<QObject*>();
-    phases.append(measure("an item's assignee picker opened", [&] { QMetaObject::invokeMethod(rowModel, "openAssigneePicker"); },
+    phases.append(measure("an item's assignee picker opened", [&] { if (rowModel) QMetaObject::invokeMethod(rowModel, "openAssigneePicker"); },
                           [&] { return host.inOverlay(QStringLiteral("attendeeRow")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("a person picked", [&] { click(host.inOverlay(QStringLiteral("attendeeRow"))); },
-                          [&] { return !rowModel->property("showAssigneePopover").toBool() && !fixture.context().hasChanges(); },
+                          [&] { return (!rowModel || !rowModel->property("showAssigneePopover").toBool()) && !fixture.context().hasChanges(); },
                           phaseTimeoutMs));
 
     QStringList topics;
@@ -474,6 +481,7 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
                           [&] { return host.shown(QStringLiteral("riskTitle")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("a risk's menu opened", [&] { click(host.shown(QStringLiteral("riskMenuButton"))); },
                           [&] { return host.inOverlay(QStringLiteral("closeOrReopenItem")) != nullptr; }, phaseTimeoutMs));
+    EditLearningService::installShared(nullptr);
 }
 
 }  // namespace

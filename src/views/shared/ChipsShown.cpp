@@ -55,9 +55,11 @@ void ChipsShown::update()
 {
     const qsizetype count = std::min<qsizetype>(m_texts.size(), qsizetype(m_firstCount) + qsizetype(m_opened) * m_moreCount);
     QStringList shown = m_texts.mid(0, count);
-    if (shown == m_shown)
+    // The same chips over a list of another length still change the "+N more".
+    if (shown == m_shown && m_shownHidden == hiddenCount())
         return;
     m_shown = std::move(shown);
+    m_shownHidden = hiddenCount();
     emit shownChanged();
 }
 

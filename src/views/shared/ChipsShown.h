@@ -59,6 +59,8 @@ private:
     int m_moreCount = defaultMoreCount;
     // How many "+N more" opened so far.
     int m_opened = 0;
+    // The hidden count last announced.
+    int m_shownHidden = 0;
 };
 
 }  // namespace tanvo
