@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -289,8 +290,13 @@ TEST_F(SheetsEscapeTest, EverySheetAndDialogClosesOnEscapeAsSoonAsItHasOpened)
         {"today: a draft", todayImports, "MacTodayView {}", [](const Clicks& c) { return c.click("quickActionComposeDraft"); },
          "composeSheetPopup"},
     };
-    for (const SheetCase& sheet : cases) {
-        SCOPED_TRACE(sheet.name);
-        openAndEscape(sheet);
+    // With TANVO_TEST_PART=k/n this process opens every n-th sheet from the k-th on: the build
+    // with the sanitizers runs the table as several processes (one of them all grew past 5 GB).
+    const QStringList part = qEnvironmentVariable("TANVO_TEST_PART").split(u'/');
+    const qsizetype parts = part.size() == 2 ? std::max(1, part[1].toInt()) : 1;
+    const qsizetype first = part.size() == 2 ? std::clamp<qsizetype>(part[0].toInt() - 1, 0, parts - 1) : 0;
+    for (qsizetype row = first; row < qsizetype(std::size(cases)); row += parts) {
+        SCOPED_TRACE(cases[row].name);
+        openAndEscape(cases[row]);
     }
 }
