@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QString>
 #include <QTimer>
@@ -114,6 +115,10 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs)
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What `deleteLater` left (a view taken off the screen) goes, as the application's own
+        // event loop deletes it: `processEvents` outside a running loop never does, so views
+        // replaced long ago went on following every save.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
