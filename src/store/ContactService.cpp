@@ -41,6 +41,8 @@ constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
 // slice of the main thread's time after which a part ends sooner: each part's save stays short
 // (a book of 10,000 cards matched and saved at once held the window for some 850 ms).
 constexpr qsizetype importPartPeople = 200;
+// The participants of a meeting made contacts per part by `syncMeetingParticipantsInParts`.
+constexpr qsizetype syncPartParticipants = 250;
 constexpr std::chrono::milliseconds importSlice{8};
 
 QString nameKey(const QString& name)
@@ -773,6 +775,7 @@ void ContactService::setModelContext(DataContext* context)
     if (m_context == context)
         return;
     m_context = context;
+    m_nameIndex.reset(context ? new ContactNameIndex(*context) : nullptr);
     emit modelContextChanged();
 }
 
@@ -813,20 +816,52 @@ bool ContactService::save(DataContext::Announcement announcement)
     }
 }
 
-std::shared_ptr<Contact> ContactService::findContactByName(const QString& name, DataContext* context)
+ContactNameIndex* ContactService::nameIndex()
+{
+    if (m_context && (!m_nameIndex || m_nameIndex->context() != m_context))
+        m_nameIndex = std::make_unique<ContactNameIndex>(*m_context);
+    return m_nameIndex.get();
+}
+
+QHash<QString, ContactNameIndex::Found> ContactService::contactsNamed(const QSet<QString>& keys, Loading loading, DataContext* context)
 {
     DataContext* used = context ? context : m_context;
-    if (!used)
+    if (!used || keys.isEmpty())
+        return {};
+    if (ContactNameIndex* index = used == m_context ? nameIndex() : nullptr; index && index->isReady()) {
+        QHash<QString, ContactNameIndex::Found> found = index->find(keys);
+        bool isComplete = true;
+        if (loading == Loading::records) {
+            try {
+                index->load(found);
+            } catch (const StoreError&) {
+                isComplete = false;
+            }
+            isComplete = isComplete && std::all_of(found.cbegin(), found.cend(), [](const auto& one) { return one.contact != nullptr; });
+        }
+        // A row gone from the store under the index (another connection) is read as a fetch
+        // of every contact reads it.
+        if (isComplete)
+            return found;
+    }
+    QHash<QString, ContactNameIndex::Found> found;
+    for (const auto& contact : fetchAll<Contact>(*used)) {
+        const QString key = nameKey(contact->name());
+        if (keys.contains(key) && !found.contains(key))
+            found.insert(key, {contact, contact->rowId(), contact->email(), contact->lastMeetingAt()});
+    }
+    return found;
+}
+
+std::shared_ptr<Contact> ContactService::findContactByName(const QString& name, DataContext* context)
+{
+    if (!context && !m_context)
         return nullptr;
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         return nullptr;
     const QString key = nameKey(trimmed);
-    for (const auto& contact : fetchAll<Contact>(*used)) {
-        if (nameKey(contact->name()) == key)
-            return contact;
-    }
-    return nullptr;
+    return contactsNamed({key}, Loading::records, context).value(key).contact;
 }
 
 std::shared_ptr<Contact> ContactService::findOrCreateContact(const QString& name, const std::optional<QString>& email,
@@ -850,6 +885,90 @@ std::shared_ptr<Contact> ContactService::findOrCreateContact(const QString& name
     return contact;
 }
 
+struct ContactService::ParticipantVisit {
+    // Trimmed.
+    QString name;
+    QString key;
+    // The meeting's entry for the participant, when it has one.
+    std::optional<QString> email;
+    QString source;
+    QDateTime date;
+};
+
+QList<ContactService::ParticipantVisit> ContactService::visitsOf(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    QList<ParticipantVisit> visits;
+    for (const auto& meeting : meetings) {
+        const TextMap emails = meeting->attendeeEmails();
+        const QString source = sourceFor(*meeting);
+        const QDateTime date = meeting->date();
+        for (const QString& participant : meeting->participants()) {
+            QString name = Text::trimmed(participant);
+            if (name.isEmpty())
+                continue;
+            QString key = nameKey(name);
+            auto email = emails.contains(participant) ? std::optional(emails.value(participant)) : std::nullopt;
+            visits.append({std::move(name), std::move(key), std::move(email), source, date});
+        }
+    }
+    return visits;
+}
+
+void ContactService::recordVisits(const QList<ParticipantVisit>& visits, qsizetype begin, qsizetype end, const QDateTime& now)
+{
+    // A meeting ahead has not been met yet.
+    const auto raisesDate = [&now](const QDateTime& date, const std::optional<QDateTime>& last) {
+        return Meeting::isHeldBy(date, now) && (!last || date > *last);
+    };
+    QSet<QString> keys;
+    for (qsizetype i = begin; i < end; ++i)
+        keys.insert(visits[i].key);
+    QHash<QString, ContactNameIndex::Found> found = contactsNamed(keys, Loading::valuesOnly);
+    // Only the stored contacts that a visit may change are read, together: their stored address
+    // and date tell (a contact's date only rises here, so one the stored date keeps is kept).
+    QHash<QString, ContactNameIndex::Found> changing;
+    for (qsizetype i = begin; i < end; ++i) {
+        const ParticipantVisit& visit = visits[i];
+        const auto known = found.constFind(visit.key);
+        if (known == found.cend() || known->contact || changing.contains(visit.key))
+            continue;
+        if ((visit.email && !visit.email->isEmpty() && known->email.isEmpty()) || raisesDate(visit.date, known->lastMeetingAt))
+            changing.insert(visit.key, *known);
+    }
+    if (!changing.isEmpty()) {
+        try {
+            if (ContactNameIndex* index = nameIndex())
+                index->load(changing);
+        } catch (const StoreError&) {
+        }
+        for (auto it = changing.cbegin(); it != changing.cend(); ++it) {
+            // Gone from the store meanwhile: made again, as a fetch of every contact would not
+            // find it either.
+            if (it->contact)
+                found[it.key()].contact = it->contact;
+            else
+                found.remove(it.key());
+        }
+    }
+    for (qsizetype i = begin; i < end; ++i) {
+        const ParticipantVisit& visit = visits[i];
+        auto known = found.find(visit.key);
+        if (known == found.end()) {
+            auto contact = Contact::create(visit.name, visit.email.value_or(QString()), QString(), QString(), visit.source);
+            m_context->insert(contact);
+            known = found.insert(visit.key, {contact, 0, contact->email(), contact->lastMeetingAt()});
+        } else if (!known->contact) {
+            // Neither its address nor its date changes.
+            continue;
+        } else if (visit.email && !visit.email->isEmpty() && known->contact->email().isEmpty()) {
+            known->contact->setEmail(*visit.email);
+            known->contact->setUpdatedAt(Dates::now());
+        }
+        if (raisesDate(visit.date, known->contact->lastMeetingAt()))
+            known->contact->setLastMeetingAt(visit.date);
+    }
+}
+
 void ContactService::syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting)
 {
     syncMeetingParticipants(QList<std::shared_ptr<Meeting>>{meeting});
@@ -859,69 +978,71 @@ void ContactService::syncMeetingParticipants(const QList<std::shared_ptr<Meeting
 {
     if (!m_context)
         return;
-    // The contacts are looked up by name once, not once per participant.
-    QHash<QString, std::shared_ptr<Contact>> index;
-    for (const auto& contact : fetchAll<Contact>(*m_context)) {
-        const QString key = nameKey(contact->name());
-        if (!index.contains(key))
-            index.insert(key, contact);
-    }
-    const QDateTime now = Dates::now();
-    for (const auto& meeting : meetings) {
-        const TextMap emails = meeting->attendeeEmails();
-        for (const QString& participant : meeting->participants()) {
-            const QString name = Text::trimmed(participant);
-            if (name.isEmpty())
-                continue;
-            const auto email = emails.contains(participant) ? std::optional(emails.value(participant)) : std::nullopt;
-            std::shared_ptr<Contact> contact = index.value(nameKey(name));
-            if (!contact) {
-                contact = Contact::create(name, email.value_or(QString()), QString(), QString(), sourceFor(*meeting));
-                m_context->insert(contact);
-                index.insert(nameKey(name), contact);
-            } else if (email && !email->isEmpty() && contact->email().isEmpty()) {
-                contact->setEmail(*email);
-                contact->setUpdatedAt(Dates::now());
-            }
-            // A meeting ahead has not been met yet.
-            const QDateTime date = meeting->date();
-            if (Meeting::isHeldBy(date, now) && (!contact->lastMeetingAt() || date > *contact->lastMeetingAt()))
-                contact->setLastMeetingAt(date);
-        }
-    }
+    const QList<ParticipantVisit> visits = visitsOf(meetings);
+    recordVisits(visits, 0, visits.size(), Dates::now());
     save();
+}
+
+QCoro::Task<void> ContactService::syncMeetingParticipantsInParts(std::shared_ptr<Meeting> meeting)
+{
+    if (!m_context || !meeting)
+        co_return;
+    const QList<ParticipantVisit> visits = visitsOf({meeting});
+    const QDateTime now = Dates::now();
+    if (visits.size() <= syncPartParticipants) {
+        recordVisits(visits, 0, visits.size(), now);
+        save();
+        co_return;
+    }
+    QPointer<ContactService> self(this);
+    QPointer<DataContext> context(m_context);
+    const AnnouncesAtEnd announcer{context};
+    for (qsizetype begin = 0; begin < visits.size();) {
+        const qsizetype end = std::min(begin + syncPartParticipants, visits.size());
+        const bool holdsOnlySynced = !m_context->hasChanges();
+        recordVisits(visits, begin, end, now);
+        {
+            // The contacts and dates recorded here are made again from the meetings by the
+            // next start's rebuild, so the part's commit need not wait for the disk (see the
+            // rebuild); a part that carries any other pending change keeps the full sync.
+            const ModelContainer::DeferredCommits commits(m_context->container(), holdsOnlySynced);
+            save(DataContext::Announcement::later);
+        }
+        begin = end;
+        if (begin >= visits.size())
+            break;
+        NextTurn turn;
+        co_await turn;
+        if (!self || !context || context != m_context)
+            co_return;
+    }
 }
 
 bool ContactService::fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting)
 {
     if (!m_context)
         return false;
-    // The contacts are looked up by name once, not once per participant: a meeting of
-    // thousands of participants read every contact for each of them.
-    QHash<QString, std::shared_ptr<Contact>> index;
-    bool isIndexed = false;
-    const auto contactNamed = [&](const QString& name) -> std::shared_ptr<Contact> {
-        const QString trimmed = Text::trimmed(name);
-        if (trimmed.isEmpty())
-            return nullptr;
-        if (!isIndexed) {
-            isIndexed = true;
-            for (const auto& contact : fetchAll<Contact>(*m_context)) {
-                const QString key = nameKey(contact->name());
-                if (!index.contains(key))
-                    index.insert(key, contact);
-            }
-        }
-        return index.value(nameKey(trimmed));
-    };
-    bool changed = false;
+    // The contacts of the participants without an address are looked up together, by name:
+    // a meeting of thousands of participants read every contact for each of them.
     const TextMap emails = meeting->attendeeEmails();
-    for (const QString& participant : meeting->participants()) {
+    const QStringList participants = meeting->participants();
+    QSet<QString> keys;
+    for (const QString& participant : participants) {
+        if (emails.value(participant).isEmpty())
+            if (const QString trimmed = Text::trimmed(participant); !trimmed.isEmpty())
+                keys.insert(nameKey(trimmed));
+    }
+    const QHash<QString, ContactNameIndex::Found> found = contactsNamed(keys, Loading::valuesOnly);
+    bool changed = false;
+    for (const QString& participant : participants) {
         if (!emails.value(participant).isEmpty())
             continue;
-        const auto contact = contactNamed(participant);
-        if (contact && !contact->email().isEmpty()) {
-            meeting->setAttendeeEmail(contact->email(), participant);
+        const QString trimmed = Text::trimmed(participant);
+        if (trimmed.isEmpty())
+            continue;
+        const auto contact = found.constFind(nameKey(trimmed));
+        if (contact != found.cend() && !contact->email.isEmpty()) {
+            meeting->setAttendeeEmail(contact->email, participant);
             changed = true;
         }
     }
@@ -1018,11 +1139,9 @@ std::shared_ptr<Contact> ContactService::contactWithID(const QUuid& id)
 {
     if (!m_context)
         return nullptr;
-    for (const auto& contact : fetchAll<Contact>(*m_context)) {
-        if (contact->id() == id)
-            return contact;
-    }
-    return nullptr;
+    // The store reads the row of that identifier alone.
+    const QList<std::shared_ptr<Contact>> contacts = fetchAll<Contact>(*m_context, FetchDescriptor().whereEqual(QStringLiteral("id"), id));
+    return contacts.value(0);
 }
 
 void ContactService::assignEmailToContact(const std::shared_ptr<Contact>& contact, const QString& email)

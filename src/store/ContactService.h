@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AddressBook.h"
+#include "store/ContactNameIndex.h"
 #include "store/DataContext.h"
 
 #include <QHash>
@@ -72,6 +73,12 @@ public:
     // meeting's address for them) whose last meeting date follows the meeting once it has taken
     // place; one save.
     void syncMeetingParticipants(const QList<std::shared_ptr<Meeting>>& meetings);
+    // The same for one meeting a few hundred participants at a time, each part saved quietly
+    // with the event loop turning between parts (views hear of it once, at the end): a meeting
+    // of thousands of participants, shown for the first time, made and saved all their
+    // contacts in one go on the main thread. Contacts that others make meanwhile are found,
+    // not made twice. A meeting of a few participants is done before the call returns.
+    QCoro::Task<void> syncMeetingParticipantsInParts(std::shared_ptr<Meeting> meeting);
     bool fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting);
     // Records the address on the name's contact and on the name in every meeting that has that
     // participant; another meeting keeps an address of its own, unless it is the one the contact
@@ -136,6 +143,10 @@ public:
     void forgetImportedPeople();
     static std::optional<AddressBook::Person> bestContactMatch(const QList<AddressBook::Person>& people, const QString& query);
 
+    // Whether the contacts by name have been read for the look-ups (before, each look-up reads
+    // every contact); for the tests.
+    bool isNameIndexReady() const { return m_nameIndex && m_nameIndex->isReady(); }
+
     // Which propagation keys are waiting (for the views and tests).
     bool hasPendingPropagation(const QString& key) const { return m_pendingPropagation.contains(key); }
     // Runs the propagation waiting under `key` now instead of after its pause (a view that goes
@@ -151,6 +162,17 @@ signals:
     void addressBookImportFinished();
 
 private:
+    // One participant of a meeting as `syncMeetingParticipants` records it.
+    struct ParticipantVisit;
+    static QList<ParticipantVisit> visitsOf(const QList<std::shared_ptr<Meeting>>& meetings);
+    // Finds or makes the contacts of `visits` and records their meetings on them; saves nothing.
+    void recordVisits(const QList<ParticipantVisit>& visits, qsizetype begin, qsizetype end, const QDateTime& now);
+    // The first contact, in fetch order, of each of `keys` that names one: through the name
+    // index once it is ready, else from every contact. With `loading`, each answer carries its
+    // record; otherwise only the unsaved ones do (the stored ones their row, address and date).
+    enum class Loading { records, valuesOnly };
+    QHash<QString, ContactNameIndex::Found> contactsNamed(const QSet<QString>& keys, Loading loading, DataContext* context = nullptr);
+    ContactNameIndex* nameIndex();
     void applyContactStats(const QList<MeetingPeopleFacts>& meetings);
     void applyContactStats(const ContactStats& stats);
     // Whether the save succeeded (a failed one leaves the changes in the context).
@@ -163,6 +185,8 @@ private:
     void setAddressBookNotices(const QStringList& notices);
 
     DataContext* m_context = nullptr;
+    // The contacts of `m_context` by name; made with the context, read on a worker.
+    std::unique_ptr<ContactNameIndex> m_nameIndex;
     AddressBook m_addressBook;
     QPointer<UserDefaults> m_settings;
     // Without settings to keep them in, the imported identifiers of this run.

@@ -515,6 +515,35 @@ QList<std::shared_ptr<Record>> DataContext::materialiseRows(const RecordType& ty
     return records;
 }
 
+QList<std::shared_ptr<Record>> DataContext::fetchRows(const RecordType& type, const QList<qint64>& rows)
+{
+    if (!m_container.schema().type(type.name))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
+    try {
+        return materialiseRows(type, rows);
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+SavedRecords DataContext::unsavedRecords(const RecordType& type) const
+{
+    SavedRecords unsaved;
+    for (const auto& record : m_inserted) {
+        if (&record->recordType() == &type)
+            unsaved.inserted.append(record);
+    }
+    for (const auto& pending : m_changed) {
+        if (&pending.record->recordType() == &type)
+            unsaved.changed.append(pending.record);
+    }
+    for (const auto& record : m_deleted) {
+        if (&record->recordType() == &type)
+            unsaved.deleted.append(record);
+    }
+    return unsaved;
+}
+
 std::shared_ptr<Record> DataContext::fetchByRowId(const RecordType& type, qint64 rowId)
 {
     if (const auto existing = m_identity[&type].value(rowId).lock())

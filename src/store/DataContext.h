@@ -67,6 +67,14 @@ public:
         return typed;
     }
     qsizetype fetchCount(const RecordType& type, const FetchDescriptor& descriptor = {});
+    // The stored records of `rows` (store row identifiers, `Record::rowId`) in that order, those
+    // in memory as they are (unsaved edits included), the others read: for an index that knows
+    // which rows it wants. A row no longer stored is left out; a deleted record that is not yet
+    // saved is not (the caller asks for the rows it knows to be wanted). Throws `StoreError`.
+    QList<std::shared_ptr<Record>> fetchRows(const RecordType& type, const QList<qint64>& rows);
+    // What the next save would write of `type`: the records inserted (in the order inserted),
+    // changed and deleted since the last save.
+    SavedRecords unsavedRecords(const RecordType& type) const;
 
     // The values of `fields` of every record of `type`, one list per record in the order of
     // `fields`, ordered by `sortBy` (then by storage order), without materialising records: for

@@ -7,6 +7,7 @@
 #include "models/Meeting.h"
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -82,6 +83,216 @@ TEST(ContactMatching, NamesMatchByLowerCaseAndBlankNamesCreateNothing)
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Fox")), nullptr);
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("fox ")), nullptr);  // trimmed query, untrimmed stored name
     (void)trailing;
+}
+
+namespace {
+
+// The contact a fetch of every contact finds for `name`: the first, in fetch order, whose name
+// lower-cased (untrimmed) is the trimmed name lower-cased.
+std::shared_ptr<Contact> firstFetchedNamed(DataContext& context, const QString& name)
+{
+    const QString key = Text::lowercased(Text::trimmed(name));
+    if (key.isEmpty())
+        return nullptr;
+    for (const auto& contact : context.fetch<Contact>()) {
+        if (Text::lowercased(contact->name()) == key)
+            return contact;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Contact> saved(ContactFixture& fixture, const QString& name, const QString& email = {})
+{
+    auto contact = fixture.insert(Contact::create(name, email, {}, {}, QStringLiteral("manual")));
+    fixture.context().save();
+    return contact;
+}
+
+}  // namespace
+
+// The look-ups by name find what a fetch of every contact finds, through the index of contacts
+// by name as it follows the saves, as it reads a store saved before it, and with contacts
+// inserted, edited or deleted and not yet saved. A case is a store made by `make` and the
+// names looked up in it; add one as a row.
+TEST(ContactMatching, LookUpsByNameFindWhatAFetchOfEveryContactFinds)
+{
+    Log::setSink([](const QString&) {});
+    struct Case {
+        const char* what;
+        std::function<void(ContactFixture&)> make;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"letter case: the first stored wins; a stored trailing space is part of the name",
+         [](ContactFixture& f) {
+             saved(f, QStringLiteral("Ann"));
+             saved(f, QStringLiteral("ANN"), QStringLiteral("ann@x.io"));
+             saved(f, QStringLiteral("ann "), QStringLiteral("space@x.io"));
+         },
+         {QStringLiteral("ann"), QStringLiteral("ANN"), QStringLiteral(" ann\n"), QStringLiteral("ann "), QStringLiteral("an")}},
+        {"the full Unicode lower case",
+         [](ContactFixture& f) {
+             saved(f, QStringLiteral("ÉLODIE Martin"), QStringLiteral("e@x.io"));
+             saved(f, QStringLiteral("Straße"), QStringLiteral("s@x.io"));
+             saved(f, QStringLiteral("İpek"), QStringLiteral("i@x.io"));
+         },
+         {QStringLiteral("élodie martin"), QStringLiteral("STRASSE"), QStringLiteral("STRAßE"), QStringLiteral("ipek"),
+          QStringLiteral("i̇pek")}},
+        {"an unsaved contact comes after the stored ones",
+         [](ContactFixture& f) {
+             saved(f, QStringLiteral("Bo"));
+             f.insert(Contact::create(QStringLiteral("bo"), QStringLiteral("new@x.io"), {}, {}, QStringLiteral("manual")));
+             f.insert(Contact::create(QStringLiteral("Cy"), QStringLiteral("cy@x.io"), {}, {}, QStringLiteral("manual")));
+             f.insert(Contact::create(QStringLiteral("CY"), QStringLiteral("second@x.io"), {}, {}, QStringLiteral("manual")));
+         },
+         {QStringLiteral("bo"), QStringLiteral("cy")}},
+        {"an unsaved rename, away from the name and into it before another",
+         [](ContactFixture& f) {
+             const auto gus = saved(f, QStringLiteral("Gus"));
+             saved(f, QStringLiteral("Fay"), QStringLiteral("fay@x.io"));
+             const auto dee = saved(f, QStringLiteral("Dee"), QStringLiteral("dee@x.io"));
+             saved(f, QStringLiteral("DEE"), QStringLiteral("second@x.io"));
+             gus->setName(QStringLiteral("FAY"));
+             gus->setEmail(QStringLiteral("gus@x.io"));
+             dee->setName(QStringLiteral("Eve"));
+         },
+         {QStringLiteral("fay"), QStringLiteral("gus"), QStringLiteral("dee"), QStringLiteral("eve")}},
+        {"an unsaved deletion, an unsaved new contact deleted again",
+         [](ContactFixture& f) {
+             const auto hal = saved(f, QStringLiteral("Hal"), QStringLiteral("first@x.io"));
+             saved(f, QStringLiteral("HAL"), QStringLiteral("second@x.io"));
+             f.context().remove(hal);
+             const auto max = f.insert(Contact::create(QStringLiteral("Max"), {}, {}, {}, QStringLiteral("manual")));
+             f.context().remove(max);
+         },
+         {QStringLiteral("hal"), QStringLiteral("max")}},
+        {"saved deletions and renames",
+         [](ContactFixture& f) {
+             const auto ray = saved(f, QStringLiteral("Ray"), QStringLiteral("ray@x.io"));
+             saved(f, QStringLiteral("RAE"), QStringLiteral("rae@x.io"));
+             ray->setName(QStringLiteral("rae"));
+             f.context().save();
+             const auto ida = saved(f, QStringLiteral("Ida"), QStringLiteral("first@x.io"));
+             saved(f, QStringLiteral("IDA"), QStringLiteral("second@x.io"));
+             const auto jo = saved(f, QStringLiteral("Jo"), QStringLiteral("jo@x.io"));
+             f.context().remove(ida);
+             jo->setName(QStringLiteral("ida"));
+             f.context().save();
+             const auto kim = saved(f, QStringLiteral("Kim"));
+             kim->setName(QStringLiteral("Lou"));
+             kim->setEmail(QStringLiteral("lou@x.io"));
+             f.context().save();
+         },
+         {QStringLiteral("rae"), QStringLiteral("ray"), QStringLiteral("ida"), QStringLiteral("jo"), QStringLiteral("kim"),
+          QStringLiteral("lou")}},
+        {"a rolled-back rename and address",
+         [](ContactFixture& f) {
+             const auto ned = saved(f, QStringLiteral("Ned"));
+             saved(f, QStringLiteral("NED"), QStringLiteral("ned@x.io"));
+             ned->setName(QStringLiteral("Oz"));
+             ned->setEmail(QStringLiteral("oz@x.io"));
+             f.context().rollback();
+         },
+         {QStringLiteral("ned"), QStringLiteral("oz")}},
+        {"an unsaved address on a stored contact",
+         [](ContactFixture& f) {
+             const auto pat = saved(f, QStringLiteral("Pat"));
+             saved(f, QStringLiteral("PAT"), QStringLiteral("second@x.io"));
+             pat->setEmail(QStringLiteral("pat@x.io"));
+         },
+         {QStringLiteral("pat")}},
+    };
+    // When the index reads the store: before the case's saves (it follows them), after them,
+    // or while they are made (it applies those its read may have missed).
+    enum class Read { before, after, during };
+    for (const Read read : {Read::before, Read::after, Read::during}) {
+        for (const Case& row : cases) {
+            SCOPED_TRACE(std::string(row.what) + (read == Read::before ? ", read before" : read == Read::after ? ", read after" : ", read during"));
+            ContactFixture fixture;
+            if (read != Read::during)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.service.isNameIndexReady(); }, 10'000));
+            row.make(fixture);
+            if (read == Read::during)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.service.isNameIndexReady(); }, 10'000));
+            if (read == Read::after) {
+                fixture.service.setModelContext(nullptr);
+                fixture.service.setModelContext(&fixture.context());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.service.isNameIndexReady(); }, 10'000));
+            }
+            const qsizetype contacts = fixture.context().fetchCount<Contact>();
+            for (const QString& name : row.names) {
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(fixture.service.findContactByName(name), firstFetchedNamed(fixture.context(), name));
+            }
+            // The addresses a meeting of these names takes are those of the same contacts.
+            auto meeting = fixture.insert(meetingWith(row.names));
+            fixture.service.fillAttendeeEmails(meeting);
+            for (const QString& name : row.names) {
+                SCOPED_TRACE(name.toStdString());
+                const auto contact = firstFetchedNamed(fixture.context(), name);
+                EXPECT_EQ(meeting->attendeeEmails().value(Text::trimmed(name)), contact ? contact->email() : QString());
+            }
+            // Recording the meeting makes a contact of each name that has none, and no other.
+            QSet<QString> unknown;
+            for (const QString& name : row.names) {
+                if (!firstFetchedNamed(fixture.context(), name))
+                    unknown.insert(Text::lowercased(Text::trimmed(name)));
+            }
+            fixture.service.syncMeetingParticipants(meeting);
+            EXPECT_EQ(fixture.context().fetchCount<Contact>(), contacts + unknown.size());
+            for (const QString& name : row.names)
+                EXPECT_TRUE(firstFetchedNamed(fixture.context(), name)->lastMeetingAt()) << name.toStdString();
+        }
+    }
+}
+
+// The participants of a large meeting are made contacts part by part, with the event loop
+// turning between parts: each name once (contacts stored, made by others between the parts,
+// or named twice in the list included), each with the meeting's address where it had none and
+// the meeting as its last; the contact list hears of it once.
+TEST(ContactSync, AMeetingOfThousandsBecomesContactsInPartsEachPersonOnce)
+{
+    Log::setSink([](const QString&) {});
+    ContactFixture fixture;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.service.isNameIndexReady(); }, 10'000));
+    const auto stored = saved(fixture, QStringLiteral("PERSON 1"));
+    const auto past = saved(fixture, QStringLiteral("Person 2"), QStringLiteral("two@x.io"));
+    past->setLastMeetingAt(QDateTime::currentDateTimeUtc().addYears(-3));
+    fixture.context().save();
+    constexpr int people = 1200;
+    QStringList participants;
+    for (int i = 0; i < people; ++i)
+        participants.append(QStringLiteral("Person %1").arg(i));
+    participants.append(QStringLiteral("person 7"));
+    participants.append(QStringLiteral("PERSON 1100"));
+    auto meeting = fixture.insert(meetingWith(participants));
+    meeting->setAttendeeEmail(QStringLiteral("one@x.io"), QStringLiteral("Person 1"));
+    meeting->setAttendeeEmail(QStringLiteral("other@x.io"), QStringLiteral("Person 2"));
+    fixture.context().save();
+
+    QSignalSpy announced(&fixture.context(), &DataContext::recordsChanged);
+    auto syncing = fixture.service.syncMeetingParticipantsInParts(meeting);
+    const qsizetype afterFirstPart = fixture.context().fetchCount<Contact>();
+    EXPECT_LT(afterFirstPart, people) << "the first part returned before the others";
+    // Someone else makes a contact of a later participant meanwhile.
+    const auto meanwhile = fixture.service.findOrCreateContact(QStringLiteral("person 1199"), std::nullopt, QStringLiteral("manual"));
+    const qsizetype announcedMeanwhile = announced.count();
+    QCoro::waitFor(std::move(syncing));
+
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    QHash<QString, int> named;
+    for (const auto& contact : fixture.context().fetch<Contact>())
+        ++named[Text::lowercased(contact->name())];
+    for (int i = 0; i < people; ++i)
+        EXPECT_EQ(named.value(QStringLiteral("person %1").arg(i)), 1) << i;
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1")), stored);
+    EXPECT_EQ(stored->email(), QStringLiteral("one@x.io"));
+    EXPECT_EQ(past->email(), QStringLiteral("two@x.io"));
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1199")), meanwhile);
+    for (const auto& contact : fixture.context().fetch<Contact>())
+        EXPECT_EQ(contact->lastMeetingAt(), meeting->date()) << contact->name().toStdString();
+    EXPECT_EQ(announced.count() - announcedMeanwhile, 1);
+    EXPECT_FALSE(fixture.context().hasChanges());
 }
 
 TEST(ContactSync, ParticipantsBecomeContactsWithTheMeetingsSource)

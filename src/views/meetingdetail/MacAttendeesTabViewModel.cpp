@@ -228,7 +228,8 @@ void MacAttendeesTabViewModel::appear()
     contacts.fillAttendeeEmails(record);
     if (!recordedMeetings().contains(record->id())) {
         recordedMeetings().insert(record->id());
-        contacts.syncMeetingParticipants(record);
+        // In parts: a meeting of thousands of participants makes as many contacts.
+        contacts.syncMeetingParticipantsInParts(record);
     }
     m_loadedEmailsJSON = QStringLiteral("\x01");  // reads the map afresh
     refresh();
