@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <limits>
 
 namespace tanvo {
 
@@ -28,6 +29,10 @@ MacContactListViewModel::MacContactListViewModel(DataContext& context, ContactSe
         if (typeName == Contact::schema().name)
             applySaved(records);
     });
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Contact::schema().name && std::exchange(m_areRowsStale, false))
+            refreshRows(PeopleListRows::UpdateKind::sameQuery);
+    });
     connect(&service, &ContactService::hasContactsAccessChanged, this, &MacContactListViewModel::hasContactsAccessChanged);
     connect(&service, &ContactService::isBootstrappingChanged, this, &MacContactListViewModel::isBootstrappingChanged);
     connect(&service, &ContactService::addressBookNoticesChanged, this, &MacContactListViewModel::addressBookNoticeChanged);
@@ -41,6 +46,20 @@ bool MacContactListViewModel::hasContactsAccess() const { return m_service.hasCo
 bool MacContactListViewModel::isBootstrapping() const { return m_service.isBootstrapping(); }
 QString MacContactListViewModel::addressBookNotice() const { return m_service.addressBookNotices().join(u'\n'); }
 
+namespace {
+
+// The list's order: by name, the locale's standard order, then in fetch order (the store's
+// rows by row, then the records not yet saved).
+bool isListedBefore(const Contact& left, const Contact& right)
+{
+    if (const int order = Text::localizedStandardCompare(left.name(), right.name()); order != 0)
+        return order < 0;
+    const auto row = [](const Contact& contact) { return contact.rowId() != 0 ? contact.rowId() : std::numeric_limits<qint64>::max(); };
+    return row(left) < row(right);
+}
+
+}  // namespace
+
 void MacContactListViewModel::reload()
 {
     if (!m_context)
@@ -50,12 +69,14 @@ void MacContactListViewModel::reload()
         contacts = m_context->fetch<Contact>();
     } catch (const StoreError&) {
         // The list keeps what it showed; the next save of contacts reads again.
+        m_needsReload = true;
         return;
     }
     std::stable_sort(contacts.begin(), contacts.end(), [](const auto& a, const auto& b) {
         return Text::localizedStandardCompare(a->name(), b->name()) < 0;
     });
     m_contacts = std::move(contacts);
+    m_needsReload = false;
     emit recordsChanged();
 }
 
@@ -65,8 +86,33 @@ void MacContactListViewModel::applySaved(const SavedRecords& records)
     for (const auto& record : records.deleted)
         deleted.insert(uuidText(static_cast<const Contact&>(*record).id()));
     dropSelectionIfDeleted(deleted);
-    reload();
-    refreshRows(PeopleListRows::UpdateKind::sameQuery);
+    if (m_needsReload) {
+        reload();
+    } else {
+        // Only the contacts the save wrote move: a save of a few contacts (a part of an import,
+        // an address typed) re-read and re-sorted tens of thousands of them.
+        QSet<const Record*> leaving;
+        for (const auto* saved : {&records.deleted, &records.changed, &records.inserted}) {
+            for (const auto& record : *saved)
+                leaving.insert(record.get());
+        }
+        m_contacts.removeIf([&leaving](const std::shared_ptr<Contact>& contact) { return leaving.contains(contact.get()); });
+        for (const auto* saved : {&records.changed, &records.inserted}) {
+            for (const auto& record : *saved) {
+                auto contact = std::static_pointer_cast<Contact>(record);
+                if (contact->context() != m_context)
+                    continue;
+                const auto at = std::upper_bound(m_contacts.begin(), m_contacts.end(), contact,
+                                                 [](const auto& a, const auto& b) { return isListedBefore(*a, *b); });
+                m_contacts.insert(at, std::move(contact));
+            }
+        }
+        emit recordsChanged();
+    }
+    // The rows follow when the save is announced: at once after a save of the user's, once at
+    // the end of work that saves quietly part by part (an import of thousands of cards built
+    // every row again after each of its hundreds of parts).
+    m_areRowsStale = true;
 }
 
 int MacContactListViewModel::withEmailCount() const

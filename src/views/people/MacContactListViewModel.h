@@ -5,7 +5,8 @@
 // the landing figures, the row commands (copy the e-mail address, favourite, delete) and the
 // footer's address-book connection and re-scan of all meetings.
 //
-// The contacts are queried again after every save of contacts. A selected contact deleted
+// The contacts a save writes are put in their place after it; the rows follow when the save is
+// announced (once at the end of work that saves quietly in parts). A selected contact deleted
 // anywhere (its own page included) is dropped from the selection. Main thread only.
 
 #include "views/people/PeopleListViewModel.h"
@@ -75,6 +76,10 @@ private:
     QPointer<DataContext> m_context;
     ContactService& m_service;
     QList<std::shared_ptr<Contact>> m_contacts;
+    // Whether the last read failed: the next save reads every contact again.
+    bool m_needsReload = false;
+    // Whether saves changed the contacts since the rows were last made.
+    bool m_areRowsStale = false;
     bool m_hasRequestedAccess = false;
 };
 

@@ -406,6 +406,52 @@ TEST(ContactList, LinesCountsAndRowCommands)
     Q_UNUSED(unnamed);
 }
 
+// A save moves only the contacts it wrote, to where a list read afresh has them (same names in
+// the order made); quiet saves (the parts of an import) show in the rows once announced.
+TEST(ContactList, SavedContactsTakeTheirPlaceAndQuietPartsShowOnceAnnounced)
+{
+    PeopleStore store;
+    MacContactListViewModel list(store.context(), store.contactService);
+    QAbstractItemModelTester tester(list.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto zed = store.contact(QStringLiteral("Zed"));
+    auto bo = store.contact(QStringLiteral("Bo"));
+    store.contact(QStringLiteral("Cy"));
+    const auto idsOf = [](const PeopleListRows& rows) {
+        QStringList ids;
+        for (const auto& entry : rows.entries())
+            ids.append(entry.isHeader ? entry.letter : entry.id);
+        return ids;
+    };
+    const auto readAfresh = [&] {
+        MacContactListViewModel fresh(store.context(), store.contactService);
+        return idsOf(*fresh.rows());
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a new contact", [&] { store.contact(QStringLiteral("Aaron")); }},
+        {"a second of the same name", [&] { store.contact(QStringLiteral("Bo"), QStringLiteral("second@x.io")); }},
+        {"a rename to the front", [&] { zed->setName(QStringLiteral("Al")); store.context().save(); }},
+        {"a rename back, past its namesakes", [&] { zed->setName(QStringLiteral("Bo")); store.context().save(); }},
+        {"an address", [&] { bo->setEmail(QStringLiteral("bo@x.io")); store.context().save(); }},
+        {"a deletion", [&] { store.context().remove(bo); store.context().save(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        EXPECT_EQ(idsOf(*list.rows()), readAfresh());
+        EXPECT_EQ(list.recordCount(), store.context().fetchCount<Contact>());
+    }
+
+    const QStringList shown = idsOf(*list.rows());
+    for (const char* name : {"Dee", "Eve"}) {
+        store.insert(Contact::create(QString::fromLatin1(name), {}, {}, {}, QStringLiteral("contacts")));
+        store.context().save(DataContext::Announcement::later);
+    }
+    EXPECT_EQ(list.recordCount(), store.context().fetchCount<Contact>());
+    EXPECT_EQ(idsOf(*list.rows()), shown) << "no rows made for a quiet part";
+    store.context().announceSavedChanges();
+    EXPECT_EQ(idsOf(*list.rows()), readAfresh());
+}
+
 TEST(AddContactSheet, TrimsSpacesAndTabsOnlyAndCarriesTheAddressIntoMeetings)
 {
     PeopleStore store;
