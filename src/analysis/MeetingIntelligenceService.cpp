@@ -229,19 +229,23 @@ QStringList MeetingIntelligenceService::chunkText(const QString& text, qsizetype
     return chunks;
 }
 
-bool MeetingIntelligenceService::hasCurrentChunks(const Meeting& meeting, const QStringList& chunks)
+QCoro::Task<bool> MeetingIntelligenceService::hasCurrentChunks(QString category, QStringList chunks)
 {
     QStringList stored;
     try {
-        for (const VectorSearchResult& document : m_vectorDB.allDocuments(meeting.vectorSourceID()))
-            stored.append(document.text);
+        auto reading = m_vectorDB.textsInCategory(category);
+        stored = co_await std::move(reading);
     } catch (const std::exception&) {
-        return false;
+        co_return false;
     }
-    QStringList expected = chunks;
-    stored.sort();
-    expected.sort();
-    return stored == expected;
+    // Thousands of chunks are sorted and compared on a worker too.
+    QFuture<bool> comparing = QtConcurrent::run(WorkerPool::shared(), [stored = std::move(stored), expected = std::move(chunks)]() mutable {
+        stored.sort();
+        expected.sort();
+        return stored == expected;
+    });
+    const bool same = co_await std::move(comparing);
+    co_return same;
 }
 
 QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeting> meeting)
@@ -273,14 +277,23 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
         co_return;
     // An indexed meeting whose stored chunks still match its text needs nothing; a changed
     // analysis or transcript replaces them.
-    if (meeting->isIndexed() && hasCurrentChunks(*meeting, chunks))
-        co_return;
+    if (meeting->isIndexed()) {
+        auto comparing = hasCurrentChunks(category, chunks);
+        const bool current = co_await std::move(comparing);
+        if (!isCurrent() || current)
+            co_return;
+    }
 
     try {
-        m_vectorDB.deleteCategory(category);
+        // One statement on the store's writer thread: the window does not wait for thousands of
+        // old chunks to go.
+        auto deleting = m_vectorDB.deleteCategoryInBackground(category);
+        co_await std::move(deleting);
     } catch (const std::exception&) {
         // Old chunks that cannot be removed now are removed by the next run.
     }
+    if (!isCurrent())
+        co_return;
 
     const std::shared_ptr<const SentenceEmbedding> model = m_vectorDB.sharedEmbedding();
     if (!model)

@@ -195,7 +195,9 @@ signals:
 
 private:
     void setProcessing(bool processing, const QString& task);
-    bool hasCurrentChunks(const Meeting& meeting, const QStringList& chunks);
+    // Whether the documents of `category` hold exactly `chunks` (in any order): their texts alone
+    // are read and compared, on workers. False when the store cannot be read.
+    QCoro::Task<bool> hasCurrentChunks(QString category, QStringList chunks);
 
     MLXService& m_mlx;
     VectorDBService& m_vectorDB;

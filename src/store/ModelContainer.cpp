@@ -144,10 +144,20 @@ QFuture<StoreWriteResult> ModelContainer::writeInBackground(QList<StoreStatement
             }
             m_writerDatabase->execute(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
             SqliteDatabase::Transaction transaction(*m_writerDatabase);
-            for (const StoreStatement& statement : statements)
-                statement.run(*m_writerDatabase);
+            QList<QVariantList> rows;
+            for (const StoreStatement& statement : statements) {
+                auto prepared = m_writerDatabase->prepare(statement.sql);
+                statement.bind(prepared);
+                while (prepared.step()) {
+                    QVariantList row;
+                    for (int column = 0; column < prepared.columnCount(); ++column)
+                        row.append(prepared.columnValue(column));
+                    rows.append(std::move(row));
+                }
+            }
             transaction.commit();
             result.committed = true;
+            result.rows = std::move(rows);
         } catch (const SqliteError& error) {
             result.reason = error.reason();
         }

@@ -38,6 +38,9 @@ struct StoreWriteResult {
     bool committed = false;
     // When not committed: why, in words a person can be shown ("the disk is full").
     QString reason;
+    // When committed: the rows the statements gave back (a RETURNING clause), in order, each as
+    // its columns' values by their storage class.
+    QList<QVariantList> rows;
 };
 
 // The schema of a store: its record types, in order, and a version.
@@ -103,7 +106,8 @@ public:
     // Runs `statements` in order in one transaction on the store's writer thread, over a
     // connection of its own, and commits as the commits of this container do (`setCommitSync`):
     // the thread that asks is not held by the write nor by the disk. Writes run one at a time, in
-    // the order asked. The main connection reads what they committed once they finished.
+    // the order asked. The main connection reads what they committed once they finished. Await
+    // the result (a thread that waits on the future itself may run the write in its place).
     QFuture<StoreWriteResult> writeInBackground(QList<StoreStatement> statements);
     // Waits until no write asked of the writer thread runs or waits.
     void waitForBackgroundWrites();

@@ -158,6 +158,24 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
     return rows;
 }
 
+QStringList StoreFileReader::textsWhereEqual(const RecordType& type, const QString& field, const QString& whereField,
+                                             const QString& equals)
+{
+    QStringList columns;
+    const QList<int> indexes = valueColumns(type, {field, whereField}, columns);
+    QStringList texts;
+    try {
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY \"_rowid\" ASC")
+                                                 .arg(columns.at(0), ModelContainer::tableName(type), columns.at(1)));
+        statement.bindText(1, equals);
+        while (statement.step())
+            texts.append(fromSql(type.fields.at(indexes.at(0)), statement, 0).toString());
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    return texts;
+}
+
 void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                                           const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit)
 {

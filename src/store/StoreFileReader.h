@@ -68,6 +68,11 @@ public:
     // Throws StoreError for an unknown or externally stored field, or when the rows cannot be read.
     QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {},
                                const QStringList& filledFields = {});
+    // The texts of the text field `field` of the saved records of `type` whose text field
+    // `whereField` holds exactly `equals`, in storage order: one indexed query that reads that
+    // column alone. Throws StoreError for an unknown or externally stored field, or when the rows
+    // cannot be read.
+    QStringList textsWhereEqual(const RecordType& type, const QString& field, const QString& whereField, const QString& equals);
     // The same values handed to `visit` one record at a time, as they are read, until it returns
     // false, each value read with the least work (texts as UTF-8 bytes, dates as their stored
     // seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.

@@ -7,13 +7,21 @@
 #include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "platform/WorkerPool.h"
+#include "store/ModelContainer.h"
 #include "store/SentenceEmbedder.h"
+#include "store/StoreError.h"
+#include "store/StoreFileReader.h"
 #include "store/VectorDBIndexLoad.h"
 #include "store/VectorIndex.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -238,6 +246,47 @@ int VectorDBService::deleteCategory(const QString& category)
     return deleted;
 }
 
+QCoro::Task<int> VectorDBService::deleteCategoryInBackground(QString category)
+{
+    DataContext& context = this->context();
+    const RecordType& type = VectorDocument::schema();
+    if (context.hasChanges(type))
+        co_return deleteCategory(category);
+    // A document has no relationships and no externally stored field: its row is all of it.
+    StoreStatement statement;
+    statement.sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ? RETURNING %3")
+                        .arg(ModelContainer::tableName(type), ModelContainer::columnName(QStringLiteral("category")),
+                             ModelContainer::columnName(QStringLiteral("id")));
+    statement.values = {category};
+    QFuture<StoreWriteResult> writing;
+    {
+        // Documents index records kept elsewhere: their commit need not wait for the disk (as in
+        // `save`).
+        const ModelContainer::DeferredCommits commits(context.container(), true);
+        writing = context.container().writeInBackground({statement});
+    }
+    QPointer<VectorDBService> self(this);
+    QPointer<DataContext> guardedContext(&context);
+    const StoreWriteResult result = co_await std::move(writing);
+    if (!result.committed)
+        throw StoreError(StoreError::SaveFailed, result.message);
+    QSet<QUuid> ids;
+    for (const QVariantList& row : result.rows) {
+        if (!row.isEmpty())
+            ids.insert(uuidFromText(row.front().toString()).value_or(QUuid()));
+    }
+    ids.remove(QUuid());
+    if (!self)
+        co_return int(result.rows.size());
+    if (guardedContext)
+        keepIndexInStep(*guardedContext, [ids](VectorIndex& index) { index.remove(ids); });
+    const int deleted = int(result.rows.size());
+    setDocumentCount(std::max(m_documentCount - deleted, 0), false);
+    logLine(QStringLiteral("📊 VectorDB: Deleted ") + QString::number(deleted) + QStringLiteral(" documents in category '")
+            + category + u'\'');
+    co_return deleted;
+}
+
 void VectorDBService::clearAll()
 {
     DataContext& context = this->context();
@@ -290,6 +339,35 @@ QList<VectorSearchResult> VectorDBService::allDocuments(const std::optional<QStr
 int VectorDBService::countInCategory(const QString& category)
 {
     return int(context().fetchCount<VectorDocument>(whereEqual(QStringLiteral("category"), category)));
+}
+
+QCoro::Task<QStringList> VectorDBService::textsInCategory(QString category)
+{
+    DataContext& context = this->context();
+    if (context.hasChanges(VectorDocument::schema())) {
+        QStringList texts;
+        for (const auto& document : context.fetch<VectorDocument>(whereEqual(QStringLiteral("category"), category)))
+            texts.append(document->text());
+        co_return texts;
+    }
+    struct Read {
+        QStringList texts;
+        std::optional<QString> failure;
+    };
+    QFuture<Read> reading = QtConcurrent::run(WorkerPool::shared(), [path = context.container().path(), category] {
+        Read read;
+        try {
+            StoreFileReader reader(path);
+            read.texts = reader.textsWhereEqual(VectorDocument::schema(), QStringLiteral("text"), QStringLiteral("category"), category);
+        } catch (const std::exception& error) {
+            read.failure = QString::fromUtf8(error.what());
+        }
+        return read;
+    });
+    Read read = co_await std::move(reading);
+    if (read.failure)
+        throw StoreError(StoreError::FetchFailed, *read.failure);
+    co_return std::move(read.texts);
 }
 
 QStringList VectorDBService::allCategories()

@@ -119,6 +119,12 @@ public:
     void deleteDocumentWithID(const QUuid& id);
     // Deletes every document whose category equals `category` exactly; returns how many.
     int deleteCategory(const QString& category);
+    // `deleteCategory` without holding this thread: one statement on the store's writer thread
+    // removes the category's documents (their embeddings are never read), then the in-memory
+    // index drops exactly the documents removed. Resumes on this thread with how many went.
+    // With unsaved document changes in the context (only the context sees them) it deletes as
+    // `deleteCategory` does. A failed write throws StoreError (SaveFailed) and removes nothing.
+    QCoro::Task<int> deleteCategoryInBackground(QString category);
     void clearAll();
 
     // Listings (score 1.0).
@@ -129,6 +135,10 @@ public:
     // Newest first; without a category at most 1000.
     QList<VectorSearchResult> allDocuments(const std::optional<QString>& category = std::nullopt);
     int countInCategory(const QString& category);
+    // The texts of the documents of exactly `category`, in storage order, read on a worker from
+    // the store file without their embeddings; with unsaved document changes in the context,
+    // read from it here. Throws StoreError when the store cannot be read.
+    QCoro::Task<QStringList> textsInCategory(QString category);
     // Distinct non-empty categories in code-point order.
     QStringList allCategories();
     // Distinct categories beginning with `prefix`; empty when the store cannot be read.

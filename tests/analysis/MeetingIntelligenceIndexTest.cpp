@@ -9,6 +9,8 @@
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 
 #include <QTimeZone>
 
@@ -163,6 +165,48 @@ TEST(MeetingIndexing, UnchangedIndexedMeetingIsLeftAloneButChangedOneIsReplaced)
     ASSERT_EQ(documents.size(), 1);
     EXPECT_TRUE(documents.front()->text().contains(QStringLiteral("kangaroos")));
     EXPECT_NE(documents.front()->id(), firstDocument);
+}
+
+// A changed meeting's old chunks are removed on the store's writer thread: while another
+// connection holds the store's write lock the window keeps turning, and once it is released the
+// run ends with the new chunks alone.
+TEST(MeetingIndexing, ReplacingTheChunksWaitsForTheStoreWithoutHoldingTheWindow)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("Planning"));
+    meeting->setSummary(QStringLiteral("First analysis."));
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    ASSERT_EQ(fixture.documents(*meeting).size(), 1);
+
+    meeting->setSummary(QStringLiteral("Second analysis about kangaroos."));
+    fixture.context().save();  // no autosave of the edit waits for the lock on this thread
+    SqliteDatabase other(fixture.context().container().path());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    // What the window reads when the lock goes: the old chunk, which waits for the store.
+    int turns = 0;
+    QStringList atRelease;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++turns != 50)
+            return;
+        for (const auto& document : fixture.documents(*meeting))
+            atRelease.append(document->text());
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    ticker.start();
+    QCoro::Task<void> run = fixture.service->indexMeeting(meeting);
+    ASSERT_TRUE(test::waitUntil([&] { return run.isReady(); }, 20000));
+    ticker.stop();
+    EXPECT_FALSE(runToEnd(std::move(run)));
+    ASSERT_GE(turns, 50);
+    ASSERT_EQ(atRelease.size(), 1);
+    EXPECT_FALSE(atRelease.front().contains(QStringLiteral("kangaroos")));
+    const auto documents = fixture.documents(*meeting);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents.front()->text().contains(QStringLiteral("kangaroos")));
+    EXPECT_TRUE(meeting->isIndexed());
 }
 
 TEST(MeetingIndexing, FailedChunkLeavesTheMeetingUnindexedAndTheNextRunStartsAgain)

@@ -8,9 +8,13 @@
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
 #include "store/ModelContainer.h"
+#include "support/AsyncTestSupport.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTimeZone>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,88 @@ TEST(VectorDBServiceWriting, DeleteCategoryIsExactAndTheCountNeverGoesNegative)
     EXPECT_EQ(store.service->documentCount(), 0);
 }
 
+QStringList sortedTexts(const QList<VectorSearchResult>& results)
+{
+    QStringList texts;
+    for (const VectorSearchResult& result : results)
+        texts.append(result.text);
+    texts.sort();
+    return texts;
+}
+
+// The delete the re-indexing of a meeting uses: one statement on the store's writer thread.
+// Exactly the category's documents go, from the store and from the search index built before
+// it; the others (a category that only begins the same among them) stay and are still found.
+TEST(VectorDBServiceWriting, DeleteCategoryInBackgroundRemovesExactlyItsDocumentsFromStoreAndSearch)
+{
+    test::VectorStore store;
+    const QString meeting = QStringLiteral("meeting:") + uuidText(QUuid::createUuid());
+    store.service->addDocuments({"The harbour budget was approved", "The harbour crane needs repair"}, meeting);
+    store.service->addDocument(QStringLiteral("The harbour festival is in June"), meeting + u'x');
+    store.service->addDocument(QStringLiteral("The harbour ferry timetable changed"), QStringLiteral("note:B"));
+    ASSERT_EQ(store.service->hybridSearch(QStringLiteral("harbour"), 10, std::nullopt, 0.0).size(), 4);
+    ASSERT_TRUE(store.service->isIndexReady());
+
+    LogCapture log;
+    auto deleting = store.service->deleteCategoryInBackground(meeting);
+    EXPECT_EQ(QCoro::waitFor(std::move(deleting)), 2);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Deleted 2 documents in category '") + meeting + u'\'');
+    EXPECT_EQ(store.service->documentCount(), 2);
+    const QStringList left{"The harbour ferry timetable changed", "The harbour festival is in June"};
+    QStringList stored;
+    for (const auto& document : store.stored())
+        stored.append(document->text());
+    stored.sort();
+    EXPECT_EQ(stored, left);
+    EXPECT_TRUE(store.service->isIndexReady());
+    EXPECT_EQ(sortedTexts(store.service->hybridSearch(QStringLiteral("harbour"), 10, std::nullopt, 0.0)), left);
+    EXPECT_TRUE(store.service->hybridSearch(QStringLiteral("harbour"), 10, meeting, 0.0).isEmpty());
+    VectorDBService fresh(std::make_shared<SentenceEmbedder>());
+    EXPECT_EQ(sortedTexts(fresh.hybridSearch(QStringLiteral("harbour"), 10, std::nullopt, 0.0)), left);
+
+    auto again = store.service->deleteCategoryInBackground(meeting);
+    EXPECT_EQ(QCoro::waitFor(std::move(again)), 0);
+    EXPECT_EQ(store.service->documentCount(), 2);
+
+    // Documents the context holds unsaved (a save that failed) go with the saved ones.
+    store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("unsaved"),
+                                                            std::vector<double>{1, 0}, QStringLiteral("note:B")));
+    auto withUnsaved = store.service->deleteCategoryInBackground(QStringLiteral("note:B"));
+    EXPECT_EQ(QCoro::waitFor(std::move(withUnsaved)), 2);
+    ASSERT_EQ(store.stored().size(), 1);
+    EXPECT_EQ(store.stored().front()->text(), QStringLiteral("The harbour festival is in June"));
+    EXPECT_FALSE(store.context().hasChanges());
+}
+
+// While another connection holds the store's write lock the delete waits on the writer thread:
+// the event loop keeps turning and nothing is removed until the lock is released.
+TEST(VectorDBServiceWriting, DeleteCategoryInBackgroundNeverHoldsTheCallingThread)
+{
+    test::VectorStore store;
+    store.service->addDocuments({"alpha chunk one", "alpha chunk two"}, QStringLiteral("meeting:A"));
+    SqliteDatabase other(store.controller.container().path());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    int deleted = -1;
+    const auto deleteMeeting = [&]() -> QCoro::Task<void> {
+        auto task = store.service->deleteCategoryInBackground(QStringLiteral("meeting:A"));
+        deleted = co_await std::move(task);
+    };
+    QCoro::Task<void> deleting = deleteMeeting();
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return turns >= 20; }, 4000));
+    EXPECT_FALSE(deleting.isReady());
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), 2);
+    other.execute(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(test::waitUntil([&] { return deleting.isReady(); }, 20000));
+    ASSERT_FALSE(test::runToEnd(std::move(deleting)));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), 0);
+}
+
 TEST(VectorDBServiceWriting, UpdateKeepsCategoryCreationTimeAndMetadata)
 {
     test::VectorStore store;
@@ -273,6 +359,25 @@ TEST(VectorDBServiceListing, CategoriesCountsAndNewestFirstListings)
     ASSERT_EQ(all.size(), 1000);
     EXPECT_EQ(all[0].text, QStringLiteral("alpha again"));
     EXPECT_EQ(all[4].text, QStringLiteral("zeta passage"));
+}
+
+// The texts of one category, read without their embeddings: saved ones from the store file in
+// storage order, and unsaved ones too when the context holds any.
+TEST(VectorDBServiceListing, TextsInCategoryAreExactlyThatCategorysInStorageOrder)
+{
+    test::VectorStore store;
+    store.service->addDocuments({"second passage", "first passage"}, QStringLiteral("pdf:P"));
+    store.service->addDocument(QStringLiteral("other passage"), QStringLiteral("pdf:PQ"));
+    const auto texts = [&](const QString& category) {
+        auto reading = store.service->textsInCategory(category);
+        return QCoro::waitFor(std::move(reading));
+    };
+    EXPECT_EQ(texts(QStringLiteral("pdf:P")), (QStringList{"second passage", "first passage"}));
+    EXPECT_EQ(texts(QStringLiteral("pdf:")), QStringList());
+    store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("unsaved passage"),
+                                                            std::vector<double>{1, 0}, QStringLiteral("pdf:P")));
+    EXPECT_EQ(texts(QStringLiteral("pdf:P")), (QStringList{"second passage", "first passage", "unsaved passage"}));
+    store.context().rollback();
 }
 
 TEST(VectorDBServiceChat, ChatMessagesLongerThanTwentyCharactersAreStored)

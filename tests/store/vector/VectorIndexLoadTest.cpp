@@ -148,6 +148,8 @@ TEST(VectorIndexLoad, TheServicesWritesDuringTheBuildAreInTheIndexWhenItArrives)
         const QString editedCategory = editedRecord->category();
         service.updateDocument(edited, QStringLiteral("The lighthouse contract was signed ") + suffix);
         service.deleteCategory(QStringLiteral("meeting:3"));
+        auto deleting = service.deleteCategoryInBackground(QStringLiteral("meeting:4"));
+        EXPECT_EQ(QCoro::waitFor(std::move(deleting)), 32);
         service.deleteDocumentWithID(batch.front());
         test::runToEnd(service.indexReady());
         ASSERT_TRUE(service.isIndexReady());
@@ -155,6 +157,7 @@ TEST(VectorIndexLoad, TheServicesWritesDuringTheBuildAreInTheIndexWhenItArrives)
         EXPECT_EQ(service.hybridSearch(QStringLiteral("zeppelin"), 1, QStringLiteral("note:added"), 0.3).value(0).id, added);
         EXPECT_EQ(service.hybridSearch(QStringLiteral("lighthouse contract"), 1, editedCategory, 0.3).value(0).id, edited);
         EXPECT_TRUE(service.hybridSearch(QStringLiteral("budget"), 10, QStringLiteral("meeting:3"), 0.0).isEmpty());
+        EXPECT_TRUE(service.hybridSearch(QStringLiteral("budget"), 10, QStringLiteral("meeting:4"), 0.0).isEmpty());
         const auto harbour = service.hybridSearch(QStringLiteral("harbour story"), 10, QStringLiteral("book:Harbour"), 0.0);
         ASSERT_EQ(harbour.size(), 1);
         EXPECT_EQ(harbour.front().id, batch.back());
