@@ -14,7 +14,8 @@
 // while its Action Items tab opens; while a task is completed by a click and saved; while two
 // more are clicked at once (the second while the first one's list is encoded and written: both
 // must land); while Reanalyze runs the chunked analysis over a longer transcript (three chunk
-// answers holding the backlog between them, the final one all of it); while the Action Items page
+// answers holding the backlog between them, the final one all of it) and the meeting is indexed
+// again (its thousands of old chunks replaced by the new text's); while the Action Items page
 // opens over that store; and the resident memory each phase added (goal: no stall over 100 ms,
 // no memory beyond what the items themselves take). Last, the application's
 // start-up over a store of that one meeting, in a process of its own, with a deadline and with
@@ -32,14 +33,18 @@
 
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
+#include "analysis/MeetingIntelligenceService.h"
 #include "analysis/MeetingTranscriptWorkflow.h"
 #include "models/Client.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "models/VectorDocument.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/ModelContainer.h"
 #include "views/actionitems/ActionItemsDerivation.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 
@@ -308,6 +313,30 @@ void hostileMeeting(bool quick)
             return fixture.models.script->answers.empty();
         };
         std::printf("Reanalyze: %lld chunks\n", static_cast<long long>(chunks.size()));
+        // The re-analysed meeting is indexed again: the phase ends once the store holds its new
+        // text's chunks alone (read over a connection of the benchmark's own, a few times a second).
+        std::optional<qsizetype> expectedChunks;
+        QElapsedTimer sinceRead;
+        const auto reindexed = [&] {
+            if (!expectedChunks)
+                expectedChunks = MeetingIntelligenceService::chunkText(MeetingIntelligenceService::buildIndexText(*meeting),
+                                                                       MeetingIntelligenceService::indexChunkLength)
+                                     .size();
+            if (sinceRead.isValid() && sinceRead.elapsed() < 250)
+                return false;
+            sinceRead.start();
+            // The count through the category's index alone; the texts only once it is right.
+            SqliteDatabase reader(fixture.models.store->container().path(), SqliteDatabase::Mode::ReadOnly);
+            const QString table = ModelContainer::tableName(VectorDocument::schema());
+            auto count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category = ?").arg(table));
+            count.bindText(1, meeting->vectorSourceID());
+            if (!count.step() || count.columnInt(0) != *expectedChunks)
+                return false;
+            auto renewed = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category = ? AND instr(text, ?) > 0").arg(table));
+            renewed.bindText(1, meeting->vectorSourceID());
+            renewed.bindText(2, reanalysedSummary);
+            return renewed.step() && renewed.columnInt(0) == 1;
+        };
         phases.append(measure(
             "Reanalyze, the Meetings list shown",
             [&] {
@@ -316,7 +345,7 @@ void hostileMeeting(bool quick)
             },
             [&] {
                 return meeting->summary() == reanalysedSummary && written() && answered()
-                       && !fixture.intelligence->isProcessing();
+                       && !fixture.intelligence->isProcessing() && reindexed();
             },
             600'000));
         if (meeting->actionItems().size() < itemCount)

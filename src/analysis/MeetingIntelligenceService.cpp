@@ -269,7 +269,8 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
 
     // The text of a meeting with thousands of action items makes thousands of chunks: the text
     // is written out and cut on a worker, the chunks embedded there a batch at a time, and each
-    // batch is stored in one save, so the window keeps answering however long the text is.
+    // batch is stored in one short write on the store's writer thread, so the window keeps
+    // answering however long the text is.
     QFuture<QStringList> cutting =
         QtConcurrent::run(WorkerPool::shared(), [source] { return chunkText(indexText(source), indexChunkLength); });
     const QStringList chunks = co_await std::move(cutting);
@@ -284,20 +285,18 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
             co_return;
     }
 
-    try {
-        // One statement on the store's writer thread: the window does not wait for thousands of
-        // old chunks to go.
-        auto deleting = m_vectorDB.deleteCategoryInBackground(category);
-        co_await std::move(deleting);
-    } catch (const std::exception&) {
-        // Old chunks that cannot be removed now are removed by the next run.
-    }
-    if (!isCurrent())
-        co_return;
-
     const std::shared_ptr<const SentenceEmbedding> model = m_vectorDB.sharedEmbedding();
     if (!model)
         throw VectorDBError::embeddingNotAvailable();
+    // The new chunks are stored first and the old ones removed once all of them are in, each a
+    // batch at a time on the store's writer thread: however many there are, the window never
+    // waits for more than one short write, and a run cut short (the application quit, a chunk
+    // that cannot be embedded) leaves the meeting findable by its earlier chunks. The old chunks
+    // are those stored before the mark; the next run removes what a run cut short left.
+    auto marking = m_vectorDB.markInBackground();
+    const VectorDBService::StoreMark storedBefore = co_await std::move(marking);
+    if (!isCurrent())
+        co_return;
     const QString meetingId = uuidText(meeting->id());
     const QString title = meeting->title();
     const QString date = Dates::toIso8601(meeting->createdAt());
@@ -316,11 +315,23 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
         const VectorDBService::EmbeddedBatch embedded = co_await std::move(embedding);
         if (!isCurrent())
             co_return;
-        if (!embedded.texts.isEmpty())
-            m_vectorDB.addEmbeddedDocuments(embedded.texts, category);
+        if (!embedded.texts.isEmpty()) {
+            auto storing = m_vectorDB.addEmbeddedDocumentsInBackground(embedded.texts, category);
+            co_await std::move(storing);
+            if (!isCurrent())
+                co_return;
+        }
         if (embedded.failed)
             throw VectorDBError::failedToCalculateEmbedding();
     }
+    try {
+        auto deleting = m_vectorDB.deleteCategoryInBackground(category, storedBefore);
+        co_await std::move(deleting);
+    } catch (const std::exception&) {
+        // Old chunks that cannot be removed now are removed by the next run.
+    }
+    if (!isCurrent())
+        co_return;
 
     meeting->setIsIndexed(true);
     Log::writeLine(QStringLiteral("🔍 MeetingIntelligence: Indexed meeting '%1' with %2 chunks").arg(meeting->title()).arg(chunks.size()));

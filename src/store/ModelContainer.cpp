@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPromise>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 namespace {
@@ -133,7 +133,14 @@ QFuture<StoreWriteResult> ModelContainer::writeInBackground(QList<StoreStatement
         m_writer->setExpiryTimeout(30'000);
     }
     const bool full = m_commitSync == CommitSync::full;
-    return QtConcurrent::run(m_writer.get(), [this, full, statements = std::move(statements)] {
+    // The future comes from a promise the writer thread keeps, not from a task of the pool: a
+    // thread that waits on the future of a task still queued runs it itself, and that would run
+    // this write on the waiting thread over the writer's connection, beside the write the writer
+    // thread runs, ahead of those asked before it.
+    auto promise = std::make_shared<QPromise<StoreWriteResult>>();
+    QFuture<StoreWriteResult> future = promise->future();
+    promise->start();
+    m_writer->start([this, full, promise, statements = std::move(statements)] {
         StoreWriteResult result;
         try {
             if (!m_writerDatabase) {
@@ -160,9 +167,14 @@ QFuture<StoreWriteResult> ModelContainer::writeInBackground(QList<StoreStatement
             result.rows = std::move(rows);
         } catch (const SqliteError& error) {
             result.reason = error.reason();
+        } catch (const std::exception& error) {
+            // The future must end whatever failed: its waiters would wait for ever.
+            result.reason = QString::fromUtf8(error.what());
         }
-        return result;
+        promise->addResult(std::move(result));
+        promise->finish();
     });
+    return future;
 }
 
 void ModelContainer::waitForBackgroundWrites()

@@ -106,8 +106,9 @@ public:
     // Runs `statements` in order in one transaction on the store's writer thread, over a
     // connection of its own, and commits as the commits of this container do (`setCommitSync`):
     // the thread that asks is not held by the write nor by the disk. Writes run one at a time, in
-    // the order asked. The main connection reads what they committed once they finished. Await
-    // the result (a thread that waits on the future itself may run the write in its place).
+    // the order asked, all of them on that thread: a thread that waits on the future waits for
+    // the writes before it too. The main connection reads what they committed once they
+    // finished. The result holds the rows the statements returned.
     QFuture<StoreWriteResult> writeInBackground(QList<StoreStatement> statements);
     // Waits until no write asked of the writer thread runs or waits.
     void waitForBackgroundWrites();

@@ -7,9 +7,9 @@
 #include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
-#include "platform/WorkerPool.h"
 #include "store/ModelContainer.h"
 #include "store/SentenceEmbedder.h"
+#include "store/SqlValues.h"
 #include "store/StoreError.h"
 #include "store/StoreFileReader.h"
 #include "store/VectorDBIndexLoad.h"
@@ -19,13 +19,10 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-
-#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 namespace {
@@ -230,60 +227,165 @@ void VectorDBService::deleteDocumentWithID(const QUuid& id)
 
 int VectorDBService::deleteCategory(const QString& category)
 {
+    return deleteInContext(category, std::nullopt);
+}
+
+int VectorDBService::deleteInContext(const QString& category, std::optional<qint64> storedUpTo)
+{
     DataContext& context = this->context();
     const auto found = context.fetch<VectorDocument>(whereEqual(QStringLiteral("category"), category));
     QSet<QUuid> ids;
     for (const auto& document : found) {
+        if (storedUpTo && (document->rowId() == 0 || document->rowId() > *storedUpTo))
+            continue;
         ids.insert(document->id());
         context.remove(document);
     }
     save(context);
     keepIndexInStep(context, [ids](VectorIndex& index) { index.remove(ids); });
-    const int deleted = int(found.size());
+    const int deleted = int(ids.size());
     setDocumentCount(std::max(m_documentCount - deleted, 0), false);
-    logLine(QStringLiteral("📊 VectorDB: Deleted ") + QString::number(deleted) + QStringLiteral(" documents in category '")
-            + category + u'\'');
+    logDeleted(deleted, category);
     return deleted;
 }
 
-QCoro::Task<int> VectorDBService::deleteCategoryInBackground(QString category)
+void VectorDBService::logDeleted(int deleted, const QString& category)
 {
-    DataContext& context = this->context();
-    const RecordType& type = VectorDocument::schema();
-    if (context.hasChanges(type))
-        co_return deleteCategory(category);
-    // A document has no relationships and no externally stored field: its row is all of it.
-    StoreStatement statement;
-    statement.sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ? RETURNING %3")
-                        .arg(ModelContainer::tableName(type), ModelContainer::columnName(QStringLiteral("category")),
-                             ModelContainer::columnName(QStringLiteral("id")));
-    statement.values = {category};
-    QFuture<StoreWriteResult> writing;
-    {
-        // Documents index records kept elsewhere: their commit need not wait for the disk (as in
-        // `save`).
-        const ModelContainer::DeferredCommits commits(context.container(), true);
-        writing = context.container().writeInBackground({statement});
-    }
-    QPointer<VectorDBService> self(this);
-    QPointer<DataContext> guardedContext(&context);
-    const StoreWriteResult result = co_await std::move(writing);
-    if (!result.committed)
-        throw StoreError(StoreError::SaveFailed, result.message);
-    QSet<QUuid> ids;
-    for (const QVariantList& row : result.rows) {
-        if (!row.isEmpty())
-            ids.insert(uuidFromText(row.front().toString()).value_or(QUuid()));
-    }
-    ids.remove(QUuid());
-    if (!self)
-        co_return int(result.rows.size());
-    if (guardedContext)
-        keepIndexInStep(*guardedContext, [ids](VectorIndex& index) { index.remove(ids); });
-    const int deleted = int(result.rows.size());
-    setDocumentCount(std::max(m_documentCount - deleted, 0), false);
     logLine(QStringLiteral("📊 VectorDB: Deleted ") + QString::number(deleted) + QStringLiteral(" documents in category '")
             + category + u'\'');
+}
+
+namespace {
+
+// Runs `statements` on the store's writer thread. Documents index records kept elsewhere: their
+// commits need not wait for the disk (as in `VectorDBService::save`).
+QFuture<StoreWriteResult> writeDocuments(DataContext& context, QList<StoreStatement> statements)
+{
+    const ModelContainer::DeferredCommits commits(context.container(), true);
+    return context.container().writeInBackground(std::move(statements));
+}
+
+// A document's row as the store inserts it: every field, in order. A document has no
+// relationships and no externally stored field.
+StoreStatement insertStatement(const VectorDocument& document)
+{
+    const RecordType& type = VectorDocument::schema();
+    QStringList columns, marks;
+    StoreStatement statement;
+    for (int field = 0; field < type.fields.size(); ++field) {
+        columns.append(ModelContainer::columnName(type.fields[field].name));
+        marks.append(QStringLiteral("?"));
+        statement.values.append(toSql(type.fields[field], document.value(field)));
+    }
+    statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", "));
+    return statement;
+}
+
+}  // namespace
+
+QCoro::Task<VectorDBService::StoreMark> VectorDBService::markInBackground()
+{
+    const RecordType& type = VectorDocument::schema();
+    StoreStatement statement;
+    // Rows are numbered in the order they are stored, and a number is never used again.
+    statement.sql = QStringLiteral("SELECT COALESCE(MAX(\"_rowid\"), 0) FROM %1").arg(ModelContainer::tableName(type));
+    QFuture<StoreWriteResult> reading = writeDocuments(context(), {statement});
+    const StoreWriteResult result = co_await std::move(reading);
+    if (!result.committed)
+        throw StoreError(StoreError::SaveFailed, result.reason);
+    co_return StoreMark{result.rows.isEmpty() || result.rows.front().isEmpty() ? 0 : result.rows.front().front().toLongLong()};
+}
+
+QCoro::Task<QList<QUuid>> VectorDBService::addEmbeddedDocumentsInBackground(QList<EmbeddedText> documents, QString category)
+{
+    QList<QUuid> ids;
+    QPointer<VectorDBService> self(this);
+    for (qsizetype first = 0; first < documents.size(); first += backgroundInsertBatchSize) {
+        if (!self)
+            co_return ids;
+        const QList<EmbeddedText> batch = documents.mid(first, backgroundInsertBatchSize);
+        DataContext& context = this->context();
+        if (context.hasChanges(VectorDocument::schema())) {
+            ids.append(addEmbeddedDocuments(batch, category));
+            continue;
+        }
+        // The rows (their embeddings as JSON) are made on a worker, and written on the writer.
+        struct Rows {
+            QList<StoreStatement> statements;
+            QList<QUuid> ids;
+            std::vector<IndexChange> changes;
+        };
+        QFuture<Rows> making = QtConcurrent::run(WorkerPool::shared(), [batch, category] {
+            Rows rows;
+            for (const EmbeddedText& embedded : batch) {
+                const VectorDocument document(QUuid::createUuid(), embedded.text, embedded.vector, category, embedded.metadata);
+                rows.statements.append(insertStatement(document));
+                rows.ids.append(document.id());
+                rows.changes.push_back(appendChange(document, embedded.vector));
+            }
+            return rows;
+        });
+        Rows rows = co_await std::move(making);
+        if (!self)
+            co_return ids;
+        QPointer<DataContext> writtenContext(&this->context());
+        QFuture<StoreWriteResult> writing = writeDocuments(*writtenContext, std::move(rows.statements));
+        const StoreWriteResult result = co_await std::move(writing);
+        if (!result.committed)
+            throw StoreError(StoreError::SaveFailed, result.reason);
+        if (!self)
+            co_return ids;
+        if (writtenContext) {
+            for (IndexChange& change : rows.changes)
+                keepIndexInStep(*writtenContext, std::move(change));
+        }
+        ids.append(rows.ids);
+        setDocumentCount(m_documentCount + int(rows.ids.size()), true);
+    }
+    logLine(QStringLiteral("📊 VectorDB: Added %1 documents in batch (total: %2)").arg(ids.size()).arg(m_documentCount));
+    co_return ids;
+}
+
+QCoro::Task<int> VectorDBService::deleteCategoryInBackground(QString category, std::optional<StoreMark> storedBefore)
+{
+    const RecordType& type = VectorDocument::schema();
+    if (context().hasChanges(type))
+        co_return deleteInContext(category, storedBefore ? std::optional(storedBefore->lastRow) : std::nullopt);
+    // A batch of the category's rows at a time, found through the category's index; their
+    // embeddings are never read.
+    const QString table = ModelContainer::tableName(type);
+    StoreStatement statement;
+    statement.sql = QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" IN (SELECT \"_rowid\" FROM %1 WHERE %2 = ?%3 LIMIT %4) RETURNING %5")
+                        .arg(table, ModelContainer::columnName(QStringLiteral("category")),
+                             storedBefore ? QStringLiteral(" AND \"_rowid\" <= ?") : QString(),
+                             QString::number(backgroundDeleteBatchSize), ModelContainer::columnName(QStringLiteral("id")));
+    statement.values = {category};
+    if (storedBefore)
+        statement.values.append(storedBefore->lastRow);
+    QPointer<VectorDBService> self(this);
+    int deleted = 0;
+    for (;;) {
+        QPointer<DataContext> writtenContext(&context());
+        QFuture<StoreWriteResult> writing = writeDocuments(*writtenContext, {statement});
+        const StoreWriteResult result = co_await std::move(writing);
+        if (!result.committed)
+            throw StoreError(StoreError::SaveFailed, result.reason);
+        if (!self)
+            co_return deleted + int(result.rows.size());
+        QSet<QUuid> ids;
+        for (const QVariantList& row : result.rows) {
+            if (const auto id = row.isEmpty() ? std::nullopt : uuidFromText(row.front().toString()))
+                ids.insert(*id);
+        }
+        if (writtenContext)
+            keepIndexInStep(*writtenContext, [ids](VectorIndex& index) { index.remove(ids); });
+        deleted += int(result.rows.size());
+        setDocumentCount(std::max(m_documentCount - int(result.rows.size()), 0), false);
+        if (result.rows.size() < backgroundDeleteBatchSize)
+            break;
+    }
+    logDeleted(deleted, category);
     co_return deleted;
 }
 

@@ -119,12 +119,31 @@ public:
     void deleteDocumentWithID(const QUuid& id);
     // Deletes every document whose category equals `category` exactly; returns how many.
     int deleteCategory(const QString& category);
-    // `deleteCategory` without holding this thread: one statement on the store's writer thread
-    // removes the category's documents (their embeddings are never read), then the in-memory
-    // index drops exactly the documents removed. Resumes on this thread with how many went.
-    // With unsaved document changes in the context (only the context sees them) it deletes as
-    // `deleteCategory` does. A failed write throws StoreError (SaveFailed) and removes nothing.
-    QCoro::Task<int> deleteCategoryInBackground(QString category);
+
+    // Writing without holding this thread, for thousands of documents at once (the chunks of a
+    // meeting with a whole backlog): the store's writer thread writes them a batch at a time, each
+    // batch in a short transaction of its own, so that a save of the window waits for one batch
+    // at most; the in-memory index follows each batch once it is written. Each resumes on this
+    // thread. Writes run in the order asked, after the context's background saves asked before.
+    // A failed write throws StoreError (SaveFailed); the batches written before it stay written.
+    static constexpr qsizetype backgroundInsertBatchSize = 64;
+    static constexpr qsizetype backgroundDeleteBatchSize = 200;
+    // Where the store's writes stand once those asked before have run: documents stored later
+    // come after it. A replacement of a category's documents takes it first, stores the new
+    // ones, and then deletes those stored before it (`deleteCategoryInBackground`).
+    struct StoreMark {
+        qint64 lastRow = 0;
+    };
+    QCoro::Task<StoreMark> markInBackground();
+    // `addEmbeddedDocuments` on the writer thread. With unsaved document changes in the context
+    // (only the context sees them) it stores them with these as `addEmbeddedDocuments` does.
+    QCoro::Task<QList<QUuid>> addEmbeddedDocumentsInBackground(QList<EmbeddedText> documents, QString category);
+    // Deletes the documents of exactly `category` (only those stored before `storedBefore` when
+    // given) on the writer thread, their embeddings never read; the in-memory index drops exactly
+    // the documents removed. Returns how many went. With unsaved document changes in the context
+    // it deletes through the context, as `deleteCategory` does (documents the context has not
+    // stored yet count as stored after any mark).
+    QCoro::Task<int> deleteCategoryInBackground(QString category, std::optional<StoreMark> storedBefore = std::nullopt);
     void clearAll();
 
     // Listings (score 1.0).
@@ -181,6 +200,10 @@ private:
     using IndexChange = std::function<void(VectorIndex&)>;
 
     DataContext& context();
+    // `deleteCategory` through the context, of the documents stored up to the row given when
+    // given (the ones not stored yet stay).
+    int deleteInContext(const QString& category, std::optional<qint64> storedUpTo);
+    void logDeleted(int deleted, const QString& category);
     // The current index, built on this thread first when it is not.
     VectorIndex& index(DataContext& context);
     // Saves the context; the index keeps its state only when the save succeeds.

@@ -228,6 +228,111 @@ TEST(MeetingIndexing, FailedChunkLeavesTheMeetingUnindexedAndTheNextRunStartsAga
     EXPECT_TRUE(meeting->isIndexed());
 }
 
+// A re-analysis cut short (a chunk that cannot be embedded) leaves the earlier chunks where they
+// were, so that the meeting is still found by them, with the new ones stored so far; the next
+// run leaves exactly the new text's chunks.
+TEST(MeetingIndexing, AReindexCutShortKeepsTheEarlierChunksAndTheNextRunLeavesTheNewOnesAlone)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("Long"));
+    meeting->setTranscript(words(1000, u'q'));  // five chunks
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    const auto texts = [&] {
+        QStringList stored;
+        for (const auto& document : fixture.documents(*meeting))
+            stored.append(document->text());
+        stored.sort();
+        return stored;
+    };
+    const QStringList before = texts();
+    ASSERT_EQ(before.size(), 5);
+
+    meeting->setSummary(QStringLiteral("A second analysis about kangaroos."));
+    QStringList after = MeetingIntelligenceService::chunkText(MeetingIntelligenceService::buildIndexText(*meeting), 500);
+    after.sort();
+    fixture.embedding->failFromCall = fixture.embedding->calls + 3;
+    EXPECT_TRUE(runToEnd(fixture.service->indexMeeting(meeting)).has_value());
+    const QStringList cutShort = texts();
+    EXPECT_EQ(cutShort.size(), 7);
+    for (const QString& text : before)
+        EXPECT_TRUE(cutShort.contains(text));
+
+    fixture.embedding->failFromCall = 0;
+    EXPECT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_EQ(texts(), after);
+    EXPECT_EQ(fixture.vectorDB->documentCount(), after.size());
+}
+
+// A meeting re-indexed after a re-analysis, its hundreds of chunks replaced in batches, holds what
+// indexing the re-analysed meeting afresh stores (texts and metadata), and its searches and the
+// context built for a prompt are what a vector store reading that store afresh gives.
+TEST(MeetingIndexing, AReindexedMeetingHoldsAndFindsWhatAFreshIndexOfItDoes)
+{
+    const auto backlog = [](const QUuid& id, const QDateTime& createdAt, const QString& summary) {
+        auto meeting = Meeting::create(id, QStringLiteral("Harbour backlog"), std::nullopt, std::nullopt, MeetingStatus::completed,
+                                       {}, {}, {});
+        meeting->setCreatedAt(createdAt);
+        meeting->setSummary(summary);
+        QList<ActionItem> items;
+        for (int i = 0; i < 2000; ++i)
+            items.append(ActionItem::make(QStringLiteral("Follow up harbour ticket %1 with the crane vendor").arg(i)));
+        meeting->setActionItems(items);
+        return meeting;
+    };
+    const QUuid id = QUuid::createUuid();
+    const QDateTime createdAt(QDate(2026, 5, 6), QTime(7, 8, 9), QTimeZone::utc());
+    const QString reanalysed = QStringLiteral("The crane contract was signed after a long review.");
+    const auto storedDocuments = [](InsightFixture& fixture, const Meeting& meeting) {
+        QStringList documents;
+        for (const auto& document : fixture.documents(meeting))
+            documents.append(document->text() + u'|' + document->metadataJSON());
+        documents.sort();
+        return documents;
+    };
+
+    QStringList expected;
+    {
+        InsightFixture fresh;
+        auto freshMeeting = backlog(id, createdAt, reanalysed);
+        fresh.context().insert(freshMeeting);
+        ASSERT_FALSE(runToEnd(fresh.service->indexMeeting(freshMeeting)));
+        expected = storedDocuments(fresh, *freshMeeting);
+    }
+    ASSERT_GT(expected.size(), VectorDBService::backgroundDeleteBatchSize);
+
+    InsightFixture fixture;
+    auto meeting = backlog(id, createdAt, QStringLiteral("The harbour team read out the backlog."));
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    meeting->setSummary(reanalysed);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_EQ(storedDocuments(fixture, *meeting), expected);
+    EXPECT_EQ(fixture.vectorDB->documentCount(), expected.size());
+
+    VectorDBService reread(fixture.embedding, [&]() -> DataContext& { return fixture.context(); });
+    MeetingIntelligenceService rereadService(*fixture.mlx, reread);
+    rereadService.setModelContext(&fixture.context());
+    for (const QString& query : {QStringLiteral("contract signed after a long review"), QStringLiteral("harbour ticket 1234"),
+                                 QStringLiteral("read out the backlog")}) {
+        SCOPED_TRACE(query.toStdString());
+        const auto found = awaitValue(fixture.service->searchMeetingChunks(query, 3));
+        const auto afresh = awaitValue(rereadService.searchMeetingChunks(query, 3));
+        ASSERT_EQ(found.size(), afresh.size());
+        for (qsizetype at = 0; at < found.size(); ++at) {
+            EXPECT_EQ(found[at].text, afresh[at].text);
+            EXPECT_DOUBLE_EQ(found[at].score, afresh[at].score);
+        }
+        const auto hits = fixture.vectorDB->hybridSearch(query, 10, meeting->vectorSourceID(), 0.0);
+        const auto hitsAfresh = reread.hybridSearch(query, 10, meeting->vectorSourceID(), 0.0);
+        ASSERT_EQ(hits.size(), hitsAfresh.size());
+        for (qsizetype at = 0; at < hits.size(); ++at)
+            EXPECT_EQ(hits[at].id, hitsAfresh[at].id);
+        EXPECT_EQ(fixture.vectorDB->contextForQuery(query, 3, meeting->vectorSourceID(), 0.0),
+                  reread.contextForQuery(query, 3, meeting->vectorSourceID(), 0.0));
+    }
+}
+
 // A meeting whose text makes thousands of chunks is embedded on a worker and stored a batch at a
 // time: the event loop turns while it runs, and a second run for the same meeting (a re-analysis
 // while the first one still indexes) replaces the chunks instead of adding to those of the first.

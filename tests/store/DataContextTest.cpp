@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -754,6 +756,42 @@ TEST(DataContextBackgroundSave, SavesAskedForWhileOneIsWrittenFollowItInOrder)
     EXPECT_FALSE(context.isSavingInBackground());
     EXPECT_FALSE(context.hasChanges());
     EXPECT_EQ(storedNotes(path), QStringList{QStringLiteral("note/4")});
+}
+
+// A thread that waits for a write still queued behind a running one waits for the writer thread
+// to run both, in the order asked: it never runs the queued write itself, over the writer's
+// connection, beside the running one.
+TEST(DataContextBackgroundSave, AWriteWaitedForRunsOnTheWriterThreadAfterTheOnesBeforeIt)
+{
+    OneSavedNote store(QStringLiteral("note"));
+    ModelContainer& container = store.container;
+    container.database().execute(QStringLiteral("CREATE TABLE \"written\" (x INTEGER)"));
+    const auto insert = [](int value) {
+        return QList<StoreStatement>{{QStringLiteral("INSERT INTO \"written\" (x) VALUES (?)"), {value}, {}}};
+    };
+    // The writer's connection is open before the lock is taken.
+    ASSERT_TRUE(container.writeInBackground(insert(0)).result().committed);
+
+    SqliteDatabase other(store.path);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    QFuture<StoreWriteResult> first = container.writeInBackground(insert(1));
+    QFuture<StoreWriteResult> second = container.writeInBackground(insert(2));
+    // The lock goes a moment after this thread began to wait on the second write.
+    std::thread releaser([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    second.waitForFinished();
+    const bool firstEndedBefore = first.isFinished();
+    releaser.join();
+    EXPECT_TRUE(firstEndedBefore) << "the second write ended before the first";
+    EXPECT_TRUE(second.result().committed) << second.result().reason.toStdString();
+    EXPECT_TRUE(first.result().committed) << first.result().reason.toStdString();
+    auto rows = container.database().prepare(QStringLiteral("SELECT x FROM \"written\" ORDER BY rowid"));
+    QList<int> written;
+    while (rows.step())
+        written.append(rows.columnInt(0));
+    EXPECT_EQ(written, (QList<int>{0, 1, 2}));
 }
 
 TEST(DataContextBackgroundSave, AFailedWriteKeepsItsChangesAndInsertsAreSavedAtOnce)

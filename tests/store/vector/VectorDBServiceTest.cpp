@@ -10,6 +10,7 @@
 #include "store/ModelContainer.h"
 #include "support/AsyncTestSupport.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTimeZone>
@@ -17,6 +18,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 
@@ -258,33 +261,195 @@ TEST(VectorDBServiceWriting, DeleteCategoryInBackgroundRemovesExactlyItsDocument
     EXPECT_FALSE(store.context().hasChanges());
 }
 
-// While another connection holds the store's write lock the delete waits on the writer thread:
-// the event loop keeps turning and nothing is removed until the lock is released.
-TEST(VectorDBServiceWriting, DeleteCategoryInBackgroundNeverHoldsTheCallingThread)
+// While another connection holds the store's write lock, each write of the background family
+// waits on the writer thread: the event loop keeps turning and the store is unchanged until the
+// lock is released, then the write ends as asked.
+TEST(VectorDBServiceWriting, BackgroundWritesNeverHoldTheCallingThread)
+{
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(VectorDBService&)> write;
+        int storedAfter;
+    };
+    const auto embedded = [](VectorDBService& service, const QStringList& texts) {
+        QList<VectorDBService::EmbeddedText> documents;
+        for (const QString& text : texts)
+            documents.append({text, *service.embedText(text), std::nullopt});
+        return documents;
+    };
+    const QList<Case> cases{
+        {"a delete",
+         [](VectorDBService& service) -> QCoro::Task<void> {
+             auto task = service.deleteCategoryInBackground(QStringLiteral("meeting:A"));
+             co_await std::move(task);
+         },
+         0},
+        {"an add",
+         [embedded](VectorDBService& service) -> QCoro::Task<void> {
+             auto task = service.addEmbeddedDocumentsInBackground(embedded(service, {"alpha chunk three"}), QStringLiteral("meeting:A"));
+             co_await std::move(task);
+         },
+         3},
+        {"a mark",
+         [](VectorDBService& service) -> QCoro::Task<void> {
+             auto task = service.markInBackground();
+             co_await std::move(task);
+         },
+         2},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        test::VectorStore store;
+        store.service->addDocuments({"alpha chunk one", "alpha chunk two"}, QStringLiteral("meeting:A"));
+        SqliteDatabase other(store.controller.container().path());
+        other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        QCoro::Task<void> writing = row.write(*store.service);
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+        ticker.start();
+        ASSERT_TRUE(test::waitUntil([&] { return turns >= 20; }, 4000));
+        EXPECT_FALSE(writing.isReady());
+        EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), 2);
+        other.execute(QStringLiteral("COMMIT"));
+        ASSERT_TRUE(test::waitUntil([&] { return writing.isReady(); }, 20000));
+        ASSERT_FALSE(test::runToEnd(std::move(writing)));
+        EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), row.storedAfter);
+        EXPECT_EQ(store.service->documentCount(), row.storedAfter);
+    }
+}
+
+namespace {
+
+QList<VectorDBService::EmbeddedText> embeddedTexts(VectorDBService& service, const QString& stem, int count)
+{
+    QList<VectorDBService::EmbeddedText> documents;
+    for (int at = 0; at < count; ++at) {
+        const QString text = stem.arg(at);
+        documents.append({text, *service.embedText(text), VectorDBService::Metadata{{QStringLiteral("chunkIndex"), QString::number(at)}}});
+    }
+    return documents;
+}
+
+}  // namespace
+
+// The replacement a re-indexed meeting makes: a mark, the new documents stored in batches, then
+// the category's documents stored before the mark deleted in batches. Afterwards the store holds
+// the new documents alone, with their metadata, and every search gives what a service reading
+// the store afresh gives; the other categories are untouched.
+TEST(VectorDBServiceWriting, ACategoryReplacedInBackgroundIsFoundAsAFreshReadOfTheStoreFindsIt)
 {
     test::VectorStore store;
-    store.service->addDocuments({"alpha chunk one", "alpha chunk two"}, QStringLiteral("meeting:A"));
-    SqliteDatabase other(store.controller.container().path());
-    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    int deleted = -1;
-    const auto deleteMeeting = [&]() -> QCoro::Task<void> {
-        auto task = store.service->deleteCategoryInBackground(QStringLiteral("meeting:A"));
-        deleted = co_await std::move(task);
+    const QString meeting = QStringLiteral("meeting:") + uuidText(QUuid::createUuid());
+    const int count = int(VectorDBService::backgroundDeleteBatchSize + VectorDBService::backgroundInsertBatchSize * 2 + 7);
+    store.service->addEmbeddedDocuments(embeddedTexts(*store.service, QStringLiteral("Old harbour minutes part %1"), count), meeting);
+    store.service->addDocument(QStringLiteral("The harbour ferry timetable changed"), QStringLiteral("note:B"));
+    ASSERT_FALSE(store.service->hybridSearch(QStringLiteral("harbour"), 10, std::nullopt, 0.0).isEmpty());
+    ASSERT_TRUE(store.service->isIndexReady());
+
+    const auto replace = [&]() -> QCoro::Task<int> {
+        auto marking = store.service->markInBackground();
+        const VectorDBService::StoreMark mark = co_await std::move(marking);
+        auto adding = store.service->addEmbeddedDocumentsInBackground(
+            embeddedTexts(*store.service, QStringLiteral("New harbour minutes part %1"), count), meeting);
+        const QList<QUuid> added = co_await std::move(adding);
+        EXPECT_EQ(added.size(), count);
+        auto deleting = store.service->deleteCategoryInBackground(meeting, mark);
+        co_return co_await std::move(deleting);
     };
-    QCoro::Task<void> deleting = deleteMeeting();
-    int turns = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
-    ticker.start();
-    ASSERT_TRUE(test::waitUntil([&] { return turns >= 20; }, 4000));
-    EXPECT_FALSE(deleting.isReady());
-    EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), 2);
-    other.execute(QStringLiteral("COMMIT"));
-    ASSERT_TRUE(test::waitUntil([&] { return deleting.isReady(); }, 20000));
-    ASSERT_FALSE(test::runToEnd(std::move(deleting)));
-    EXPECT_EQ(deleted, 2);
+    LogCapture log;
+    QCoro::Task<int> replacing = replace();
+    EXPECT_EQ(QCoro::waitFor(std::move(replacing)), count);
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDB: Deleted %1 documents in category '%2'").arg(count).arg(meeting)));
+    EXPECT_EQ(store.service->documentCount(), count + 1);
+
+    QStringList stored;
+    QSet<QString> chunkIndexes;
+    for (const auto& document : store.stored()) {
+        if (document->category() != meeting)
+            continue;
+        stored.append(document->text());
+        chunkIndexes.insert(store.service->metadataOfDocument(document->id()).value_or(VectorDBService::Metadata()).value(QStringLiteral("chunkIndex")));
+    }
+    EXPECT_EQ(stored.size(), count);
+    EXPECT_TRUE(std::all_of(stored.cbegin(), stored.cend(), [](const QString& text) { return text.startsWith(QStringLiteral("New ")); }));
+    EXPECT_EQ(chunkIndexes.size(), count);
+
+    ASSERT_TRUE(store.service->isIndexReady());
+    VectorDBService fresh(std::make_shared<SentenceEmbedder>());
+    for (const QString& query : {QStringLiteral("harbour minutes part 12"), QStringLiteral("ferry timetable"), QStringLiteral("old harbour")}) {
+        SCOPED_TRACE(query.toStdString());
+        for (const std::optional<QString>& category : {std::optional<QString>(), std::optional(meeting)}) {
+            const auto found = store.service->hybridSearch(query, 8, category, 0.0);
+            const auto afresh = fresh.hybridSearch(query, 8, category, 0.0);
+            ASSERT_EQ(found.size(), afresh.size());
+            for (qsizetype at = 0; at < found.size(); ++at) {
+                EXPECT_EQ(found[at].id, afresh[at].id);
+                EXPECT_DOUBLE_EQ(found[at].score, afresh[at].score);
+            }
+        }
+        EXPECT_EQ(store.service->contextForQuery(query, 3, meeting, 0.0), fresh.contextForQuery(query, 3, meeting, 0.0));
+    }
+    EXPECT_TRUE(store.service->hybridSearch(QStringLiteral("old harbour"), 10, meeting, 0.0).value(0).text.startsWith(QStringLiteral("New ")));
+}
+
+// A delete of hundreds of documents goes a batch at a time, each in a write of its own: between
+// two batches the window's own saves run, so that none waits for the whole delete.
+TEST(VectorDBServiceWriting, ABackgroundDeleteGoesABatchAtATimeAndTheWindowsSavesComeBetween)
+{
+    test::VectorStore store;
+    const int count = int(VectorDBService::backgroundDeleteBatchSize * 2 + 1);
+    store.service->addEmbeddedDocuments(embeddedTexts(*store.service, QStringLiteral("Budget line %1"), count), QStringLiteral("meeting:A"));
+    std::optional<int> leftAtFirstBatch;
+    bool savedBetween = false;
+    QObject receiver;
+    QObject::connect(store.service.get(), &VectorDBService::documentCountChanged, &receiver, [&] {
+        if (leftAtFirstBatch)
+            return;
+        leftAtFirstBatch = store.service->countInCategory(QStringLiteral("meeting:A"));
+        // A save of the window's while the delete is under way.
+        store.service->addDocument(QStringLiteral("Saved between two batches"), QStringLiteral("note:B"));
+        savedBetween = store.service->countInCategory(QStringLiteral("meeting:A")) > 0;
+    });
+    auto deleting = store.service->deleteCategoryInBackground(QStringLiteral("meeting:A"));
+    EXPECT_EQ(QCoro::waitFor(std::move(deleting)), count);
+    EXPECT_EQ(leftAtFirstBatch, count - int(VectorDBService::backgroundDeleteBatchSize));
+    EXPECT_TRUE(savedBetween);
     EXPECT_EQ(store.service->countInCategory(QStringLiteral("meeting:A")), 0);
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("note:B")), 1);
+    EXPECT_EQ(store.service->documentCount(), 1);
+}
+
+// With documents the context holds unsaved (a save that failed), the background writes go
+// through the context, which stores those with them; a delete before a mark leaves the
+// documents stored after it and the ones not stored yet.
+TEST(VectorDBServiceWriting, WithUnsavedDocumentsTheBackgroundWritesGoThroughTheContext)
+{
+    test::VectorStore store;
+    store.service->addDocuments({"first kept", "first gone"}, QStringLiteral("pdf:P"));
+    auto marking = store.service->markInBackground();
+    const auto mark = QCoro::waitFor(std::move(marking));
+    store.service->addDocument(QStringLiteral("after the mark"), QStringLiteral("pdf:P"));
+    store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("unsaved"),
+                                                            std::vector<double>{1, 0}, QStringLiteral("pdf:Q")));
+    auto adding = store.service->addEmbeddedDocumentsInBackground(embeddedTexts(*store.service, QStringLiteral("added %1"), 2),
+                                                                  QStringLiteral("pdf:Q"));
+    EXPECT_EQ(QCoro::waitFor(std::move(adding)).size(), 2);
+    EXPECT_FALSE(store.context().hasChanges());
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("pdf:Q")), 3);
+
+    store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("unsaved too"),
+                                                            std::vector<double>{1, 0}, QStringLiteral("pdf:P")));
+    auto deleting = store.service->deleteCategoryInBackground(QStringLiteral("pdf:P"), mark);
+    EXPECT_EQ(QCoro::waitFor(std::move(deleting)), 2);
+    QStringList left;
+    for (const auto& document : store.stored()) {
+        if (document->category() == QStringLiteral("pdf:P"))
+            left.append(document->text());
+    }
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"after the mark", "unsaved too"}));
 }
 
 TEST(VectorDBServiceWriting, UpdateKeepsCategoryCreationTimeAndMetadata)
