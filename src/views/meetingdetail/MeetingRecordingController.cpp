@@ -29,10 +29,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QPromise>
 #include <QStorageInfo>
 #include <QTimer>
 
 #include <limits>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 
@@ -51,6 +54,41 @@ void runAfter(QObject* context, double seconds, std::function<void()> work)
         return;
     }
     QTimer::singleShot(std::max(0, int(seconds * 1000)), context, std::move(work));
+}
+
+// The end of one save on the store's writer thread as a future: the failure's text, empty once
+// committed. A context that goes before its write ended ends it empty too.
+class BackgroundSaveEnd {
+public:
+    BackgroundSaveEnd() { m_promise.start(); }
+    ~BackgroundSaveEnd()
+    {
+        if (!m_ended)
+            end(QString());
+    }
+    BackgroundSaveEnd(const BackgroundSaveEnd&) = delete;
+    BackgroundSaveEnd& operator=(const BackgroundSaveEnd&) = delete;
+    void end(const QString& failure)
+    {
+        m_ended = true;
+        m_promise.addResult(failure);
+        m_promise.finish();
+    }
+    QFuture<QString> future() { return m_promise.future(); }
+
+private:
+    QPromise<QString> m_promise;
+    bool m_ended = false;
+};
+
+// Saves `context` as `DataContext::saveInBackground` does and resumes once that save ended.
+QCoro::Task<QString> savedInBackground(DataContext& context)
+{
+    auto end = std::make_shared<BackgroundSaveEnd>();
+    QFuture<QString> saved = end->future();
+    context.saveInBackground([end](const QString& failure) { end->end(failure); });
+    end.reset();
+    co_return co_await std::move(saved);
 }
 
 std::shared_ptr<Meeting> findMeeting(const QUuid& id)
@@ -587,9 +625,17 @@ QCoro::Task<void> MeetingRecordingController::runAnalysis(std::shared_ptr<Meetin
     }
     if (failure.isEmpty()) {
         // Not a recording's failure: the analysis stays in the meeting, the context tries again
-        // until the store takes it, and the meeting's screen says so meanwhile.
-        if (const auto error = save(*meeting))
-            Log::writeLine(QStringLiteral("⚠️ The analysis of '%1' couldn't be saved yet: %2").arg(meeting->title(), *error));
+        // until the store takes it, and the meeting's screen says so meanwhile. The analysis of a
+        // whole backlog is still being written on the store's writer thread (megabytes): this
+        // save follows that write there, and the window waits for neither.
+        if (DataContext* context = contextOf(*meeting)) {
+            auto saving = savedInBackground(*context);
+            const QString error = co_await std::move(saving);
+            if (!self)
+                co_return;
+            if (!error.isEmpty())
+                Log::writeLine(QStringLiteral("⚠️ The analysis of '%1' couldn't be saved yet: %2").arg(meeting->title(), error));
+        }
     } else {
         Log::writeLine((reportsFinalizeStatus ? QStringLiteral("⚠️ Auto-analysis failed: ") : QStringLiteral("Reanalysis failed: "))
                        + failure);

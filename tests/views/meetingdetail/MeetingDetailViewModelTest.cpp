@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +610,37 @@ TEST_F(MeetingDetailViewModelTest, OnAFullDiskTheAnalysisStaysAndTheScreenSaysIt
 
     database.execute(QStringLiteral("DROP TRIGGER full_disk"));
     ASSERT_TRUE(test::waitUntil([&] { return model->saveError().isEmpty(); }, 10 * DataContext::saveRetryIntervalMs));
+    DataContext reader(fixture->models.store->container());
+    const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front()->summary(), summary);
+}
+
+// A re-analysis ends once its analysis is stored, and waits for that write without holding the
+// window: while another writer holds the store (the analysis of a whole backlog still being
+// written, here another connection's lock) the event loop keeps turning, and once the store is
+// free the run ends with the analysis stored.
+TEST_F(MeetingDetailViewModelTest, AReanalysisWaitsForItsWriteWithoutHoldingTheWindow)
+{
+    auto meeting = fixture->meeting(QStringLiteral("Meeting"), QStringLiteral("**You:** The migration went well."));
+    auto model = fixture->viewModel(*meeting);
+    const QString summary = QStringLiteral("The migration went well and the report follows on Friday.");
+    SqliteDatabase other(fixture->models.store->container().path());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    fixture->models.script->push(QString::fromUtf8(extractionAnswer));
+    model->startReanalysis();
+    ASSERT_TRUE(test::waitUntil([&] { return model->summary() == summary; }, 20000));
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return turns >= 20; }, 4000)) << "the window turned while the store was held";
+    EXPECT_TRUE(model->isReanalyzing()) << "the run waits for its analysis to be stored";
+    other.execute(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isReanalyzing(); }, 20000));
+    EXPECT_TRUE(model->recordingError().isEmpty());
+    EXPECT_TRUE(model->saveError().isEmpty());
     DataContext reader(fixture->models.store->container());
     const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
     ASSERT_EQ(stored.size(), 1);
