@@ -46,28 +46,30 @@ struct ThreadPool::Job {
     const std::function<void(int, int)>* body = nullptr;  // plain jobs
     std::shared_ptr<const ReplicableWork> work;           // replicated jobs
     int count = 0;
-    int chunkSize = 1;
-    // Chunks [0, bigChunks) are `chunkSize` long; the rest, `smallChunkSize`, so that the last
-    // chunks of a job are short and the threads finish together.
-    int bigChunks = 0;
-    int smallChunkSize = 1;
-    int chunkBegin(int chunk) const {
-        return chunk < bigChunks ? chunk * chunkSize : bigChunks * chunkSize + (chunk - bigChunks) * smallChunkSize;
-    }
-    int chunkEnd(int chunk) const { return std::min(count, chunkBegin(chunk + 1)); }
+    // Chunk c covers [bounds[c], bounds[c + 1]).
+    std::unique_ptr<int[]> bounds;
+    int chunkBegin(int chunk) const { return bounds[std::size_t(chunk)]; }
+    int chunkEnd(int chunk) const { return bounds[std::size_t(chunk) + 1]; }
     int chunkCount = 0;
     int participants = 0;  // workers asked to take part (the caller comes on top)
     Clock::time_point start;
-    // The caller starts with chunk 0 and worker w with chunk w + 1, so the threads that start
-    // together do not all queue on `next`; the other chunks are taken from `next`. Every thread
-    // counts what it published in `done`. Each on a cache line of its own.
-    alignas(64) std::atomic<int> next{0};
+    // Thread t (the caller 0, worker w as w + 1) owns region t, a run of consecutive chunks,
+    // which it takes from the front: a thread then reads one stretch of each matrix from start to
+    // end, so the kernels' and the processor's fetching ahead run on from one chunk into the next
+    // (chunks handed out one at a time from a shared counter scatter a thread's chunks over a
+    // product, and each start over cold). A thread whose region is done takes chunks of the other
+    // regions from their backs, away from their owners' reading, one at a time. A region's front
+    // (low half) and back (high half) share one word, each region on a cache line of its own.
+    struct alignas(64) Region {
+        std::atomic<std::uint64_t> range{0};
+    };
+    std::unique_ptr<Region[]> regions;
+    // Every thread counts what it published in `done`, on a cache line of its own.
     alignas(64) std::atomic<int> done{0};
     // Per chunk, each on a cache line of its own (threads finishing neighbouring chunks would
     // otherwise queue on one line): bit 0 = published (claimed by the first run to finish),
-    // bit 1 = a replica was started, bit 2 = a first chunk was taken (by its thread, or by
-    // another one once `next` ran out, if its thread never came).
-    static constexpr std::uint8_t published = 1, replicated = 2, taken = 4;
+    // bit 1 = a replica was started.
+    static constexpr std::uint8_t published = 1, replicated = 2;
     struct alignas(64) Flags {
         std::atomic<std::uint8_t> bits{0};
     };
@@ -108,6 +110,9 @@ void ThreadPool::publish(std::shared_ptr<Job> job) {
     current_.store(job.get(), std::memory_order_seq_cst);
     if (currentOwner_) retired_.push_back(std::move(currentOwner_));
     currentOwner_ = std::move(job);
+}
+
+void ThreadPool::freeRetiredJobs() {
     // Free the replaced jobs no worker reads any more (their work objects with them).
     std::erase_if(retired_, [&](const std::shared_ptr<Job>& old) {
         for (std::size_t w = 0; w < workers_.size(); ++w)
@@ -137,7 +142,7 @@ void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& f
 
 }  // namespace
 
-void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int firstChunk) {
+void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
     const auto runChunk = [&](int chunk) {
         const int begin = job.chunkBegin(chunk);
         const int end = job.chunkEnd(chunk);
@@ -148,13 +153,26 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int firstChun
             job.done.fetch_add(1);
         }
     };
-    const auto take = [&](int chunk) { return (job.flags[std::size_t(chunk)].bits.fetch_or(Job::taken) & Job::taken) == 0; };
-    if (take(firstChunk)) runChunk(firstChunk);
-    for (int chunk; (chunk = job.next.fetch_add(1)) < job.chunkCount;) runChunk(chunk);
-    // The first chunks of threads that have not come yet.
-    for (int chunk = 0; chunk <= job.participants; ++chunk)
-        if ((job.flags[std::size_t(chunk)].bits.load(std::memory_order_relaxed) & Job::taken) == 0 && take(chunk))
-            runChunk(chunk);
+    constexpr std::uint64_t backStep = std::uint64_t(1) << 32;
+    const auto front = [](std::uint64_t range) { return int(std::uint32_t(range)); };
+    const auto back = [](std::uint64_t range) { return int(range >> 32); };
+    // The own region from its front. Taking the last chunk leaves the front past the back, which
+    // reads as empty as well.
+    for (auto& own = job.regions[std::size_t(thread)].range;;) {
+        const std::uint64_t range = own.fetch_add(1);
+        if (front(range) >= back(range)) break;
+        runChunk(front(range));
+    }
+    // The other regions from their backs, the next thread's first.
+    const int threads = job.participants + 1;
+    for (int i = 1; i < threads; ++i) {
+        auto& other = job.regions[std::size_t((thread + i) % threads)].range;
+        for (std::uint64_t range = other.load(); front(range) < back(range);) {
+            if (!other.compare_exchange_weak(range, range - backStep)) continue;
+            runChunk(back(range) - 1);
+            range = other.load();
+        }
+    }
     std::int64_t expected = 0;
     job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
 }
@@ -256,18 +274,39 @@ void ThreadPool::workerLoop(int index) {
 }
 
 void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
-    // About eight chunks per thread: a thread the system pauses holds back less of the job.
+    // About eight chunks per thread: a thread the system pauses holds back less of the job, and
+    // the threads that finish first take over the rest of a region.
     job->count = count;
-    job->chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
-    // The last stretch, about one big chunk per thread, goes in quarter chunks (at least `grain`).
-    job->smallChunkSize = std::max(grain, job->chunkSize / 4);
-    const int tail = std::min(count, size() * job->chunkSize);
-    job->bigChunks = (count - tail) / job->chunkSize;
-    const int rest = count - job->bigChunks * job->chunkSize;
-    job->chunkCount = job->bigChunks + (rest + job->smallChunkSize - 1) / job->smallChunkSize;
-    job->participants = std::min(int(workers_.size()), job->chunkCount - 1);
+    const int chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
+    // The last stretch of each region, about one big chunk, goes in quarter chunks (at least
+    // `grain`), so that the threads finish together.
+    const int smallChunkSize = std::max(grain, chunkSize / 4);
+    const int threads = std::min(size(), (count + chunkSize - 1) / chunkSize);
+    const auto regionBegin = [&](int t) { return int(std::int64_t(count) * t / threads); };
+    // Chunks [first, first + big) of region [begin, end) are big, the rest small.
+    const auto bigChunks = [&](int begin, int end) { return (end - begin - std::min(end - begin, chunkSize)) / chunkSize; };
+    const auto chunksOf = [&](int begin, int end) {
+        const int big = bigChunks(begin, end), rest = end - begin - big * chunkSize;
+        return big + (rest + smallChunkSize - 1) / smallChunkSize;
+    };
+    int chunks = 0;
+    for (int t = 0; t < threads; ++t) chunks += chunksOf(regionBegin(t), regionBegin(t + 1));
+    job->chunkCount = chunks;
+    job->bounds = std::make_unique<int[]>(std::size_t(chunks) + 1);
+    job->regions = std::make_unique<Job::Region[]>(std::size_t(threads));
+    int chunk = 0;
+    for (int t = 0; t < threads; ++t) {
+        const int begin = regionBegin(t), end = regionBegin(t + 1), big = bigChunks(begin, end);
+        const int first = chunk;
+        for (int at = begin; at < end; ++chunk) {
+            job->bounds[std::size_t(chunk)] = at;
+            at = std::min(end, at + (chunk - first < big ? chunkSize : smallChunkSize));
+        }
+        job->regions[std::size_t(t)].range.store(std::uint64_t(first) | std::uint64_t(chunk) << 32, std::memory_order_relaxed);
+    }
+    job->bounds[std::size_t(chunks)] = count;
+    job->participants = threads - 1;
     job->flags = std::make_unique<Job::Flags[]>(std::size_t(job->chunkCount));
-    job->next.store(job->participants + 1, std::memory_order_relaxed);
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
     publish(job);
@@ -280,6 +319,8 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     takeChunks(*job, scratch, 0);
     // From here on the calling thread waits for the other threads (or runs their late chunks).
     const ScopedStep waiting(DecodeStep::waiting);
+    // Not before the workers start: it reads the slot of every worker, which each one writes.
+    freeRetiredJobs();
     replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
     const auto spinUntil = Clock::now() + callerSpin;
     for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A fixed set of worker threads for the kernels. `parallelFor` splits [0, count) into chunks
-// that the workers and the calling thread take from one atomic counter, and returns when every
-// chunk is done. Idle workers spin briefly between jobs (a decode step issues about a hundred
+// and gives each thread (the workers and the calling thread) a stretch of consecutive chunks,
+// which it runs in order; a thread done with its stretch takes the chunks left at the ends of
+// the others'. It returns when every chunk is done. Idle workers spin briefly between jobs (a decode step issues about a hundred
 // short jobs) and then sleep on a futex, so they do not take the processor from other work.
 //
 // On a busy machine the system pauses a worker now and then for milliseconds, and a job waits
@@ -107,9 +108,10 @@ private:
     struct Job;
     void workerLoop(int index);
     void run(const std::shared_ptr<Job>& job, int count, int grain);
-    // Runs `firstChunk` (this thread's first chunk) unless another thread took it, then chunks
-    // from the job's counter, then any first chunk whose thread has not come.
-    static void takeChunks(Job& job, std::vector<float>& scratch, int firstChunk);
+    // Runs the chunks of thread `thread`'s region (0 = the caller, w + 1 = worker w), then
+    // chunks of the other regions that are still left, including those of threads that have not
+    // come.
+    static void takeChunks(Job& job, std::vector<float>& scratch, int thread);
     enum class Waiting { none, untilOverdue };
     void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
@@ -146,6 +148,7 @@ private:
     std::vector<std::shared_ptr<Job>> retired_;  // replaced jobs a worker may still read
     Job* enterCurrentJob(int worker);
     void publish(std::shared_ptr<Job> job);
+    void freeRetiredJobs();
     alignas(64) std::mutex callMutex_;
 };
 

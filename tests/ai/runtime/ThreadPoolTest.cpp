@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -45,6 +46,36 @@ TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
             });
         for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[std::size_t(i)].load(), 200) << "index " << i;
     }
+}
+
+// Each thread starts at a stretch of the job of its own (a product's rows then stream to it as
+// one run, the kernels' fetching ahead running on from one chunk into the next), not at the
+// chunk next to another thread's. The first chunk of every thread waits until all the threads
+// have begun one, so none takes another's stretch meanwhile.
+TEST(ThreadPool, EachThreadStartsAtAStretchOfItsOwn) {
+    ThreadPool pool(4);
+    const int count = 4000;
+    std::mutex mutex;
+    std::condition_variable begun;
+    std::map<std::thread::id, int> firstBegins;
+    bool allBegun = false;
+    pool.parallelFor(count, 1, [&](int begin, int) {
+        std::unique_lock lock(mutex);
+        if (firstBegins.count(std::this_thread::get_id()) != 0) return;
+        firstBegins[std::this_thread::get_id()] = begin;
+        if (int(firstBegins.size()) == pool.size()) {
+            allBegun = true;
+            begun.notify_all();
+        }
+        // A minute at most: on a loaded machine a woken worker may take long to run.
+        begun.wait_for(lock, std::chrono::minutes(1), [&] { return allBegun; });
+    });
+    ASSERT_TRUE(allBegun) << "not every thread took part";
+    std::vector<int> begins;
+    for (const auto& [thread, begin] : firstBegins) begins.push_back(begin);
+    std::sort(begins.begin(), begins.end());
+    for (std::size_t i = 1; i < begins.size(); ++i)
+        EXPECT_GE(begins[i] - begins[i - 1], count / pool.size() / 2) << "threads began at " << begins[i - 1] << " and " << begins[i];
 }
 
 // Polls until the condition holds or a minute has passed: on a loaded machine a thread that
