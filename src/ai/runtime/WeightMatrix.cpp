@@ -170,6 +170,9 @@ public:
     }
 
     void compute(int first, int last, float* scratch) const override {
+        // The first run of a thread in this job: the start of its weights, which the kernels'
+        // fetching ahead does not ask for, is on the way while the input is prepared.
+        if (partsDone_.load(std::memory_order_acquire) < int(parts_.size())) fetchStartOf(first);
         prepareInputs();
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
         // blocks then reads each matrix as one stream, rather than switching between two places
@@ -246,6 +249,22 @@ private:
                 parts_.push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
         return inputs_.size() - 1;
     }
+
+    // Asks the cache for the first `startFetchBytes` of block b's weights and their (scale, bias)
+    // pairs (the kernels fetch that far ahead of where they read).
+    void fetchStartOf(int b) const {
+        const Block rows = block(b);
+        const WeightMatrix& w = *products_[rows.product].product.weights;
+        const auto& q = w.quantized;
+        const auto* words = reinterpret_cast<const char*>(q.row(rows.begin));
+        const auto* pairs = reinterpret_cast<const char*>(q.rowScaleBias(rows.begin));
+        const std::size_t wordBytes = std::size_t(rows.rows()) * q.wordsPerRow() * 4;
+        const std::size_t pairBytes = std::size_t(rows.rows()) * q.groupsPerRow() * 2 * sizeof(std::uint16_t);
+        for (std::size_t at = 0; at < std::min(wordBytes, startFetchBytes); at += 64) _mm_prefetch(words + at, _MM_HINT_T0);
+        const std::size_t pairsAhead = startFetchBytes * 2 * sizeof(std::uint16_t) * 8 / std::max(1, q.scheme.bits * q.scheme.groupSize);
+        for (std::size_t at = 0; at < std::min(pairBytes, pairsAhead); at += 64) _mm_prefetch(pairs + at, _MM_HINT_T0);
+    }
+    static constexpr std::size_t startFetchBytes = 2048;
 
     // Takes parts of the preparation until none is left, then waits until every part is done.
     void prepareInputs() const {
