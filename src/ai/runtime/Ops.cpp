@@ -223,7 +223,7 @@ void blockedAttention(const float* queries, int queryCount, const float* keys, c
                 finish(kvHead, t0, r, rowOutputs.data(), sum);
             }
         }
-    });
+    }, ThreadPool::Order::interleaved);
 }
 
 }  // namespace
@@ -282,8 +282,9 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         };
         pool.parallelFor(jobs, 1, [&](int begin, int end) {
             thread_local std::vector<float> scores;
-            // Jobs run segment by segment, so threads working at the same time read neighbouring
-            // stretches of the cache.
+            // Jobs run segment by segment, each thread a run of them: the rows of all the
+            // key-value heads of a position lie together, so a thread reads one stretch of the
+            // cache.
             for (int job = begin; job < end; ++job) {
                 const int unit = job % units, segment = job / units;
                 const int t = unit / kvHeads, kvHead = unit % kvHeads;

@@ -53,17 +53,24 @@ struct ThreadPool::Job {
     int chunkCount = 0;
     int participants = 0;  // workers asked to take part (the caller comes on top)
     Clock::time_point start;
-    // Thread t (the caller 0, worker w as w + 1) owns region t, a run of consecutive chunks,
-    // which it takes from the front: a thread then reads one stretch of each matrix from start to
-    // end, so the kernels' and the processor's fetching ahead run on from one chunk into the next
-    // (chunks handed out one at a time from a shared counter scatter a thread's chunks over a
-    // product, and each start over cold). A thread whose region is done takes chunks of the other
-    // regions from their backs, away from their owners' reading, one at a time. A region's front
-    // (low half) and back (high half) share one word, each region on a cache line of its own.
+    // Thread t (the caller 0, worker w as w + 1) owns region t, the chunks first + k * stride for
+    // k in [0, length), which it takes from the front. With `Order::stretches` a region is a run
+    // of consecutive chunks: a thread then reads one stretch of each matrix from start to end, so
+    // the kernels' and the processor's fetching ahead run on from one chunk into the next (chunks
+    // handed out one at a time from a shared counter scatter a thread's chunks over a product,
+    // and each starts over cold). With `Order::interleaved` region t holds chunks t, t + threads,
+    // and so on. A thread whose region is done takes chunks of the other regions from their
+    // backs, away from their owners' reading, one at a time. A region's front and back (indices
+    // k, in the low and the high half) share one word, each region on a cache line of its own.
     struct alignas(64) Region {
         std::atomic<std::uint64_t> range{0};
     };
     std::unique_ptr<Region[]> regions;
+    int regionStride = 1;
+    int regionChunk(int region, int k) const {
+        return regionStride == 1 ? regionFirst[std::size_t(region)] + k : region + k * regionStride;
+    }
+    std::unique_ptr<int[]> regionFirst;  // first chunk of each region (`Order::stretches`)
     // Every thread counts what it published in `done`, on a cache line of its own.
     alignas(64) std::atomic<int> done{0};
     // Per chunk, each on a cache line of its own (threads finishing neighbouring chunks would
@@ -161,15 +168,16 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
     for (auto& own = job.regions[std::size_t(thread)].range;;) {
         const std::uint64_t range = own.fetch_add(1);
         if (front(range) >= back(range)) break;
-        runChunk(front(range));
+        runChunk(job.regionChunk(thread, front(range)));
     }
     // The other regions from their backs, the next thread's first.
     const int threads = job.participants + 1;
     for (int i = 1; i < threads; ++i) {
-        auto& other = job.regions[std::size_t((thread + i) % threads)].range;
+        const int region = (thread + i) % threads;
+        auto& other = job.regions[std::size_t(region)].range;
         for (std::uint64_t range = other.load(); front(range) < back(range);) {
             if (!other.compare_exchange_weak(range, range - backStep)) continue;
-            runChunk(back(range) - 1);
+            runChunk(job.regionChunk(region, back(range) - 1));
             range = other.load();
         }
     }
@@ -273,38 +281,57 @@ void ThreadPool::workerLoop(int index) {
     }
 }
 
-void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
+void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Order order) {
     // About eight chunks per thread: a thread the system pauses holds back less of the job, and
     // the threads that finish first take over the rest of a region.
     job->count = count;
     const int chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
-    // The last stretch of each region, about one big chunk, goes in quarter chunks (at least
-    // `grain`), so that the threads finish together.
     const int smallChunkSize = std::max(grain, chunkSize / 4);
     const int threads = std::min(size(), (count + chunkSize - 1) / chunkSize);
-    const auto regionBegin = [&](int t) { return int(std::int64_t(count) * t / threads); };
-    // Chunks [first, first + big) of region [begin, end) are big, the rest small.
-    const auto bigChunks = [&](int begin, int end) { return (end - begin - std::min(end - begin, chunkSize)) / chunkSize; };
-    const auto chunksOf = [&](int begin, int end) {
-        const int big = bigChunks(begin, end), rest = end - begin - big * chunkSize;
+    // The last stretch of [begin, end), about one big chunk a thread, goes in quarter chunks (at
+    // least `grain`), so that the threads finish together: chunks [0, big) are big, the rest small.
+    const auto bigChunks = [&](int begin, int end, int tail) { return (end - begin - std::min(end - begin, tail)) / chunkSize; };
+    const auto chunksOf = [&](int begin, int end, int tail) {
+        const int big = bigChunks(begin, end, tail), rest = end - begin - big * chunkSize;
         return big + (rest + smallChunkSize - 1) / smallChunkSize;
     };
-    int chunks = 0;
-    for (int t = 0; t < threads; ++t) chunks += chunksOf(regionBegin(t), regionBegin(t + 1));
-    job->chunkCount = chunks;
-    job->bounds = std::make_unique<int[]>(std::size_t(chunks) + 1);
-    job->regions = std::make_unique<Job::Region[]>(std::size_t(threads));
-    int chunk = 0;
-    for (int t = 0; t < threads; ++t) {
-        const int begin = regionBegin(t), end = regionBegin(t + 1), big = bigChunks(begin, end);
-        const int first = chunk;
+    // Writes the bounds of the chunks of [begin, end) from chunk `chunk` on; answers the next.
+    const auto layOut = [&](int begin, int end, int tail, int chunk) {
+        const int first = chunk, big = bigChunks(begin, end, tail);
         for (int at = begin; at < end; ++chunk) {
             job->bounds[std::size_t(chunk)] = at;
             at = std::min(end, at + (chunk - first < big ? chunkSize : smallChunkSize));
         }
-        job->regions[std::size_t(t)].range.store(std::uint64_t(first) | std::uint64_t(chunk) << 32, std::memory_order_relaxed);
+        return chunk;
+    };
+    const auto setRegion = [&](int t, int length) {
+        job->regions[std::size_t(t)].range.store(std::uint64_t(length) << 32, std::memory_order_relaxed);
+    };
+    job->regions = std::make_unique<Job::Region[]>(std::size_t(threads));
+    if (order == Order::interleaved) {
+        // One run of chunks over the whole job, dealt out by turns.
+        const int tail = std::min(count, threads * chunkSize);
+        job->chunkCount = chunksOf(0, count, tail);
+        job->bounds = std::make_unique<int[]>(std::size_t(job->chunkCount) + 1);
+        layOut(0, count, tail, 0);
+        job->regionStride = threads;
+        for (int t = 0; t < threads; ++t) setRegion(t, (job->chunkCount - t + threads - 1) / threads);
+    } else {
+        // A region of about count / threads consecutive indices a thread.
+        const auto regionBegin = [&](int t) { return int(std::int64_t(count) * t / threads); };
+        int chunks = 0;
+        for (int t = 0; t < threads; ++t) chunks += chunksOf(regionBegin(t), regionBegin(t + 1), chunkSize);
+        job->chunkCount = chunks;
+        job->bounds = std::make_unique<int[]>(std::size_t(chunks) + 1);
+        job->regionFirst = std::make_unique<int[]>(std::size_t(threads));
+        for (int t = 0, chunk = 0; t < threads; ++t) {
+            job->regionFirst[std::size_t(t)] = chunk;
+            const int next = layOut(regionBegin(t), regionBegin(t + 1), chunkSize, chunk);
+            setRegion(t, next - chunk);
+            chunk = next;
+        }
     }
-    job->bounds[std::size_t(chunks)] = count;
+    job->bounds[std::size_t(job->chunkCount)] = count;
     job->participants = threads - 1;
     job->flags = std::make_unique<Job::Flags[]>(std::size_t(job->chunkCount));
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
@@ -330,7 +357,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     }
 }
 
-void ThreadPool::parallelFor(int count, int grain, const std::function<void(int, int)>& body) {
+void ThreadPool::parallelFor(int count, int grain, const std::function<void(int, int)>& body, Order order) {
     if (count <= 0) return;
     grain = std::max(1, grain);
     if (workers_.empty() || count <= grain) {
@@ -340,7 +367,7 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
     std::lock_guard call(callMutex_);
     auto job = std::make_shared<Job>();
     job->body = &body;
-    run(job, count, grain);
+    run(job, count, grain, order);
 }
 
 void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<const ReplicableWork> work) {
@@ -355,7 +382,7 @@ void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<con
     std::lock_guard call(callMutex_);
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
-    run(job, count, grain);
+    run(job, count, grain, Order::stretches);
 }
 
 void ThreadPool::waitUntilIdle() {

@@ -90,9 +90,16 @@ public:
     };
     Statistics statistics() const;
 
+    // How the chunks are shared out. `stretches`: each thread runs a stretch of consecutive
+    // chunks in order (the rows of a product stream to it as one run). `interleaved`: the
+    // threads run the chunks by turns, in about the order of the indices, for jobs ordered as a
+    // schedule (the longest first, or neighbouring indices reading the same memory at once).
+    enum class Order { stretches, interleaved };
+
     // Calls body(begin, end) over [0, count) in chunks of at least `grain`. Not reentrant:
     // the body must not call parallelFor on the same pool.
-    void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
+    void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body,
+                     Order order = Order::stretches);
 
     // The same for work whose chunks may run twice (see ReplicableWork); every chunk is
     // published once before this returns.
@@ -107,7 +114,7 @@ public:
 private:
     struct Job;
     void workerLoop(int index);
-    void run(const std::shared_ptr<Job>& job, int count, int grain);
+    void run(const std::shared_ptr<Job>& job, int count, int grain, Order order);
     // Runs the chunks of thread `thread`'s region (0 = the caller, w + 1 = worker w), then
     // chunks of the other regions that are still left, including those of threads that have not
     // come.

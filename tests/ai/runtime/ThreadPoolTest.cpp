@@ -34,18 +34,23 @@ TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
     // Below, at and above the grain (run on the caller alone or split), and many short jobs in
     // a row as a decode step issues them.
     const Case cases[] = {{1, 1}, {7, 8}, {8, 8}, {9, 8}, {100, 1}, {1000, 16}, {4099, 3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("count " + std::to_string(c.count) + " grain " + std::to_string(c.grain));
-        std::vector<std::atomic<int>> hits(std::size_t(c.count));
-        for (int repeat = 0; repeat < 200; ++repeat)
-            pool.parallelFor(c.count, c.grain, [&](int begin, int end) {
-                ASSERT_LE(0, begin);
-                ASSERT_LT(begin, end);
-                ASSERT_LE(end, c.count);
-                for (int i = begin; i < end; ++i) hits[std::size_t(i)].fetch_add(1);
-            });
-        for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[std::size_t(i)].load(), 200) << "index " << i;
-    }
+    for (const auto order : {ThreadPool::Order::stretches, ThreadPool::Order::interleaved})
+        for (const auto& c : cases) {
+            SCOPED_TRACE("count " + std::to_string(c.count) + " grain " + std::to_string(c.grain) +
+                         (order == ThreadPool::Order::stretches ? ", stretches" : ", interleaved"));
+            std::vector<std::atomic<int>> hits(std::size_t(c.count));
+            for (int repeat = 0; repeat < 200; ++repeat)
+                pool.parallelFor(
+                    c.count, c.grain,
+                    [&](int begin, int end) {
+                        ASSERT_LE(0, begin);
+                        ASSERT_LT(begin, end);
+                        ASSERT_LE(end, c.count);
+                        for (int i = begin; i < end; ++i) hits[std::size_t(i)].fetch_add(1);
+                    },
+                    order);
+            for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[std::size_t(i)].load(), 200) << "index " << i;
+        }
 }
 
 // Each thread starts at a stretch of the job of its own (a product's rows then stream to it as
