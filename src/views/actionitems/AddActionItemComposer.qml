@@ -9,6 +9,7 @@ import Tanvo.Views.ActionItems
 // composer; "Cancel" and Escape only close it.
 FocusScope {
     id: composer
+    objectName: "addActionItemComposer"
     required property MacActionItemsViewModel page
     property color accent: Theme.amber
     signal dismissed()
@@ -77,7 +78,7 @@ FocusScope {
                 rightPadding: 10
                 topPadding: 7
                 bottomPadding: 7
-                onClicked: attachMenu.popup(attachButton, 0, attachButton.height)
+                onClicked: composer.openAttachMenu()
                 contentItem: Item {
                     implicitHeight: attachLabel.implicitHeight
                     Icon {
@@ -257,7 +258,7 @@ FocusScope {
                     rightPadding: 10
                     topPadding: 5
                     bottomPadding: 5
-                    onClicked: assignMenu.popup(assignButton, 0, assignButton.height)
+                    onClicked: composer.openAssignMenu()
                     contentItem: Item {
                         implicitHeight: assignLabel.implicitHeight
                         Text {
@@ -358,24 +359,50 @@ FocusScope {
         }
     }
 
-    MacMenu {
-        id: attachMenu
-        objectName: "attachToMenu"
-        Instantiator {
-            model: composerModel.choices
-            delegate: MacMenuItem {
-                required property var modelData
-                required property int index
-                objectName: "attachToMenuItem"
-                text: modelData.displayName
-                symbol: modelData.symbol
-                symbolColor: composer.accent
-                detail: modelData.dateText
-                isCurrent: index === composerModel.selectedIndex
-                onTriggered: composerModel.chooseMeeting(index)
+    // The menus of the meetings and of a meeting's people, made when first opened and listing
+    // their entries in a view that makes the rows in sight: a store may hold thousands of
+    // meetings, and a meeting thousands of people.
+    property Menu attachMenu: null
+    property Menu assignMenu: null
+    function openAttachMenu() {
+        if (!composer.attachMenu)
+            composer.attachMenu = attachMenuComponent.createObject(composer)
+        composer.attachMenu.popup(attachButton, 0, attachButton.height)
+    }
+    function openAssignMenu() {
+        if (!composer.assignMenu)
+            composer.assignMenu = assignMenuComponent.createObject(composer)
+        composer.assignMenu.popup(assignButton, 0, assignButton.height)
+    }
+    Component {
+        id: attachMenuComponent
+        MacMenu {
+            id: attachMenu
+            objectName: "attachToMenu"
+            function choose(index) {
+                composerModel.chooseMeeting(index)
+                attachMenu.dismiss()
             }
-            onObjectAdded: function(index, object) { attachMenu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { attachMenu.removeItem(object) }
+            MenuListEntry {
+                id: meetingChoices
+                implicitWidth: 340
+                model: composerModel.choices
+                onChosen: function(index) { attachMenu.choose(index) }
+                delegate: MacMenuItem {
+                    id: meetingChoice
+                    required property var modelData
+                    required property int index
+                    objectName: "attachToMenuItem"
+                    width: ListView.view.width
+                    text: meetingChoice.modelData.displayName
+                    symbol: meetingChoice.modelData.symbol
+                    symbolColor: composer.accent
+                    detail: meetingChoice.modelData.dateText
+                    isCurrent: meetingChoice.index === composerModel.selectedIndex
+                    highlighted: meetingChoice.hovered || meetingChoices.isKeyboardRow(meetingChoice.index)
+                    onTriggered: attachMenu.choose(meetingChoice.index)
+                }
+            }
         }
     }
 
@@ -402,26 +429,36 @@ FocusScope {
         }
     }
 
-    MacMenu {
-        id: assignMenu
-        objectName: "assignMenu"
-        MacMenuItem {
-            text: "Unassigned"
-            isCurrent: composerModel.assignee.length === 0
-            onTriggered: composerModel.chooseAssignee(-1)
-        }
-        Instantiator {
-            model: composerModel.people
-            delegate: MacMenuItem {
-                required property var modelData
-                required property int index
-                objectName: "assignMenuItem"
-                text: modelData.name
-                isCurrent: composerModel.assignee === modelData.name
-                onTriggered: composerModel.chooseAssignee(index)
+    Component {
+        id: assignMenuComponent
+        MacMenu {
+            id: assignMenu
+            objectName: "assignMenu"
+            function choose(index) {
+                composerModel.chooseAssignee(index)
+                assignMenu.dismiss()
             }
-            onObjectAdded: function(index, object) { assignMenu.insertItem(index + 1, object) }
-            onObjectRemoved: function(index, object) { assignMenu.removeItem(object) }
+            MacMenuItem {
+                text: "Unassigned"
+                isCurrent: composerModel.assignee.length === 0
+                onTriggered: composerModel.chooseAssignee(-1)
+            }
+            MenuListEntry {
+                id: personChoices
+                model: composerModel.people
+                onChosen: function(index) { assignMenu.choose(index) }
+                delegate: MacMenuItem {
+                    id: personChoice
+                    required property var modelData
+                    required property int index
+                    objectName: "assignMenuItem"
+                    width: ListView.view.width
+                    text: personChoice.modelData.name
+                    isCurrent: composerModel.assignee === personChoice.modelData.name
+                    highlighted: personChoice.hovered || personChoices.isKeyboardRow(personChoice.index)
+                    onTriggered: assignMenu.choose(personChoice.index)
+                }
+            }
         }
     }
 }

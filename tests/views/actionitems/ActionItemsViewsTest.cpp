@@ -11,6 +11,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
+#include "views/actionitems/AddActionItemComposerViewModel.h"
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 #include "views/actionitems/MacCommitmentsViewModel.h"
@@ -327,6 +328,94 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         EXPECT_EQ(empty.storedRecords<Meeting>().front()->actionItems().front().description, QStringLiteral("Renew the parking permit"));
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
+}
+
+// A store of 3,000 meetings, one of them of 10,000 people: the composer's "Attach to" and "Assign
+// to" menus are made when first opened and make only the rows in view; Down comes into the list
+// and moves through it with the row reached kept in view, Return takes it.
+TEST(ActionItemsView, TheComposerMenusOfThousandsOfMeetingsAndPeopleMakeTheRowsInView)
+{
+    ActionItemsFixture data;
+    boundTheme();
+    const QDateTime now = Dates::now();
+    for (int i = 0; i < 3'000; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), now.addDays(-1 - i), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        data.context().insert(meeting);
+    }
+    QStringList people;
+    for (int person = 0; person < 10'000; ++person)
+        people.append(QStringLiteral("Attendee %1").arg(person));
+    data.addMeeting(QStringLiteral("All hands"), now, [&](Meeting& m) { m.setParticipantsString(people.join(QStringLiteral(", "))); });
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(view);
+    auto* page = qvariant_cast<MacActionItemsViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(page);
+    // The page reads the meetings off the window's thread.
+    ASSERT_TRUE(waitUntil([&] { return page->composerChoices().size() == 3'002; }, 30'000));
+    qml.click(findItem(view, QStringLiteral("addActionItemButton")));
+    QQuickItem* popups = qml.window.contentItem();
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(popups, QStringLiteral("attachToMenuButton")) != nullptr; }));
+    EXPECT_TRUE(findItems(popups, QStringLiteral("attachToMenuItem")).isEmpty()) << "no menu before it opens";
+    auto* composer = qvariant_cast<AddActionItemComposerViewModel*>(findItem(popups, QStringLiteral("addActionItemComposer"))->property("viewModel"));
+    ASSERT_TRUE(composer);
+    ASSERT_EQ(composer->choices().size(), 3'002);
+    int allHands = -1;
+    for (int i = 0; i < composer->choices().size(); ++i) {
+        if (composer->choices().at(i).displayName == u"All hands")
+            allHands = i;
+    }
+    ASSERT_GT(allHands, 0);
+    ASSERT_LT(allHands, 5) << "the latest meeting comes first after the inbox";
+
+    const auto keyboardRow = [&](const char* name) -> QQuickItem* {
+        for (QQuickItem* row : visibleItems(popups, QString::fromLatin1(name))) {
+            if (row->property("highlighted").toBool())
+                return row;
+        }
+        return nullptr;
+    };
+    const auto inItsList = [&](QQuickItem* row) {
+        QQuickItem* list = row->parentItem()->parentItem();
+        const QRectF box = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+    };
+    qml.click(visibleItem(popups, QStringLiteral("attachToMenuButton")));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(popups, QStringLiteral("attachToMenuItem")) != nullptr; }));
+    EXPECT_LT(findItems(popups, QStringLiteral("attachToMenuItem")).size(), 60) << "only the meetings in view are made";
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    for (int step = 1; step <= 30; ++step)
+        QTest::keyClick(&qml.window, Qt::Key_Down);
+    QQuickItem* reached = keyboardRow("attachToMenuItem");
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->property("index").toInt(), 30);
+    EXPECT_TRUE(inItsList(reached));
+    for (int step = 30; step > allHands; --step)
+        QTest::keyClick(&qml.window, Qt::Key_Up);
+    EXPECT_EQ(keyboardRow("attachToMenuItem")->property("text").toString(), QStringLiteral("All hands"));
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return composer->selectedDisplayName() == u"All hands"; }));
+
+    QQuickItem* assign = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (assign = visibleItem(popups, QStringLiteral("assignMenuButton"))) != nullptr; }));
+    EXPECT_TRUE(findItems(popups, QStringLiteral("assignMenuItem")).isEmpty());
+    qml.click(assign);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(popups, QStringLiteral("assignMenuItem")) != nullptr; }));
+    EXPECT_LT(findItems(popups, QStringLiteral("assignMenuItem")).size(), 60) << "only the people in view are made";
+    // "Unassigned", then into the people.
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    for (int step = 1; step <= 20; ++step)
+        QTest::keyClick(&qml.window, Qt::Key_Down);
+    reached = keyboardRow("assignMenuItem");
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->property("text").toString(), QStringLiteral("Attendee 20"));
+    EXPECT_TRUE(inItsList(reached));
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return composer->assignee() == u"Attendee 20"; }));
+    EXPECT_EQ(visibleItem(popups, QStringLiteral("assignLabel"))->property("text").toString(), QStringLiteral("Attendee 20"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 // "Scan all meetings now" (and the scan menu) with no model that could answer says why and
