@@ -1626,6 +1626,7 @@ QCoro::Task<void> Driver::run()
         co_await settle(2000, 20000);
         report.add(QStringLiteral("Resident memory after visiting every section"), megabytes(test::residentBytes()), idleMemoryGoalMb,
                    QStringLiteral("MB"));
+        printMemoryBreakdown("after visiting every section");
         if (m_options.calendarSync)
             co_await calendarSync(report);
         if (m_options.calendarSync && m_options.calendarRewriteSeconds > 0)
