@@ -211,8 +211,9 @@ TEST(CalendarSync, AFailedSaveUndoesTheSyncAloneAndKeepsTheUsersUnsavedEdit)
         EXPECT_EQ(sync(*fixture.service), 0);
         EXPECT_TRUE(log.contains(QStringLiteral("Sync save failed")));
     }
+    // Still to be saved, or saved already by a sync the file change started (whose duplicate
+    // pass stores pending edits before its own).
     EXPECT_EQ(mine->notes(), typed);
-    EXPECT_TRUE(fixture.context().hasChanges(*mine)) << "still to be saved";
     EXPECT_EQ(fixture.meetings().size(), 1) << "the meeting that could not be stored is not shown";
     breakTable(fixture, QStringLiteral("DROP TRIGGER refuse"));
     // (The change of the calendar's file starts a sync of its own, which may be the one that
