@@ -456,15 +456,18 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     q.rows = w.rows;
     q.columns = w.columns;
     q.scheme = {d.bits, d.groupSize};
-    // On 4 KiB pages, as the engine keeps a loaded model's packed words.
+    // On 4 KiB pages, as the engine keeps a loaded model's packed words. Each run reads a copy
+    // of its own: the pool hands each thread the same stretch of rows every run, and a matrix
+    // read again would come partly from the caches, not from memory.
+    constexpr int runs = 5;
     const std::size_t words = std::size_t(w.rows) * q.wordsPerRow();
-    AnonymousArray<std::uint32_t> packed(words, false);
-    fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * 4, 77);
-    q.packed = packed.data();
+    AnonymousArray<std::uint32_t> packed(words * runs, false);
+    fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * runs * 4, 77);
     q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, floatToHalf(0.001f));
     std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
     double best = 0;
-    for (int repeat = 0; repeat < 5; ++repeat) {
+    for (int repeat = 0; repeat < runs; ++repeat) {
+        q.packed = packed.data() + std::size_t(repeat) * words;
         auto start = std::chrono::steady_clock::now();
         matmul(w, x.data(), 1, y.data(), pool);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
