@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <sys/wait.h>
@@ -776,14 +776,27 @@ TEST(DataContextBackgroundSave, AWriteWaitedForRunsOnTheWriterThreadAfterTheOnes
     other.execute(QStringLiteral("BEGIN IMMEDIATE"));
     QFuture<StoreWriteResult> first = container.writeInBackground(insert(1));
     QFuture<StoreWriteResult> second = container.writeInBackground(insert(2));
-    // The lock goes a moment after this thread began to wait on the second write.
-    std::thread releaser([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other.execute(QStringLiteral("COMMIT"));
+    // The lock goes once a thread waiting on the second write is asleep in that wait.
+    std::atomic<pid_t> waiter{0};
+    bool firstEndedBefore = false;
+    std::thread waiting([&] {
+        waiter = ::gettid();
+        second.waitForFinished();
+        firstEndedBefore = first.isFinished();
     });
-    second.waitForFinished();
-    const bool firstEndedBefore = first.isFinished();
-    releaser.join();
+    const auto waiterAsleep = [&waiter] {
+        const pid_t thread = waiter.load();
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (thread == 0 || !stat.open(QIODevice::ReadOnly))
+            return false;
+        // The state follows the command's name, which ends with the last ')'.
+        const QByteArray fields = stat.readAll();
+        const qsizetype name = fields.lastIndexOf(')');
+        return name > 0 && fields.mid(name + 2, 1) == "S";
+    };
+    EXPECT_TRUE(test::waitUntil(waiterAsleep, 30000));
+    other.execute(QStringLiteral("COMMIT"));
+    waiting.join();
     EXPECT_TRUE(firstEndedBefore) << "the second write ended before the first";
     EXPECT_TRUE(second.result().committed) << second.result().reason.toStdString();
     EXPECT_TRUE(first.result().committed) << first.result().reason.toStdString();
