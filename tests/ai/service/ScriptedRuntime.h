@@ -26,6 +26,10 @@ struct ScriptedRuntimeState {
     std::optional<DomainError> generationFailureAfterEvents;
     std::atomic<int> eventsProduced{0};
     std::atomic<int> delayMs{0};
+    // When 0 or more, the events from this index on wait until it is raised (or set to -1) or the
+    // generation is cancelled: a test holds an answer part-way for as long as its checks take,
+    // however loaded the machine.
+    std::atomic<int> holdFrom{-1};
 };
 
 class ScriptedModel : public LoadedLocalModel {
@@ -42,9 +46,13 @@ public:
             m_state->generatedSettings.append(settings);
             events = m_state->events;
         }
+        int index = 0;
         for (const GenerationEvent& event : events) {
+            for (int hold = m_state->holdFrom; hold >= 0 && index >= hold && !cancel.isCancelled(); hold = m_state->holdFrom)
+                QThread::msleep(2);
             if (cancel.isCancelled())
                 return;
+            ++index;
             if (m_state->delayMs > 0)
                 QThread::msleep(m_state->delayMs);
             ++m_state->eventsProduced;

@@ -383,6 +383,8 @@ TEST(ChatConversation, OneAnswerAtATimeStopKeepsWhatArrivedAndALeftAnswerNeverLa
         slow.append(piece("word "));
     fixture.script(slow);
     fixture.runtime->state->delayMs = 5;
+    // Held after two words until the stop, however long the checks below take.
+    fixture.runtime->state->holdFrom = 2;
     fixture.make();
     ChatConversation& conversation = *fixture.conversation;
 
@@ -411,10 +413,12 @@ TEST(ChatConversation, OneAnswerAtATimeStopKeepsWhatArrivedAndALeftAnswerNeverLa
 
     // Left behind (New Chat, a closed sheet): its pieces and its end are dropped.
     conversation.setMessages({});
+    fixture.runtime->state->holdFrom = 1;
     ASSERT_TRUE(conversation.submitText(QStringLiteral("Start over")));
     ASSERT_TRUE(waitUntil([&] { return !conversation.streamedResponse().isEmpty(); }, 20000));
     conversation.abandonAnswer();
     conversation.setMessages({});
+    fixture.runtime->state->holdFrom = -1;
     EXPECT_EQ(conversation.streamedResponse(), QString());
     const int piecesAtAbandon = fixture.runtime->state->eventsProduced;
     ASSERT_TRUE(fixture.waitIdle());

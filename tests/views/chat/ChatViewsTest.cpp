@@ -293,7 +293,8 @@ TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
 {
     ChatViewsFixture fixture;
     fixture.start();
-    fixture.runtime->state->delayMs = 30;
+    // The answer is held after its first piece, so the new chat comes while it streams.
+    fixture.runtime->state->holdFrom = 1;
     fixture.script({piece("The "), piece("old "), piece("answer "), piece("keeps "), piece("coming.")});
     MacChatViewModel viewModel;
     ChatConversation* conversation = viewModel.conversation();
@@ -301,6 +302,7 @@ TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
     ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
     viewModel.startNewChat();
     EXPECT_TRUE(conversation->isEmpty());
+    fixture.runtime->state->holdFrom = -1;
     // Busy until the old generation has really ended; its answer never lands.
     ASSERT_TRUE(waitIdle(conversation));
     EXPECT_TRUE(conversation->isEmpty());
@@ -367,15 +369,16 @@ TEST(ChatViews, TheMeetingAndProjectSheetsAnswerAboutTheirSubjectAndClosingStops
         screenshots(qml, QString::fromUtf8(row.name));
 
         // Closing while an answer streams stops it; nothing lands after the sheet is gone.
-        fixture.runtime->state->delayMs = 30;
+        // The answer is held after its first piece until the sheet has closed.
+        fixture.runtime->state->holdFrom = 1;
         fixture.script({piece("A "), piece("long "), piece("answer "), piece("still "), piece("coming.")});
         fixture.runtime->state->eventsProduced = 0;
         ASSERT_TRUE(conversation->submitText(QStringLiteral("And then?")));
         ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
         QMetaObject::invokeMethod(sheet, "close");
         ASSERT_TRUE(waitIdle(conversation));
+        fixture.runtime->state->holdFrom = -1;
         EXPECT_LT(fixture.runtime->state->eventsProduced.load(), 5) << "the model stopped before the end of its answer";
-        fixture.runtime->state->delayMs = 0;
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
 }
@@ -411,12 +414,14 @@ TEST(ChatViews, TheAnswerShowsWhileItStreamsAfterTheWaitingIndicator)
         auto* conversation = qvariant_cast<ChatConversation*>(viewModel->property("conversation"));
         ASSERT_TRUE(conversation);
 
-        // The first piece far enough behind the question for the indicator to be seen first.
-        fixture.runtime->state->delayMs = 1000;
+        // The answer is held before its first piece until the indicator has been seen, then after
+        // it until the growing answer has been seen.
+        fixture.runtime->state->holdFrom = 0;
         fixture.script({piece("The launch "), piece("ships on "), piece("Friday.")});
         ASSERT_TRUE(conversation->submitText(QStringLiteral("When do we ship?")));
         EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
+        fixture.runtime->state->holdFrom = 1;
         ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
         EXPECT_TRUE(waitUntil([&] {
             QQuickItem* streaming = visibleItem(root, QStringLiteral("streamingBubble"));
@@ -425,8 +430,8 @@ TEST(ChatViews, TheAnswerShowsWhileItStreamsAfterTheWaitingIndicator)
         }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("waitingIndicator")));
         EXPECT_TRUE(conversation->isBusy()) << "the rest of the answer is still coming";
+        fixture.runtime->state->holdFrom = -1;
         ASSERT_TRUE(waitIdle(conversation));
-        fixture.runtime->state->delayMs = 0;
         EXPECT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("messageBubble")).size() == 2; }));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
@@ -1052,8 +1057,8 @@ TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
     EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
 
     // Stopped before any text came: a line says so, in place of an empty bubble.
-    // Its one piece comes long after the stop, which comes once the engine began.
-    fixture.runtime->state->delayMs = 2000;
+    // Its one piece is held until the stop, which comes once the engine began.
+    fixture.runtime->state->holdFrom = 0;
     fixture.script({piece("Late")});
     const auto generations = [&] {
         QMutexLocker lock(&fixture.runtime->state->mutex);
@@ -1064,7 +1069,7 @@ TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
     ASSERT_TRUE(waitUntil([&] { return generations() > before; }, 10000));
     conversation->stop();
     ASSERT_TRUE(waitIdle(conversation));
-    fixture.runtime->state->delayMs = 0;
+    fixture.runtime->state->holdFrom = -1;
     EXPECT_EQ(conversation->messageList().last().content, QStringLiteral("*Stopped before the answer began.*"));
     ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 2; }));
     EXPECT_TRUE(restsAtTheEnd(list));
