@@ -83,6 +83,26 @@ struct ThreadPool::Job {
     std::unique_ptr<Flags[]> flags;
     // Nanoseconds from `start` to when the last chunk was taken (0 = not yet).
     alignas(64) std::atomic<std::int64_t> exhaustedNs{0};
+
+    // A job no worker reads any more is used again for a later one (see `freeRetiredJobs`),
+    // keeping its arrays: a decode step issues a few hundred jobs, and allocating, clearing and
+    // freeing each one's arrays took a good part of handing it out.
+    std::size_t regionCapacity = 0, boundCapacity = 0, regionFirstCapacity = 0, flagCapacity = 0;
+    template <class T>
+    static void reserve(std::unique_ptr<T[]>& array, std::size_t& capacity, std::size_t count) {
+        if (capacity >= count) return;
+        array.reset(new T[count]);
+        capacity = count;
+    }
+    // Back to the state of a new job, the arrays kept.
+    void reset() {
+        body = nullptr;
+        work.reset();
+        count = chunkCount = participants = 0;
+        regionStride = 1;
+        done.store(0, std::memory_order_relaxed);
+        exhaustedNs.store(0, std::memory_order_relaxed);
+    }
 };
 
 int ThreadPool::hardwareThreads() {
@@ -120,12 +140,27 @@ void ThreadPool::publish(std::shared_ptr<Job> job) {
 }
 
 void ThreadPool::freeRetiredJobs() {
-    // Free the replaced jobs no worker reads any more (their work objects with them).
-    std::erase_if(retired_, [&](const std::shared_ptr<Job>& old) {
+    // The replaced jobs no worker reads any more give up their work objects and wait to be used
+    // again (a few of them; the rest are freed). A worker that read the address of one before it
+    // was replaced finds, once its slot names it, either another current job (and reads again)
+    // or this object as the current job again, filled in for that job: the slot is checked
+    // against `current_` after it is written, as for any new job at a reused address.
+    std::erase_if(retired_, [&](std::shared_ptr<Job>& old) {
         for (std::size_t w = 0; w < workers_.size(); ++w)
             if (hazards_[w].job.load(std::memory_order_seq_cst) == old.get()) return false;
+        if (spareJobs_.size() < maximumSpareJobs) {
+            old->reset();
+            spareJobs_.push_back(std::move(old));
+        }
         return true;
     });
+}
+
+std::shared_ptr<ThreadPool::Job> ThreadPool::newJob() {
+    if (spareJobs_.empty()) return std::make_shared<Job>();
+    auto job = std::move(spareJobs_.back());
+    spareJobs_.pop_back();
+    return job;
 }
 
 ThreadPool::~ThreadPool() {
@@ -307,12 +342,12 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
     const auto setRegion = [&](int t, int length) {
         job->regions[std::size_t(t)].range.store(std::uint64_t(length) << 32, std::memory_order_relaxed);
     };
-    job->regions = std::make_unique<Job::Region[]>(std::size_t(threads));
+    Job::reserve(job->regions, job->regionCapacity, std::size_t(threads));
     if (order == Order::interleaved) {
         // One run of chunks over the whole job, dealt out by turns.
         const int tail = std::min(count, threads * chunkSize);
         job->chunkCount = chunksOf(0, count, tail);
-        job->bounds = std::make_unique<int[]>(std::size_t(job->chunkCount) + 1);
+        Job::reserve(job->bounds, job->boundCapacity, std::size_t(job->chunkCount) + 1);
         layOut(0, count, tail, 0);
         job->regionStride = threads;
         for (int t = 0; t < threads; ++t) setRegion(t, (job->chunkCount - t + threads - 1) / threads);
@@ -322,8 +357,8 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
         int chunks = 0;
         for (int t = 0; t < threads; ++t) chunks += chunksOf(regionBegin(t), regionBegin(t + 1), chunkSize);
         job->chunkCount = chunks;
-        job->bounds = std::make_unique<int[]>(std::size_t(chunks) + 1);
-        job->regionFirst = std::make_unique<int[]>(std::size_t(threads));
+        Job::reserve(job->bounds, job->boundCapacity, std::size_t(chunks) + 1);
+        Job::reserve(job->regionFirst, job->regionFirstCapacity, std::size_t(threads));
         for (int t = 0, chunk = 0; t < threads; ++t) {
             job->regionFirst[std::size_t(t)] = chunk;
             const int next = layOut(regionBegin(t), regionBegin(t + 1), chunkSize, chunk);
@@ -333,7 +368,8 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
     }
     job->bounds[std::size_t(job->chunkCount)] = count;
     job->participants = threads - 1;
-    job->flags = std::make_unique<Job::Flags[]>(std::size_t(job->chunkCount));
+    Job::reserve(job->flags, job->flagCapacity, std::size_t(job->chunkCount));
+    for (int chunk = 0; chunk < job->chunkCount; ++chunk) job->flags[std::size_t(chunk)].bits.store(0, std::memory_order_relaxed);
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
     publish(job);
@@ -365,7 +401,7 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
         return;
     }
     std::lock_guard call(callMutex_);
-    auto job = std::make_shared<Job>();
+    auto job = newJob();
     job->body = &body;
     run(job, count, grain, order);
 }
@@ -380,7 +416,7 @@ void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<con
         return;
     }
     std::lock_guard call(callMutex_);
-    auto job = std::make_shared<Job>();
+    auto job = newJob();
     job->work = std::move(work);
     run(job, count, grain, Order::stretches);
 }

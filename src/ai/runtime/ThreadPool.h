@@ -153,9 +153,12 @@ private:
     std::unique_ptr<Hazard[]> hazards_;
     std::shared_ptr<Job> currentOwner_;         // issuing thread only
     std::vector<std::shared_ptr<Job>> retired_;  // replaced jobs a worker may still read
+    std::vector<std::shared_ptr<Job>> spareJobs_;  // retired jobs no worker reads, to be used again
+    static constexpr std::size_t maximumSpareJobs = 4;
     Job* enterCurrentJob(int worker);
     void publish(std::shared_ptr<Job> job);
     void freeRetiredJobs();
+    std::shared_ptr<Job> newJob();
     alignas(64) std::mutex callMutex_;
 };
 

@@ -53,6 +53,59 @@ TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
         }
 }
 
+// Work that counts how often each index is published.
+class CountedWork final : public ReplicableWork {
+public:
+    explicit CountedWork(int count) : published_(std::size_t(count)) {}
+    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
+    void compute(int begin, int end, float* scratch) const override {
+        for (int i = begin; i < end; ++i) scratch[i - begin] = float(i);
+    }
+    void publish(int begin, int end, const float* scratch) const override {
+        for (int i = begin; i < end; ++i) published_[std::size_t(i)].fetch_add(int(scratch[i - begin]) == i ? 1 : 100);
+    }
+    int publishedAt(int i) const { return published_[std::size_t(i)].load(); }
+
+private:
+    mutable std::vector<std::atomic<int>> published_;
+};
+
+// The pool uses a job object again once no worker reads it: a job after a larger one, a plain
+// job after a replicated one and either order after the other each run every index of their own
+// once, and nothing of the job before (a chunk left marked as published, a work object or a
+// layout of the one before would show here); a finished job's work object is given up.
+TEST(ThreadPool, AJobObjectUsedAgainRunsOnlyItsOwnJob) {
+    ThreadPool pool(4);
+    const int counts[] = {4099, 7, 100, 1000, 9, 64};
+    std::weak_ptr<const CountedWork> firstWork;
+    for (int round = 0; round < 300; ++round) {
+        const int count = counts[round % std::size(counts)];
+        SCOPED_TRACE("job " + std::to_string(round) + " of " + std::to_string(count));
+        if (round % 3 == 0) {
+            auto work = std::make_shared<const CountedWork>(count);
+            if (round == 0) firstWork = work;
+            pool.parallelForReplicated(count, 1, work);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(work->publishedAt(i), 1) << "index " << i;
+        } else {
+            std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
+            const auto order = round % 3 == 1 ? ThreadPool::Order::stretches : ThreadPool::Order::interleaved;
+            pool.parallelFor(
+                count, 1,
+                [&](int begin, int end) {
+                    ASSERT_LE(end, count);
+                    for (int i = begin; i < end; ++i) hits[std::size_t(i)].fetch_add(1);
+                },
+                order);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(hits[std::size_t(i)].load(), 1) << "index " << i;
+        }
+    }
+    // The first job's object has been used again or freed by now, its work object with it,
+    // unless a worker still reads it: more jobs let it go.
+    const std::function<void(int, int)> nothing = [](int, int) {};
+    for (int more = 0; more < 100000 && !firstWork.expired(); ++more) pool.parallelFor(64, 1, nothing);
+    EXPECT_TRUE(firstWork.expired());
+}
+
 // Each thread starts at a stretch of the job of its own (a product's rows then stream to it as
 // one run, the kernels' fetching ahead running on from one chunk into the next), not at the
 // chunk next to another thread's. The first chunk of every thread waits until all the threads
