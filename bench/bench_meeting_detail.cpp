@@ -16,11 +16,12 @@
 // - 20 action items of 100 KB each: the Action Items tab opens.
 // - A meeting of 10,000 participants: its Action Items tab opens, an item's assignee picker opens
 //   and a person is picked in it; a row of 10,000 topic chips and one of 10,000 name chips are
-//   made and their "+N more" pressed; a project of 10,000 logged decisions and 10,000 risks opens,
-//   then its Decisions tab, a decision's menu, its Risks tab and a risk's menu.
+//   made and their "+N more" pressed.
+// - A project of 10,000 logged decisions and 10,000 risks opens on its Overview, then its
+//   Decisions tab, a decision's menu, its Risks tab and a risk's menu.
 //
 // `--quick` makes the lists a tenth as long (the test suite runs it that way, so that it keeps
-// working). `--only decisions|lists|speakers|action-items|pickers` runs one of the five.
+// working). `--only decisions|lists|speakers|action-items|pickers|project` runs one of the six.
 #include "BenchSupport.h"
 #include "StallBench.h"
 
@@ -403,8 +404,7 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
                              ActionItem::make(QStringLiteral("Share the notes"))});
     meeting->setIsProcessed(true);
     fixture.context().save();
-    std::printf("\nA meeting of %d participants; chip rows of %d; a project of %d decisions and %d risks\n", count, count, count,
-                count);
+    std::printf("\nA meeting of %d participants; chip rows of %d\n", count, count);
 
     // A person picked is told to the edit learning, as the application does.
     EditLearningService learning(*fixture.models.defaults);
@@ -449,6 +449,14 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
         runFor(200);
     }
 
+    EditLearningService::installShared(nullptr);
+}
+
+void projectOfThousands(test::MeetingDetailFixture& fixture, DetailHost& host, int count)
+{
+    std::mt19937 random(13);
+    std::printf("\nA project of %d decisions and %d risks\n", count, count);
+    Phases phases;
     auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), std::nullopt, QString(), QStringLiteral("0EA5E9"),
                                  QStringLiteral("folder.fill"));
     QList<ProjectDecision> decisions(count);
@@ -469,8 +477,9 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
         if (QQuickItem* view = host.detail())
             view->property("viewModel").value<QObject*>()->setProperty("selectedTab", QString::fromLatin1(name));
     };
+    // Open once its Overview shows the week-over-week card (made with the rest of the tab).
     phases.append(measure("project opened on its Overview", [&] { host.showProject(project->id()); },
-                          [&] { return host.shown(QStringLiteral("projectTabBar")) != nullptr; }, phaseTimeoutMs));
+                          [&] { return host.shown(QStringLiteral("deltaDigestCard")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("Decisions tab opened", [&] { tab("decisions"); },
                           [&] { return host.shown(QStringLiteral("decisionSummary")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("a decision's menu opened", [&] { click(host.shown(QStringLiteral("decisionMenuButton"))); },
@@ -481,7 +490,6 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
                           [&] { return host.shown(QStringLiteral("riskTitle")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure("a risk's menu opened", [&] { click(host.shown(QStringLiteral("riskMenuButton"))); },
                           [&] { return host.inOverlay(QStringLiteral("closeOrReopenItem")) != nullptr; }, phaseTimeoutMs));
-    EditLearningService::installShared(nullptr);
 }
 
 }  // namespace
@@ -522,6 +530,8 @@ int main(int argc, char** argv)
             longActionItems(fixture, host, 20, 100'000 / scale);
         if (runs("pickers"))
             pickersAndChips(fixture, host, 10'000 / scale);
+        if (runs("project"))
+            projectOfThousands(fixture, host, 10'000 / scale);
     }
     return 0;
 }

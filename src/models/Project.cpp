@@ -173,59 +173,113 @@ bool Project::setTeamMemberIDs(const QList<QUuid>& ids)
     return storeListText(TeamMemberIDsJSON, decodeTeam(teamMemberIDsJSON()).has_value(), text);
 }
 
+template <typename T, typename Decode>
+QList<T> Project::readList(int field, Decode decode) const
+{
+    const QString text = textValue(field);
+    if (text.size() < longListTextLength)
+        return decode(text).value_or(QList<T>());
+    if (auto kept = m_keptLists.find<T>(field, text))
+        return *std::move(kept);
+    const std::optional<QList<T>> decoded = decode(text);
+    m_keptLists.keep(field, text, decoded);
+    return decoded.value_or(QList<T>());
+}
+
+template <typename T, typename Decode, typename Encode>
+bool Project::writeList(int field, const QList<T>& values, Decode decode, Encode encode)
+{
+    // Whether the stored text decodes, from the list kept for it when there is one.
+    const QString current = textValue(field);
+    bool decodes = false;
+    if (!m_keptLists.find<T>(field, current, &decodes))
+        decodes = decode(current).has_value();
+    return storeListText(field, decodes, encode(values));
+}
+
 QList<ProjectMilestone> Project::milestones() const
 {
-    return decodeProjectMilestones(milestonesJSON()).value_or(QList<ProjectMilestone>());
+    return readList<ProjectMilestone>(MilestonesJSON, decodeProjectMilestones);
 }
 
 bool Project::setMilestones(const QList<ProjectMilestone>& values)
 {
-    return storeListText(MilestonesJSON, decodeProjectMilestones(milestonesJSON()).has_value(),
-                         encodeProjectMilestones(values));
+    return writeList(MilestonesJSON, values, decodeProjectMilestones, encodeProjectMilestones);
 }
 
 QList<ProjectRisk> Project::risks() const
 {
-    return decodeProjectRisks(risksJSON()).value_or(QList<ProjectRisk>());
+    return readList<ProjectRisk>(RisksJSON, decodeProjectRisks);
 }
 
 bool Project::setRisks(const QList<ProjectRisk>& values)
 {
-    return storeListText(RisksJSON, decodeProjectRisks(risksJSON()).has_value(), encodeProjectRisks(values));
+    return writeList(RisksJSON, values, decodeProjectRisks, encodeProjectRisks);
 }
 
 QList<ProjectDecision> Project::manualDecisions() const
 {
-    return decodeProjectDecisions(manualDecisionsJSON()).value_or(QList<ProjectDecision>());
+    return readList<ProjectDecision>(ManualDecisionsJSON, decodeProjectDecisions);
 }
 
 bool Project::setManualDecisions(const QList<ProjectDecision>& values)
 {
-    return storeListText(ManualDecisionsJSON, decodeProjectDecisions(manualDecisionsJSON()).has_value(),
-                         encodeProjectDecisions(values));
+    return writeList(ManualDecisionsJSON, values, decodeProjectDecisions, encodeProjectDecisions);
 }
 
 QList<ProjectDocumentRef> Project::documents() const
 {
-    return decodeProjectDocumentRefs(documentsJSON()).value_or(QList<ProjectDocumentRef>());
+    return readList<ProjectDocumentRef>(DocumentsJSON, decodeProjectDocumentRefs);
 }
 
 bool Project::setDocuments(const QList<ProjectDocumentRef>& values)
 {
-    return storeListText(DocumentsJSON, decodeProjectDocumentRefs(documentsJSON()).has_value(),
-                         encodeProjectDocumentRefs(values));
+    return writeList(DocumentsJSON, values, decodeProjectDocumentRefs, encodeProjectDocumentRefs);
 }
 
 QList<ProjectActionItem> Project::standaloneActionItems() const
 {
-    return decodeProjectActionItems(standaloneActionItemsJSON()).value_or(QList<ProjectActionItem>());
+    return readList<ProjectActionItem>(StandaloneActionItemsJSON, decodeProjectActionItems);
 }
 
 bool Project::setStandaloneActionItems(const QList<ProjectActionItem>& values)
 {
-    return storeListText(StandaloneActionItemsJSON,
-                         decodeProjectActionItems(standaloneActionItemsJSON()).has_value(),
-                         encodeProjectActionItems(values));
+    return writeList(StandaloneActionItemsJSON, values, decodeProjectActionItems, encodeProjectActionItems);
+}
+
+namespace {
+
+// The list fields that may be long, for decoding them together.
+constexpr int longListFields[] = {
+    Project::MilestonesJSON, Project::RisksJSON, Project::ManualDecisionsJSON, Project::DocumentsJSON,
+    Project::StandaloneActionItemsJSON,
+};
+
+}  // namespace
+
+Project::UndecodedLists Project::undecodedLongLists() const
+{
+    UndecodedLists lists;
+    for (const int field : longListFields) {
+        const QString text = textValue(field);
+        if (text.size() >= longListTextLength && !m_keptLists.holds(field, text))
+            lists.texts.append({field, text});
+    }
+    return lists;
+}
+
+void Project::decodeLongLists(const UndecodedLists& lists) const
+{
+    for (const auto& [field, text] : lists.texts) {
+        switch (field) {
+        case MilestonesJSON: m_keptLists.keep(field, text, decodeProjectMilestones(text)); break;
+        case RisksJSON: m_keptLists.keep(field, text, decodeProjectRisks(text)); break;
+        case ManualDecisionsJSON: m_keptLists.keep(field, text, decodeProjectDecisions(text)); break;
+        case DocumentsJSON: m_keptLists.keep(field, text, decodeProjectDocumentRefs(text)); break;
+        case StandaloneActionItemsJSON: m_keptLists.keep(field, text, decodeProjectActionItems(text)); break;
+        default: break;
+        }
+    }
 }
 
 QStringList Project::tags() const

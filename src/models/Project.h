@@ -2,13 +2,15 @@
 
 // The persisted record of one project workspace. Five lists (milestones, risks, hand-entered
 // decisions, documents, stand-alone tasks) and the team are kept as JSON text; the typed list
-// properties decode on every read (the empty list when the text cannot be decoded) and encode
-// the whole list on every write, which also sets `updatedAt`. Meetings, notes and commitments
+// properties decode on every read (the empty list when the text cannot be decoded; a long text
+// once, see `longListTextLength`) and encode the whole list on every write, which also sets
+// `updatedAt`. Meetings, notes and commitments
 // point to a project by its `id`; the project holds no link to them.
 //
 // Setters of stored fields store the value and nothing else; the typed status, health and list
 // setters and `recalculateProgress` also set `updatedAt` to now. Nothing here saves.
 
+#include "models/KeptLists.h"
 #include "models/ProjectValueRecords.h"
 #include "models/Record.h"
 #include "models/StoredText.h"
@@ -151,8 +153,29 @@ public:
     // (0 with none); then `updatedAt` is set.
     void recalculateProgress();
 
+    // The five lists of thousands (a project fed for years, or by an import) decode for tens of
+    // milliseconds. A list text at least `longListTextLength` long is decoded once and kept until
+    // the text changes; a screen that must not wait has
+    // `decodeLongLists` decode them on a worker first.
+    static constexpr qsizetype longListTextLength = 32 * 1024;
+    // The long list texts not decoded yet, as they are now (read on the project's own thread).
+    struct UndecodedLists {
+        QList<std::pair<int, QString>> texts;
+        bool isEmpty() const { return texts.isEmpty(); }
+    };
+    UndecodedLists undecodedLongLists() const;
+    // Decodes those texts and keeps each list for the reads of its text. May run on a worker
+    // while the project is used on its own thread: it touches the kept lists alone.
+    void decodeLongLists(const UndecodedLists& lists) const;
+
 private:
     bool storeListText(int field, bool storedTextDecodes, const QString& text);
+    template <typename T, typename Decode>
+    QList<T> readList(int field, Decode decode) const;
+    template <typename T, typename Decode, typename Encode>
+    bool writeList(int field, const QList<T>& values, Decode decode, Encode encode);
+
+    KeptLists m_keptLists;
 };
 
 }  // namespace tanvo

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 using namespace tanvo;
 
@@ -348,4 +349,47 @@ TEST_F(ProjectTest, DaysCountCalendarDaysAcrossADaylightSavingChange)
     tzset();
     EXPECT_EQ(days, 1);
     EXPECT_EQ(justShort, 0);
+}
+
+// Lists of thousands are decoded once and kept: every read still gives the list of the text as
+// it is now, whether it changed through a typed write, a raw write or was decoded on a worker,
+// and a long text that cannot be read still refuses the write that would lose it.
+TEST_F(ProjectTest, ALongListReadsAsItsTextIsNowAndAnUnreadableOneStaysGuarded)
+{
+    QList<ProjectRisk> risks(2000);
+    for (int i = 0; i < risks.size(); ++i) {
+        risks[i].id = QUuid::createUuid();
+        risks[i].title = QStringLiteral("Risk %1 of the vendor slipping").arg(i);
+    }
+    ASSERT_TRUE(project->setRisks(risks));
+    ASSERT_GE(project->risksJSON().size(), Project::longListTextLength);
+    EXPECT_EQ(project->risks(), risks);
+    EXPECT_EQ(project->risks(), risks) << "read again from what was kept";
+
+    risks[7].title = QStringLiteral("Renamed");
+    ASSERT_TRUE(project->setRisks(risks));
+    EXPECT_EQ(project->risks().at(7).title, QStringLiteral("Renamed"));
+
+    const QString other = project->risksJSON().replace(QStringLiteral("Renamed"), QStringLiteral("Raw"));
+    project->setRisksJSON(other);
+    EXPECT_EQ(project->risks().at(7).title, QStringLiteral("Raw"));
+
+    // Decoded on a worker, read here.
+    risks[8].title = QStringLiteral("On a worker");
+    project->setRisksJSON(encodeProjectRisks(risks));
+    const Project::UndecodedLists lists = project->undecodedLongLists();
+    ASSERT_EQ(lists.texts.size(), 1);
+    std::thread worker([&] { project->decodeLongLists(lists); });
+    worker.join();
+    EXPECT_TRUE(project->undecodedLongLists().isEmpty());
+    EXPECT_EQ(project->risks().at(8).title, QStringLiteral("On a worker"));
+
+    // A long text with one item the reader cannot take reads as empty and is not overwritten.
+    const QString damaged = project->risksJSON().replace(QStringLiteral("\"title\":\"On a worker\""), QStringLiteral("\"title\":7"));
+    project->setRisksJSON(damaged);
+    ASSERT_TRUE(project->risks().isEmpty());
+    ASSERT_TRUE(project->undecodedLongLists().isEmpty());
+    LogCapture log;
+    EXPECT_FALSE(project->setRisks({risks.first()}));
+    EXPECT_EQ(project->risksJSON(), damaged);
 }

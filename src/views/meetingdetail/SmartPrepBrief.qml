@@ -9,8 +9,9 @@ import Tanvo.Views.MeetingDetail
 Column {
     id: brief
     required property MacSmartPrepViewModel prep
-    // The page's scrolling area, which the lists of open items and attendees follow: only their
-    // rows in view are made (all the open items shown may be thousands).
+    // The page's scrolling area, which the agenda and the lists of open items and attendees
+    // follow: only their rows in view are made (a model's agenda, or all the open items shown,
+    // may be thousands).
     property Flickable flickable
     objectName: "smartPrepBrief"
     spacing: 18
@@ -41,7 +42,11 @@ Column {
         symbol: "list.bullet.clipboard"
         tint: Theme.indigo
         title: "Suggested Agenda"
-        Repeater {
+        NestedListView {
+            objectName: "agendaList"
+            width: brief.width - 32
+            spacing: 10
+            flickable: brief.flickable
             model: brief.prep.agenda
             delegate: Row {
                 id: agendaRow

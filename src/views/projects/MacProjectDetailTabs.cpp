@@ -78,10 +78,30 @@ QList<ProjectMilestone> byDueDate(QList<ProjectMilestone> milestones)
 
 void MacProjectDetailViewModel::deriveTabRows()
 {
+    // A list whose tab was never shown is derived when it first is: a project of thousands of
+    // decisions and risks opens on its Overview without making a row of them.
+    for (TabRows& list : m_tabRows) {
+        if (list.isRead)
+            (this->*list.derive)();
+        else
+            list.isStale = true;
+    }
+}
+
+KeyedRowsModel* MacProjectDetailViewModel::tabRows(TabRowsList which)
+{
+    TabRows& list = m_tabRows[std::size_t(which)];
+    if (list.isStale || !list.isRead) {
+        list.isRead = true;
+        list.isStale = false;
+        (this->*list.derive)();
+    }
+    return list.model;
+}
+
+void MacProjectDetailViewModel::deriveDecisionRows()
+{
     QList<QVariantMap> decisions;
-    QList<QVariantMap> risks;
-    QList<QVariantMap> milestones;
-    QList<QVariantMap> documents;
     if (m_project) {
         const auto manual = m_project->manualDecisions();
         if (!manual.isEmpty())
@@ -125,18 +145,31 @@ void MacProjectDetailViewModel::deriveTabRows()
             }
         }
 
-        seen.clear();
+    }
+    m_decisionRows.setRows(decisions);
+}
+
+void MacProjectDetailViewModel::deriveRiskRows()
+{
+    QList<QVariantMap> risks;
+    if (m_project) {
+        QHash<QUuid, int> seen;
         QList<ProjectRisk> shownRisks = m_project->risks();
         std::stable_sort(shownRisks.begin(), shownRisks.end(), ProjectRisk::displayOrder);
-        for (const ProjectRisk& risk : shownRisks) {
-            const RiskSeverity severity = riskSeverityFromRaw(risk.severityRaw).value_or(RiskSeverity::medium);
-            const RiskStatus status = riskStatusFromRaw(risk.statusRaw).value_or(RiskStatus::open);
-            QVariantList choices;
+        // The statuses a risk can move to, made once for each status and shared by its rows.
+        QHash<RiskStatus, QVariantList> choicesByStatus;
+        for (RiskStatus status : allRiskStatuses()) {
+            QVariantList& choices = choicesByStatus[status];
             for (RiskStatus choice : allRiskStatuses()) {
                 if (choice != status)
                     choices.append(QVariantMap{{QStringLiteral("raw"), rawValue(choice)},
                                                {QStringLiteral("title"), Text::capitalizedFirst(rawValue(choice))}});
             }
+        }
+        for (const ProjectRisk& risk : shownRisks) {
+            const RiskSeverity severity = riskSeverityFromRaw(risk.severityRaw).value_or(RiskSeverity::medium);
+            const RiskStatus status = riskStatusFromRaw(risk.statusRaw).value_or(RiskStatus::open);
+            const QVariantList choices = choicesByStatus.value(status);
             const bool closed = status == RiskStatus::closed;
             risks.append({
                 {QStringLiteral("key"), uuidText(risk.id) + u'#' + QString::number(seen[risk.id]++)},
@@ -154,7 +187,15 @@ void MacProjectDetailViewModel::deriveTabRows()
             });
         }
 
-        seen.clear();
+    }
+    m_riskRows.setRows(risks);
+}
+
+void MacProjectDetailViewModel::deriveMilestoneRows()
+{
+    QList<QVariantMap> milestones;
+    if (m_project) {
+        QHash<QUuid, int> seen;
         for (const ProjectMilestone& milestone : byDueDate(m_project->milestones())) {
             const MilestoneLook look = milestoneLook(milestone.statusRaw);
             const bool completed = milestone.statusRaw == rawValue(MilestoneStatus::completed);
@@ -173,7 +214,15 @@ void MacProjectDetailViewModel::deriveTabRows()
             });
         }
 
-        seen.clear();
+    }
+    m_milestoneRows.setRows(milestones);
+}
+
+void MacProjectDetailViewModel::deriveDocumentRows()
+{
+    QList<QVariantMap> documents;
+    if (m_project) {
+        QHash<QUuid, int> seen;
         const QDateTime now = Dates::now();
         for (const ProjectDocumentRef& document : m_project->documents()) {
             const auto indexed = indexedDocument(document);
@@ -207,9 +256,6 @@ void MacProjectDetailViewModel::deriveTabRows()
             });
         }
     }
-    m_decisionRows.setRows(decisions);
-    m_riskRows.setRows(risks);
-    m_milestoneRows.setRows(milestones);
     m_documentRows.setRows(documents);
 }
 
@@ -343,7 +389,7 @@ void MacProjectDetailViewModel::deleteProjectDocument(const QString& documentID)
 
 void MacProjectDetailViewModel::openDocument(const QString& documentID)
 {
-    for (const QVariantMap& row : m_documentRows.rows()) {
+    for (const QVariantMap& row : documentRows()->rows()) {
         if (row.value(QStringLiteral("documentID")).toString() != documentID)
             continue;
         const QString url = row.value(QStringLiteral("openURL")).toString();

@@ -72,7 +72,8 @@ Rectangle {
                     x: 20
                     y: 20
                     width: parent.width - 40
-                    sourceComponent: view.tabComponents[detailModel.selectedTab] ?? pendingTab
+                    // A project of long lists shows its tabs once they are decoded.
+                    sourceComponent: detailModel.isDecodingLists ? pendingTab : view.tabComponents[detailModel.selectedTab] ?? pendingTab
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
@@ -19,7 +20,9 @@
 #include "views/projects/ProjectStore.h"
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 
@@ -89,7 +92,7 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObje
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Project::schema().name)
             reload();
-        else if (typeName == Meeting::schema().name) {
+        else if (typeName == Meeting::schema().name && !m_isDecodingLists) {
             reloadMeetings();
             deriveRows();
         } else if (typeName == Contact::schema().name) {
@@ -102,7 +105,10 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObje
                         &ReportStreamingService::streamingThinkingChanged, &ReportStreamingService::streamingIsThinkingChanged,
                         &ReportStreamingService::streamingScopeKeyChanged})
         connect(&reports, signal, this, &MacProjectDetailViewModel::reportStreamChanged);
-    connect(&MacPDFIndexService::shared(), &MacPDFIndexService::indexedDocumentsChanged, this, [this] { deriveTabRows(); });
+    connect(&MacPDFIndexService::shared(), &MacPDFIndexService::indexedDocumentsChanged, this, [this] {
+        if (!m_isDecodingLists)
+            deriveTabRows();
+    });
 }
 
 MacProjectDetailViewModel::~MacProjectDetailViewModel() = default;
@@ -119,12 +125,45 @@ void MacProjectDetailViewModel::setProjectID(const QString& id)
         return;
     m_project = ProjectStore::project(m_context, id, QStringLiteral("MacProjectDetailView"));
     m_report.reset();
+    if (decodeLongListsOnWorker()) {
+        emit projectChanged();
+        return;
+    }
     reload();
     loadCachedStatusReport();
 }
 
+bool MacProjectDetailViewModel::decodeLongListsOnWorker()
+{
+    // Decoding megabytes of lists here would hold the window as the project opens (its counts,
+    // rows and week-over-week card all read them): a worker decodes them, and the project is
+    // shown once it is done. A change made later is decoded where it is read.
+    if (!m_project || m_isDecodingLists)
+        return m_isDecodingLists;
+    Project::UndecodedLists lists = m_project->undecodedLongLists();
+    if (lists.isEmpty())
+        return false;
+    m_isDecodingLists = true;
+    emit isDecodingListsChanged();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_isDecodingLists = false;
+        reload();
+        loadCachedStatusReport();
+        emit isDecodingListsChanged();
+    });
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [project = m_project, lists = std::move(lists)] {
+        project->decodeLongLists(lists);
+    }));
+    return true;
+}
+
 void MacProjectDetailViewModel::reload()
 {
+    // The project being decoded is shown once it is.
+    if (m_isDecodingLists)
+        return;
     if (m_project && m_context && m_context->isDeleted(*m_project))
         m_project.reset();
     reloadMeetings();
@@ -315,8 +354,10 @@ QVariantList MacProjectDetailViewModel::tabs() const
 {
     QVariantList list;
     for (ProjectDetailTab tab : ProjectDetail::allTabs()) {
-        const auto badge = m_project ? ProjectDetail::badgeCount(tab, *m_project, meetingCount(), int(m_openMeetingTasks.size()))
-                                     : std::nullopt;
+        // No count yet while the lists are being decoded.
+        const auto badge = m_project && !m_isDecodingLists
+                               ? ProjectDetail::badgeCount(tab, *m_project, meetingCount(), int(m_openMeetingTasks.size()))
+                               : std::nullopt;
         list.append(QVariantMap{
             {QStringLiteral("raw"), ProjectDetail::rawValue(tab)},
             {QStringLiteral("title"), ProjectDetail::title(tab)},

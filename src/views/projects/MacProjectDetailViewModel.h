@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ class MacProjectDetailViewModel : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(QString projectID READ projectID WRITE setProjectID NOTIFY projectChanged)
+    // While a project of long lists opens, the lists are decoded on a worker: the header shows,
+    // the tabs' content and counts follow once they are decoded.
+    Q_PROPERTY(bool isDecodingLists READ isDecodingLists NOTIFY isDecodingListsChanged)
     Q_PROPERTY(bool hasProject READ hasProject NOTIFY projectChanged)
 
     // Header.
@@ -186,14 +190,15 @@ public:
     QVariantList teamMembers() const;
     QVariantList recentMeetings() const;
 
+    bool isDecodingLists() const { return m_isDecodingLists; }
     KeyedRowsModel* meetingRows() { return &m_meetingRows; }
     KeyedRowsModel* projectTaskRows() { return &m_projectTaskRows; }
     KeyedRowsModel* meetingTaskRows() { return &m_meetingTaskRows; }
 
-    KeyedRowsModel* decisionRows() { return &m_decisionRows; }
-    KeyedRowsModel* riskRows() { return &m_riskRows; }
-    KeyedRowsModel* milestoneRows() { return &m_milestoneRows; }
-    KeyedRowsModel* documentRows() { return &m_documentRows; }
+    KeyedRowsModel* decisionRows() { return tabRows(TabRowsList::decisions); }
+    KeyedRowsModel* riskRows() { return tabRows(TabRowsList::risks); }
+    KeyedRowsModel* milestoneRows() { return tabRows(TabRowsList::milestones); }
+    KeyedRowsModel* documentRows() { return tabRows(TabRowsList::documents); }
     QString notes() const;
     void setNotes(const QString& notes);
 
@@ -279,6 +284,7 @@ public:
 
 signals:
     void projectChanged();
+    void isDecodingListsChanged();
     void countsChanged();
     void teamChanged();
     void selectedTabChanged();
@@ -299,7 +305,18 @@ private:
     void reloadMeetings();
     void reloadContacts();
     void deriveRows();
+    // The rows of the lists of the Decisions, Risks, Milestones and Documents tabs.
     void deriveTabRows();
+    void deriveDecisionRows();
+    void deriveRiskRows();
+    void deriveMilestoneRows();
+    void deriveDocumentRows();
+    enum class TabRowsList { decisions, risks, milestones, documents };
+    // That list's rows, derived first when they were not since the last change.
+    KeyedRowsModel* tabRows(TabRowsList which);
+    // Decodes the project's long lists on a worker when some are not decoded yet, then shows the
+    // project; whether it started.
+    bool decodeLongListsOnWorker();
     std::optional<MacIndexedPDFMetadata> indexedDocument(const ProjectDocumentRef& document) const;
     QString reportScopeKey() const;
     std::shared_ptr<Meeting> linkedMeeting(const QString& meetingID) const;
@@ -328,6 +345,20 @@ private:
     QString m_reportError;
     QString m_sheet;
     QString m_saveError;
+    bool m_isDecodingLists = false;
+    // Each tab list's rows: derived with every change once read, else when next read.
+    struct TabRows {
+        KeyedRowsModel* model;
+        void (MacProjectDetailViewModel::*derive)();
+        bool isRead = false;
+        bool isStale = true;
+    };
+    std::array<TabRows, 4> m_tabRows{{
+        {&m_decisionRows, &MacProjectDetailViewModel::deriveDecisionRows},
+        {&m_riskRows, &MacProjectDetailViewModel::deriveRiskRows},
+        {&m_milestoneRows, &MacProjectDetailViewModel::deriveMilestoneRows},
+        {&m_documentRows, &MacProjectDetailViewModel::deriveDocumentRows},
+    }};
 };
 
 }  // namespace tanvo

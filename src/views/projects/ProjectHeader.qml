@@ -249,15 +249,20 @@ Column {
         }
     }
 
-    // The tags, centred under the main row, each line from its leading edge.
+    // The tags, centred under the main row, each line from its leading edge: the first ones,
+    // and "+N more" for the next ones (a project's tags may be thousands).
     Flow {
         objectName: "headerTags"
         visible: header.viewModel.tags.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(header.width, implicitWidthOfTags.width)
         spacing: 6
+        ChipsShown {
+            id: tagsShown
+            texts: header.viewModel.tags
+        }
         Repeater {
-            model: header.viewModel.tags
+            model: tagsShown.shown
             delegate: Rectangle {
                 id: chip
                 required property string modelData
@@ -268,6 +273,7 @@ Column {
                 color: Theme.alpha(header.tint, 0.14)
                 Text {
                     id: tagText
+                    objectName: "tagText"
                     anchors.centerIn: parent
                     text: chip.modelData
                     textFormat: Text.PlainText
@@ -278,14 +284,22 @@ Column {
                 }
             }
         }
-        // The width of every chip on one line, so that a short row of tags stays centred.
+        MoreChipsButton {
+            id: moreTags
+            chips: tagsShown
+            tint: header.tint
+        }
+        // The width of every chip laid out on one line, so that a short row of tags stays centred.
         Item {
             id: implicitWidthOfTags
             visible: false
             width: {
+                const shown = tagsShown.shown
                 let total = 0
-                for (let i = 0; i < header.viewModel.tags.length; ++i)
-                    total += tagMetrics.advanceWidth(header.viewModel.tags[i]) + 16 + (i > 0 ? 6 : 0)
+                for (let i = 0; i < shown.length; ++i)
+                    total += tagMetrics.advanceWidth(shown[i]) + 16 + (i > 0 ? 6 : 0)
+                if (moreTags.visible)
+                    total += moreTags.implicitWidth + 6
                 return Math.ceil(total) + 1
             }
         }

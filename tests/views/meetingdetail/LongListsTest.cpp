@@ -329,8 +329,8 @@ TEST_F(LongListsTest, ContinuityListsMakeTheRowsInView)
     EXPECT_TRUE(wheelUntil([&] { return shownText(itemText, QStringLiteral("Task 30 ")); }));
 }
 
-// A brief of thousands of open items (all shown) and attendees: the Smart Prep tab makes the rows
-// in view, and the page scrolls on to rows further down.
+// A brief of thousands of open items (all shown) and attendees, then one of thousands of agenda
+// points: the Smart Prep tab makes the rows in view, and the page scrolls on to rows further down.
 TEST_F(LongListsTest, SmartPrepListsMakeTheRowsInView)
 {
     auto upcoming = fixture->meeting(QStringLiteral("Quarterly planning"), QString());
@@ -362,6 +362,24 @@ TEST_F(LongListsTest, SmartPrepListsMakeTheRowsInView)
         const QList<QQuickItem*> shown = inView(QStringLiteral("prepItemRow"));
         return !shown.isEmpty() && !shown.contains(first) && shown.first()->property("description").toString().startsWith(u"Open item ");
     }));
+
+    // A brief whose agenda (the model's answer) has thousands of points.
+    SmartPrepResult agenda;
+    for (int i = 0; i < longCount; ++i)
+        agenda.suggestedAgenda.append(QStringLiteral("Agenda point %1").arg(i));
+    prep->setPrepForTesting(agenda);
+    pageToTop();
+    const auto agendaPoint = [&](int point) {
+        for (QQuickItem* row : inView(QStringLiteral("agendaRow"))) {
+            if (row->property("modelData").toString() == QStringLiteral("Agenda point %1").arg(point))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return agendaPoint(0); }, 20000));
+    EXPECT_LT(test::findItems(view, QStringLiteral("agendaRow")).size(), madeRowsBound);
+    EXPECT_TRUE(wheelUntil([&] { return agendaPoint(60); }));
+    EXPECT_LT(test::findItems(view, QStringLiteral("agendaRow")).size(), madeRowsBound);
 }
 
 // A transcript whose every turn names a new speaker: the editor makes the turns in view, one

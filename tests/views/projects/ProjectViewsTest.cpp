@@ -583,6 +583,64 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A project of thousands of risks, decisions and tags opens with its header at once and its
+// Overview once the lists are decoded (on a worker): the Overview's counts and the Risks tab's
+// badge count every open risk, a change made to the project meanwhile shows, and the header lays
+// out its first tags with "+N more", which shows the next ones when clicked.
+TEST_F(ProjectViewsTest, AProjectOfLongListsOpensOnItsOverviewWithItsCountsAndFirstTags)
+{
+    constexpr int rowCount = 3000;
+    QStringList tags;
+    for (int i = 0; i < 10'000; ++i)
+        tags.append(QStringLiteral("Tag %1").arg(i));
+    const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        QList<ProjectDecision> decisions(rowCount);
+        QList<ProjectRisk> risks(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            decisions[i].summary = QStringLiteral("Decision %1").arg(i);
+            risks[i].title = QStringLiteral("Risk %1").arg(i);
+            if (i % 3 == 0)
+                risks[i].setStatus(RiskStatus::closed);
+        }
+        p.setManualDecisions(decisions);
+        p.setRisks(risks);
+        p.setTagsString(tags.join(u','));
+    });
+    ASSERT_FALSE(project->undecodedLongLists().isEmpty());
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    // A risk added while the lists may still be decoding counts too.
+    QList<ProjectRisk> risks = project->risks();
+    risks.append(ProjectRisk{});
+    ASSERT_TRUE(project->setRisks(risks));
+    store.context().save();
+
+    const auto statValue = [&] {
+        QQuickItem* stat = visibleItems(view, QStringLiteral("openRisksStat")).value(0);
+        return stat ? stat->property("value").toString() : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return statValue() == QStringLiteral("2001"); }, 20000)) << statValue().toStdString();
+    EXPECT_FALSE(model->isDecodingLists());
+    const auto badgeOf = [&](const char* tab) {
+        QQuickItem* button = findItem(view, QStringLiteral("tabButton_") + QLatin1String(tab));
+        QQuickItem* badge = button ? visibleItems(button, QStringLiteral("tabBadgeText")).value(0) : nullptr;
+        return badge ? badge->property("text").toString() : QString();
+    };
+    EXPECT_EQ(badgeOf("risks"), QStringLiteral("2001"));
+
+    const auto tagsMade = [&] { return findItems(view, QStringLiteral("tagChip")).size(); };
+    EXPECT_EQ(tagsMade(), 24);
+    EXPECT_EQ(text(view, QStringLiteral("tagText")), QStringLiteral("Tag 0"));
+    QQuickItem* more = visibleItems(view, QStringLiteral("moreChipsButton")).value(0);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QStringLiteral("+9,976 more"));
+    click(more);
+    ASSERT_TRUE(test::waitUntil([&] { return tagsMade() == 224; }, 5000)) << tagsMade();
+    EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QStringLiteral("+9,776 more"));
+}
+
 // The item editors lay out their fields as the user reads them (the risk's severity beside its
 // status, the task's assignee beside its priority), the assignee popover stays inside the window
 // with a dozen contacts, and Return is Done in the team and link sheets.
