@@ -448,15 +448,18 @@ QString MacProjectDetailViewModel::leadInitials() const
     return m_lead ? ProjectDetail::nameInitials(m_lead->name()) : QString();
 }
 
-QVariantList MacProjectDetailViewModel::teamMembers() const
+QStringList MacProjectDetailViewModel::teamMemberNames() const
 {
-    QVariantList list;
-    for (const auto& contact : m_team) {
-        list.append(QVariantMap{{QStringLiteral("id"), uuidText(contact->id())},
-                                {QStringLiteral("name"), contact->name()},
-                                {QStringLiteral("initials"), ProjectDetail::nameInitials(contact->name())}});
-    }
-    return list;
+    QStringList names;
+    names.reserve(m_team.size());
+    for (const auto& contact : m_team)
+        names.append(contact->name());
+    return names;
+}
+
+QString MacProjectDetailViewModel::initialsOf(const QString& name)
+{
+    return ProjectDetail::nameInitials(name);
 }
 
 QVariantList MacProjectDetailViewModel::recentMeetings() const

@@ -82,8 +82,8 @@ class MacProjectDetailViewModel : public QObject {
     Q_PROPERTY(bool hasLead READ hasLead NOTIFY teamChanged)
     Q_PROPERTY(QString leadName READ leadName NOTIFY teamChanged)
     Q_PROPERTY(QString leadInitials READ leadInitials NOTIFY teamChanged)
-    // Each: "id", "name", "initials".
-    Q_PROPERTY(QVariantList teamMembers READ teamMembers NOTIFY teamChanged)
+    // The team's names, in the contacts' order (one per contact).
+    Q_PROPERTY(QStringList teamMemberNames READ teamMemberNames NOTIFY teamChanged)
     // At most five linked meetings: "meetingID", "title", "dateText", "openCount".
     Q_PROPERTY(QVariantList recentMeetings READ recentMeetings NOTIFY countsChanged)
 
@@ -187,7 +187,9 @@ public:
     bool hasLead() const { return m_lead != nullptr; }
     QString leadName() const;
     QString leadInitials() const;
-    QVariantList teamMembers() const;
+    QStringList teamMemberNames() const;
+    // A name's initials, as its chip shows them ("AL" for "Ann Lee").
+    Q_INVOKABLE static QString initialsOf(const QString& name);
     QVariantList recentMeetings() const;
 
     bool isDecodingLists() const { return m_isDecodingLists; }

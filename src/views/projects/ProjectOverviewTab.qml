@@ -200,16 +200,21 @@ Column {
                 }
             }
         }
+        // The first members, and "+N more" for the next ones: a team may be thousands.
         Flow {
             objectName: "memberChips"
             width: parent.width
-            visible: overview.viewModel.teamMembers.length > 0
+            visible: overview.viewModel.teamMemberNames.length > 0
             spacing: 6
+            ChipsShown {
+                id: membersShown
+                texts: overview.viewModel.teamMemberNames
+            }
             Repeater {
-                model: overview.viewModel.teamMembers
+                model: membersShown.shown
                 delegate: Rectangle {
                     id: chip
-                    required property var modelData
+                    required property string modelData
                     objectName: "memberChip"
                     width: chipRow.implicitWidth + 6
                     height: 22
@@ -219,13 +224,14 @@ Column {
                         id: chipRow
                         spacing: 5
                         InitialsAvatar {
-                            initials: chip.modelData.initials
+                            initials: overview.viewModel.initialsOf(chip.modelData)
                             tint: overview.tint
                             size: 22
                         }
                         Text {
+                            objectName: "memberName"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.name
+                            text: chip.modelData
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -234,10 +240,14 @@ Column {
                     }
                 }
             }
+            MoreChipsButton {
+                chips: membersShown
+                tint: overview.tint
+            }
         }
         Row {
             objectName: "noTeamLine"
-            visible: !overview.viewModel.hasLead && overview.viewModel.teamMembers.length === 0
+            visible: !overview.viewModel.hasLead && overview.viewModel.teamMemberNames.length === 0
             spacing: 8
             Icon {
                 anchors.verticalCenter: parent.verticalCenter

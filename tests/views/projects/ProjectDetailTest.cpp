@@ -120,7 +120,7 @@ TEST_F(ProjectDetailTest, ANewProjectShowsEmptyFiguresAndNoProgressCard)
     for (const QVariant& tab : model->tabs())
         EXPECT_EQ(tab.toMap().value(QStringLiteral("badge")).toInt(), 0);
     EXPECT_FALSE(model->hasLead());
-    EXPECT_TRUE(model->teamMembers().isEmpty());
+    EXPECT_TRUE(model->teamMemberNames().isEmpty());
 }
 
 TEST_F(ProjectDetailTest, LeadAndTeamFollowTheContactsOrder)
@@ -135,14 +135,14 @@ TEST_F(ProjectDetailTest, LeadAndTeamFollowTheContactsOrder)
     EXPECT_TRUE(model->hasLead());
     EXPECT_EQ(model->leadInitials(), QStringLiteral("AL"));
     QStringList members;
-    for (const QVariant& member : model->teamMembers())
-        members.append(member.toMap().value(QStringLiteral("initials")).toString());
+    for (const QString& name : model->teamMemberNames())
+        members.append(MacProjectDetailViewModel::initialsOf(name));
     EXPECT_EQ(members, QStringList({"AL", "B"})) << "contacts order, one chip per contact";
 
     context().remove(ann);
     context().save();
     EXPECT_FALSE(model->hasLead());
-    EXPECT_EQ(model->teamMembers().size(), 1);
+    EXPECT_EQ(model->teamMemberNames().size(), 1);
 }
 
 TEST_F(ProjectDetailTest, HeaderActionsWriteTheProject)

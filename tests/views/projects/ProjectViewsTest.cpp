@@ -453,7 +453,14 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
 {
     constexpr int rowCount = 10'000;
+    QList<QUuid> team;
+    for (int i = 0; i < 300; ++i) {
+        auto contact = Contact::create(QStringLiteral("Member %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
+        store.context().insert(contact);
+        team.append(contact->id());
+    }
     const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        p.setTeamMemberIDs(team);
         QList<ProjectDecision> decisions(rowCount);
         QList<ProjectRisk> risks(rowCount);
         for (int i = 0; i < rowCount; ++i) {
@@ -585,15 +592,22 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
 
 // A project of thousands of risks, decisions and tags opens with its header at once and its
 // Overview once the lists are decoded (on a worker): the Overview's counts and the Risks tab's
-// badge count every open risk, a change made to the project meanwhile shows, and the header lays
-// out its first tags with "+N more", which shows the next ones when clicked.
+// badge count every open risk, a change made to the project meanwhile shows, and the header's
+// tags and the team lay out their first chips with "+N more", which shows the next ones.
 TEST_F(ProjectViewsTest, AProjectOfLongListsOpensOnItsOverviewWithItsCountsAndFirstTags)
 {
     constexpr int rowCount = 3000;
     QStringList tags;
     for (int i = 0; i < 10'000; ++i)
         tags.append(QStringLiteral("Tag %1").arg(i));
+    QList<QUuid> team;
+    for (int i = 0; i < 300; ++i) {
+        auto contact = Contact::create(QStringLiteral("Member %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
+        store.context().insert(contact);
+        team.append(contact->id());
+    }
     const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        p.setTeamMemberIDs(team);
         QList<ProjectDecision> decisions(rowCount);
         QList<ProjectRisk> risks(rowCount);
         for (int i = 0; i < rowCount; ++i) {
@@ -630,15 +644,39 @@ TEST_F(ProjectViewsTest, AProjectOfLongListsOpensOnItsOverviewWithItsCountsAndFi
     };
     EXPECT_EQ(badgeOf("risks"), QStringLiteral("2001"));
 
-    const auto tagsMade = [&] { return findItems(view, QStringLiteral("tagChip")).size(); };
-    EXPECT_EQ(tagsMade(), 24);
-    EXPECT_EQ(text(view, QStringLiteral("tagText")), QStringLiteral("Tag 0"));
-    QQuickItem* more = visibleItems(view, QStringLiteral("moreChipsButton")).value(0);
-    ASSERT_TRUE(more);
-    EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QStringLiteral("+9,976 more"));
-    click(more);
-    ASSERT_TRUE(test::waitUntil([&] { return tagsMade() == 224; }, 5000)) << tagsMade();
-    EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QStringLiteral("+9,776 more"));
+    // The header's tags and the Overview's team: their first chips, then more on a click.
+    struct ChipRow {
+        const char* row;
+        const char* chip;
+        const char* chipText;
+        const char* firstText;
+        const char* moreText;
+        const char* nextMoreText;
+    };
+    const ChipRow rows[] = {
+        {"headerTags", "tagChip", "tagText", "Tag 0", "+9,976 more", "+9,776 more"},
+        {"memberChips", "memberChip", "memberName", "Member 0", "+276 more", "+76 more"},
+    };
+    for (const ChipRow& row : rows) {
+        SCOPED_TRACE(row.row);
+        QQuickItem* chips = visibleItems(view, QString::fromLatin1(row.row)).value(0);
+        ASSERT_TRUE(chips);
+        const auto made = [&] { return findItems(chips, QString::fromLatin1(row.chip)).size(); };
+        EXPECT_EQ(made(), 24);
+        EXPECT_EQ(text(chips, QString::fromLatin1(row.chipText)), QString::fromLatin1(row.firstText));
+        QQuickItem* more = visibleItems(chips, QStringLiteral("moreChipsButton")).value(0);
+        ASSERT_TRUE(more);
+        EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QString::fromLatin1(row.moreText));
+        // Below the tags laid out by now, the page wheeled down to it.
+        QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+        if (row.row != std::string_view("headerTags"))
+            ASSERT_TRUE(test::wheelIntoView(qml.window, page, more));
+        // A click while the page still glides only stops it.
+        ASSERT_TRUE(test::waitUntil([&] { return !page->property("moving").toBool(); }, 5000));
+        click(more);
+        ASSERT_TRUE(test::waitUntil([&] { return made() == 224; }, 5000)) << made();
+        EXPECT_EQ(text(more, QStringLiteral("moreChipsText")), QString::fromLatin1(row.nextMoreText));
+    }
 }
 
 // The item editors lay out their fields as the user reads them (the risk's severity beside its
