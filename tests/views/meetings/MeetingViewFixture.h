@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,11 +51,17 @@ struct QmlViewFixture {
         window.resize(size);
         window.show();
     }
+    // The items it made go before the window and the engine: only their visual parent is the
+    // window's, so they (and the view models inside them) would otherwise outlive the test and its
+    // services, and a load still running for them would come back to services already gone.
     ~QmlViewFixture()
     {
+        for (const QPointer<QQuickItem>& item : std::as_const(created))
+            delete item.data();
         boundTheme().setSystemColorScheme(0);
         qInstallMessageHandler(nullptr);
     }
+    QList<QPointer<QQuickItem>> created;
 
     QQuickItem* load(const QByteArray& source)
     {
@@ -63,6 +70,7 @@ struct QmlViewFixture {
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         auto* item = qobject_cast<QQuickItem*>(component.create());
         if (item) {
+            created.append(item);
             item->setParentItem(window.contentItem());
             item->setSize(window.size());
         }
