@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace tanvo {
 namespace {
@@ -225,9 +229,42 @@ bool isQuotedPrintable(const QByteArray& line)
 
 }  // namespace
 
+namespace {
+
+// What a file was when its cards were read: a change of any of it reads the cards again.
+struct FileStamp {
+    QString path;
+    bool exists = false;
+    qint64 size = 0;
+    qint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+}  // namespace
+
+struct AddressBook::NameSearch {
+    struct Read {
+        QList<Person> people;
+        // Each person's name words, lower-cased.
+        QList<QStringList> words;
+    };
+    std::mutex mutex;
+    QList<FileStamp> stamps;
+    std::shared_ptr<const Read> read;
+};
+
 AddressBook::AddressBook(QStringList sources)
-    : m_sources(std::move(sources))
+    : m_sources(std::move(sources)), m_nameSearch(std::make_shared<NameSearch>())
 {
+}
+
+void AddressBook::setSources(const QStringList& sources)
+{
+    m_sources = sources;
+    // The copies that still read the old sources keep the old people.
+    m_nameSearch = std::make_shared<NameSearch>();
 }
 
 QStringList AddressBook::configuredSources()
@@ -671,9 +708,50 @@ QList<AddressBook::Person> AddressBook::peopleMatchingName(const QString& name) 
     QList<Person> matches;
     if (queryWords.isEmpty())
         return matches;
-    for (const Person& person : allPeople()) {
-        const QStringList nameWords = Text::lowercased(person.fullName + u' ' + person.givenName + u' ' + person.familyName)
-                                          .split(u' ', Qt::SkipEmptyParts);
+    QStringList ignored;
+    QList<FileStamp> stamps;
+    for (const VCardFile& file : vcardFiles(ignored)) {
+        FileStamp stamp{file.path};
+        struct stat status {};
+        if (::stat(QFile::encodeName(file.path).constData(), &status) == 0) {
+            stamp.exists = true;
+            stamp.size = qint64(status.st_size);
+            stamp.inode = qint64(status.st_ino);
+            stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+            stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+        }
+        stamps.append(stamp);
+    }
+    std::shared_ptr<const NameSearch::Read> read;
+    if (m_nameSearch) {
+        const std::lock_guard lock(m_nameSearch->mutex);
+        if (m_nameSearch->read && m_nameSearch->stamps == stamps)
+            read = m_nameSearch->read;
+    }
+    if (!read) {
+        // Stamped before the read: a file that changes meanwhile is read again next time.
+        auto made = std::make_shared<NameSearch::Read>();
+        made->people = allPeople();
+        made->words.reserve(made->people.size());
+        for (const Person& person : std::as_const(made->people))
+            made->words.append(Text::lowercased(person.fullName + u' ' + person.givenName + u' ' + person.familyName)
+                                   .split(u' ', Qt::SkipEmptyParts));
+        read = made;
+        // A file written within the last moments may change again within the same tick of the
+        // file system's clock, unseen by its stamp: such cards are not kept.
+        const qint64 settledBefore = QDateTime::currentMSecsSinceEpoch() * 1'000'000 - 2'000'000'000;
+        const bool isSettled = std::all_of(stamps.cbegin(), stamps.cend(), [settledBefore](const FileStamp& stamp) {
+            return stamp.modifiedNs < settledBefore;
+        });
+        if (m_nameSearch && isSettled) {
+            const std::lock_guard lock(m_nameSearch->mutex);
+            m_nameSearch->stamps = stamps;
+            m_nameSearch->read = read;
+        }
+    }
+    for (qsizetype index = 0; index < read->people.size(); ++index) {
+        const Person& person = read->people[index];
+        const QStringList& nameWords = read->words[index];
         const bool allFound = std::all_of(queryWords.begin(), queryWords.end(), [&](const QString& queryWord) {
             return std::any_of(nameWords.begin(), nameWords.end(),
                                [&](const QString& nameWord) { return nameWord.startsWith(queryWord); });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace tanvo {
@@ -31,7 +32,7 @@ public:
     // The sources of the setting "contactsVCardSources" (a list of paths; none by default).
     static QStringList configuredSources();
 
-    void setSources(const QStringList& sources) { m_sources = sources; }
+    void setSources(const QStringList& sources);
     const QStringList& sources() const { return m_sources; }
 
     Authorization authorizationStatus() const;
@@ -55,7 +56,9 @@ public:
     // when no source gives a file to read (`warnings` then names why).
     QList<Person> allPeople(QStringList* warnings = nullptr) const;
     // The people whose names match: every word of the query is the start of a word of the
-    // person's name (case-insensitive).
+    // person's name (case-insensitive). The cards are read once and kept for the next look-ups
+    // (by this book and its copies, on any thread) until a file of the sources changes: a
+    // meeting of thousands of attendees read every file once per attendee.
     QList<Person> peopleMatchingName(const QString& name) const;
 
     // Parses the cards of one vCard file's bytes (vCard 2.1, 3.0 and 4.0) as `allPeople` reads
@@ -78,6 +81,9 @@ private:
     QList<VCardFile> vcardFiles(QStringList& warnings) const;
 
     QStringList m_sources;
+    // The people `peopleMatchingName` read last, with the files they came from.
+    struct NameSearch;
+    std::shared_ptr<NameSearch> m_nameSearch;
 };
 
 }  // namespace tanvo

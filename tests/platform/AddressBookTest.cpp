@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "support/EncodingSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -129,6 +130,57 @@ TEST(AddressBookParse, FileWithLegacyNamesIsFoundByName)
     const QList<AddressBook::Person> found = book.peopleMatchingName(QStringLiteral("m\u00fcller"));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().identifier, QStringLiteral("p1"));
+}
+
+// The cards a name search read are kept for the next searches, by the book and its copies (the
+// look-ups run on workers, each with a copy), and read again once a file changed, a file of a
+// folder came or went, or the sources changed.
+TEST(AddressBookParse, ANameSearchReadsTheCardsAgainOnceAFileChanged)
+{
+    Log::setSink([](const QString&) {});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("people.vcf"));
+    const QString second = folder.filePath(QStringLiteral("more.vcf"));
+    // Written an hour (and some seconds) ago, as an address book usually was: cards just
+    // written are not kept, as they may change again within a tick of the file's clock.
+    int written = 0;
+    const auto write = [&written](const QString& at, const QByteArray& bytes) {
+        QFile file(at);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 - ++written), QFileDevice::FileModificationTime));
+    };
+    const auto identifiers = [](const QList<AddressBook::Person>& people) {
+        QStringList ids;
+        for (const auto& person : people)
+            ids.append(person.identifier);
+        return ids;
+    };
+    write(path, card("3.0", "UID:a1\r\nFN:Ada Lovelace\r\n"));
+    write(second, card("3.0", "UID:a3\r\nFN:Adam Smith\r\n"));
+    AddressBook book({folder.path()});
+    EXPECT_EQ(identifiers(book.peopleMatchingName(QStringLiteral("ada"))), (QStringList{QStringLiteral("a3"), QStringLiteral("a1")}));
+    const AddressBook copy = book;
+    EXPECT_EQ(identifiers(copy.peopleMatchingName(QStringLiteral("love"))), QStringList{QStringLiteral("a1")});
+
+    // A file of the folder goes, another comes and goes again.
+    ASSERT_TRUE(QFile::remove(second));
+    EXPECT_EQ(identifiers(copy.peopleMatchingName(QStringLiteral("ada"))), QStringList{QStringLiteral("a1")});
+    const QString third = folder.filePath(QStringLiteral("other.vcf"));
+    write(third, card("3.0", "UID:a4\r\nFN:Adair Jones\r\n"));
+    EXPECT_EQ(identifiers(book.peopleMatchingName(QStringLiteral("ada"))), (QStringList{QStringLiteral("a4"), QStringLiteral("a1")}));
+    ASSERT_TRUE(QFile::remove(third));
+    EXPECT_EQ(identifiers(book.peopleMatchingName(QStringLiteral("ada"))), QStringList{QStringLiteral("a1")});
+
+    // Rewritten in place with as many bytes.
+    write(path, card("3.0", "UID:a2\r\nFN:Ada Byronace\r\n"));
+    EXPECT_EQ(identifiers(copy.peopleMatchingName(QStringLiteral("ada"))), QStringList{QStringLiteral("a2")});
+    EXPECT_EQ(identifiers(book.peopleMatchingName(QStringLiteral("ada"))), QStringList{QStringLiteral("a2")});
+
+    book.setSources({second});
+    EXPECT_THROW(book.peopleMatchingName(QStringLiteral("ada")), std::runtime_error);
+    EXPECT_EQ(identifiers(copy.peopleMatchingName(QStringLiteral("ada"))), QStringList{QStringLiteral("a2")});
 }
 
 TEST(AddressBookFiles, EveryKindOfCardReadsTheSameFromAFile)

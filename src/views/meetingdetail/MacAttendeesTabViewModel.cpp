@@ -85,7 +85,7 @@ void MacAttendeesTabViewModel::save()
 
 bool MacAttendeesTabViewModel::hasAttendees() const
 {
-    return meeting() && !meeting()->participants().isEmpty();
+    return m_participantCount > 0;
 }
 
 QList<std::pair<QString, QString>> MacAttendeesTabViewModel::attendeesWithEmails() const
@@ -103,13 +103,12 @@ QList<std::pair<QString, QString>> MacAttendeesTabViewModel::attendeesWithEmails
 
 bool MacAttendeesTabViewModel::showsEmailSummary() const
 {
-    return !attendeesWithEmails().isEmpty();
+    return m_participantsWithEmailCount > 0;
 }
 
 QString MacAttendeesTabViewModel::emailSummaryText() const
 {
-    const qsizetype total = meeting() ? meeting()->participants().size() : 0;
-    return QStringLiteral("%1 of %2 have emails").arg(attendeesWithEmails().size()).arg(total);
+    return QStringLiteral("%1 of %2 have emails").arg(m_participantsWithEmailCount).arg(m_participantCount);
 }
 
 bool MacAttendeesTabViewModel::canAdd() const
@@ -122,22 +121,49 @@ bool MacAttendeesTabViewModel::showsSpeakerNames() const
     return meeting() && !meeting()->detectedSpeakerLabels().isEmpty();
 }
 
-QStringList MacAttendeesTabViewModel::speakerChoices() const
+MacAttendeesTabViewModel::SpeakerChoiceInputs MacAttendeesTabViewModel::speakerChoiceInputs() const
 {
     if (!meeting())
         return {};
-    std::set<QString> names;
-    for (const QString& name : meeting()->participants())
-        names.insert(name);
-    for (const MeetingAssignee& assignee : meeting()->assignees())
-        names.insert(assignee.name);
-    // QString's operator< compares UTF-16 code units: upper-case letters before lower-case ones.
-    return QStringList(names.begin(), names.end());
+    return {meeting()->participantsString(), meeting()->assigneesJSON(), true};
+}
+
+const QStringList& MacAttendeesTabViewModel::speakerEntries() const
+{
+    // Made again only when the participants or the assignees changed: a meeting of thousands of
+    // people sorted tens of thousands of names on every refresh, and every save of any meeting
+    // refreshes the tab.
+    SpeakerChoiceInputs inputs = speakerChoiceInputs();
+    if (m_speakerEntries && m_speakerEntries->first == inputs)
+        return m_speakerEntries->second;
+    QStringList entries{QStringLiteral("Unassigned")};
+    if (inputs.hasMeeting) {
+        std::set<QString> names;
+        for (const QString& name : meeting()->participants())
+            names.insert(name);
+        for (const MeetingAssignee& assignee : meeting()->assignees())
+            names.insert(assignee.name);
+        // QString's operator< compares UTF-16 code units: upper-case letters before lower-case ones.
+        entries.reserve(qsizetype(names.size()) + 1);
+        entries.append(QStringList(names.begin(), names.end()));
+    }
+    m_speakerEntries.emplace(std::move(inputs), std::move(entries));
+    return m_speakerEntries->second;
+}
+
+QStringList MacAttendeesTabViewModel::speakerChoices() const
+{
+    return speakerEntries().mid(1);
+}
+
+bool MacAttendeesTabViewModel::hasSpeakerChoices() const
+{
+    return speakerEntries().size() > 1;
 }
 
 QStringList MacAttendeesTabViewModel::speakerMenuEntries() const
 {
-    return QStringList{QStringLiteral("Unassigned")} + speakerChoices();
+    return speakerEntries();
 }
 
 QString MacAttendeesTabViewModel::attendeeInitials(const QString& name)
@@ -166,6 +192,34 @@ void MacAttendeesTabViewModel::reloadEmailsIfStoredChanged()
     }
 }
 
+void MacAttendeesTabViewModel::refreshAttendeeRows()
+{
+    QList<QVariantMap> rows;
+    m_participantCount = 0;
+    m_participantsWithEmailCount = 0;
+    if (const auto& record = meeting()) {
+        const QStringList names = record->participants();
+        m_participantCount = names.size();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            const QString address = m_emails.value(name);
+            m_participantsWithEmailCount += address.isEmpty() ? 0 : 1;
+            const auto suggestion = m_suggestions.constFind(name);
+            const bool showsSuggestion = suggestion != m_suggestions.cend() && !suggestion->email.isEmpty() && address.isEmpty();
+            rows.append({{QStringLiteral("rowID"), QString::number(i)},
+                         {QStringLiteral("name"), name},
+                         {QStringLiteral("email"), address},
+                         {QStringLiteral("subtitle"), address.isEmpty() ? QStringLiteral("No email on file") : address},
+                         {QStringLiteral("hasEmail"), !address.isEmpty()},
+                         {QStringLiteral("isRenaming"), m_renamingName && *m_renamingName == name},
+                         {QStringLiteral("suggestionEmail"), showsSuggestion ? suggestion->email : QString()},
+                         {QStringLiteral("showsSuggestion"), showsSuggestion},
+                         {QStringLiteral("isLast"), i == names.size() - 1}});
+        }
+    }
+    m_attendees->setRows(rows);
+}
+
 void MacAttendeesTabViewModel::refresh()
 {
     if (DataContext* current = context(); current != m_connectedContext) {
@@ -181,34 +235,28 @@ void MacAttendeesTabViewModel::refresh()
     }
     reloadEmailsIfStoredChanged();
 
-    QList<QVariantMap> rows;
-    if (const auto& record = meeting()) {
-        const QStringList names = record->participants();
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString& name = names[i];
-            const QString address = m_emails.value(name);
-            const auto suggestion = m_suggestions.constFind(name);
-            const bool showsSuggestion = suggestion != m_suggestions.cend() && !suggestion->email.isEmpty() && address.isEmpty();
-            rows.append({{QStringLiteral("rowID"), QString::number(i)},
-                         {QStringLiteral("name"), name},
-                         {QStringLiteral("email"), address},
-                         {QStringLiteral("subtitle"), address.isEmpty() ? QStringLiteral("No email on file") : address},
-                         {QStringLiteral("hasEmail"), !address.isEmpty()},
-                         {QStringLiteral("isRenaming"), m_renamingName && *m_renamingName == name},
-                         {QStringLiteral("suggestionEmail"), showsSuggestion ? suggestion->email : QString()},
-                         {QStringLiteral("showsSuggestion"), showsSuggestion},
-                         {QStringLiteral("isLast"), i == names.size() - 1}});
-        }
+    // The rows are made again only when what they show changed: a meeting of thousands of
+    // participants made thousands of row maps on every save of any meeting, and twice as the
+    // tab first came on screen.
+    RowInputs inputs{meeting() ? meeting()->participantsString() : QString(), m_emails, m_suggestions, m_renamingName,
+                     meeting() != nullptr};
+    if (!m_rowInputs || !(*m_rowInputs == inputs)) {
+        m_rowInputs = std::move(inputs);
+        refreshAttendeeRows();
     }
-    m_attendees->setRows(rows);
 
-    const QStringList entries = speakerMenuEntries();
-    if (const auto& record = meeting())
-        m_speakers->show(record->detectedSpeakerLabels(), record->speakerLabels(), entries);
+    // The speaker choices are sorted only for a transcript with labels to map: no other part of
+    // the tab offers them.
+    const auto& record = meeting();
+    const QStringList labels = record ? record->detectedSpeakerLabels() : QStringList();
+    if (!labels.isEmpty())
+        m_speakers->show(labels, record->speakerLabels(), speakerEntries());
     else
         m_speakers->show({}, {}, {});
 
-    const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), showsSpeakerNames(), entries};
+    const SpeakerChoiceInputs choices = speakerChoiceInputs();
+    const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), !labels.isEmpty(),
+                              choices.participants, choices.assignees, choices.hasMeeting};
     if (values != m_lastValues) {
         m_lastValues = values;
         emit changed();

@@ -90,7 +90,7 @@ public:
     QString renameError() const { return m_renameError.value_or(QString()); }
     bool showsSpeakerNames() const;
     QStringList speakerMenuEntries() const;
-    bool hasSpeakerChoices() const { return !speakerChoices().isEmpty(); }
+    bool hasSpeakerChoices() const;
 
     // The (name, address) pairs of the participants that have an address, in list order.
     QList<std::pair<QString, QString>> attendeesWithEmails() const;
@@ -148,6 +148,17 @@ private:
     void commitEmail(const QString& name);
     void reloadEmailsIfStoredChanged();
     void refresh();
+    void refreshAttendeeRows();
+    // What the speaker choices are made from.
+    struct SpeakerChoiceInputs {
+        QString participants;
+        QString assignees;
+        bool hasMeeting = false;
+        bool operator==(const SpeakerChoiceInputs&) const = default;
+    };
+    SpeakerChoiceInputs speakerChoiceInputs() const;
+    // "Unassigned" then the choices, made when first read after their inputs changed.
+    const QStringList& speakerEntries() const;
     QCoro::Task<void> loadContactSuggestions();
     static void copyToClipboard(const QString& text);
 
@@ -167,6 +178,20 @@ private:
     std::optional<QString> m_renameError;
     int m_runningLookups = 0;
     QVariantList m_lastValues;
+    // What the attendee rows were last made from.
+    struct RowInputs {
+        QString participants;
+        QHash<QString, QString> emails;
+        QHash<QString, ContactSuggestion> suggestions;
+        std::optional<QString> renamingName;
+        bool hasMeeting = false;
+        bool operator==(const RowInputs&) const = default;
+    };
+    std::optional<RowInputs> m_rowInputs;
+    // Counted as the rows are made.
+    qsizetype m_participantCount = 0;
+    qsizetype m_participantsWithEmailCount = 0;
+    mutable std::optional<std::pair<SpeakerChoiceInputs, QStringList>> m_speakerEntries;
 };
 
 }  // namespace tanvo

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -188,8 +189,10 @@ TEST_F(AttendeesEditorTest, RenameIsValidatedAndReKeysEverything)
     // The unchanged name closes rename mode and writes nothing.
     editor->beginRename(QStringLiteral("Ann"));
     EXPECT_TRUE(editor->renameError().isEmpty());
+    EXPECT_EQ(editor->attendees()->column(QStringLiteral("isRenaming")), (QVariantList{true, false, true}));
     editor->commitRename(QStringLiteral("Ann"));
     EXPECT_FALSE(editor->isRenaming());
+    EXPECT_EQ(editor->attendees()->column(QStringLiteral("isRenaming")), (QVariantList{false, false, false}));
     EXPECT_EQ(meeting->updatedAt(), stamped);
     EXPECT_EQ(meeting->participantsString(), QStringLiteral("Ann , Bo,Ann"));
 
@@ -317,12 +320,34 @@ TEST_F(AttendeesEditorTest, SpeakerLabelsMapToPeopleWithoutStampingTheMeeting)
                            MeetingAssignee{QUuid::createUuid(), QStringLiteral("Zed"), {}, std::nullopt}});
     fixture->context().save();
     editor->appear();
-    const QDateTime stamped = meeting->updatedAt();
 
     EXPECT_TRUE(editor->showsSpeakerNames());
     EXPECT_EQ(editor->speakerMenuEntries(),
               (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ann"), QStringLiteral("Zed"), QStringLiteral("bo")}));
     EXPECT_EQ(editor->speakers()->column(QStringLiteral("label")), (QVariantList{QStringLiteral("Speaker 10"), QStringLiteral("Speaker 2")}));
+
+    // The choices follow the people, whoever changes them: an assignee saved elsewhere, a rename
+    // here.
+    QSignalSpy changes(editor.get(), &MacAttendeesTabViewModel::changed);
+    meeting->setAssignees({MeetingAssignee{QUuid::createUuid(), QStringLiteral("Ann"), {}, std::nullopt},
+                           MeetingAssignee{QUuid::createUuid(), QStringLiteral("Amy"), {}, std::nullopt}});
+    fixture->context().save();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(editor->speakerMenuEntries(),
+              (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Amy"), QStringLiteral("Ann"), QStringLiteral("bo")}));
+    editor->beginRename(QStringLiteral("bo"));
+    editor->setRenameDraft(QStringLiteral("Bob"));
+    editor->commitRename(QStringLiteral("bo"));
+    EXPECT_EQ(editor->speakerMenuEntries(),
+              (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Amy"), QStringLiteral("Ann"), QStringLiteral("Bob")}));
+    EXPECT_TRUE(editor->hasSpeakerChoices());
+    meeting->setAssignees({MeetingAssignee{QUuid::createUuid(), QStringLiteral("Ann"), {}, std::nullopt},
+                           MeetingAssignee{QUuid::createUuid(), QStringLiteral("Zed"), {}, std::nullopt}});
+    meeting->setParticipantsString(QStringLiteral("bo,Ann"));
+    fixture->context().save();
+    EXPECT_EQ(editor->speakerMenuEntries(),
+              (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ann"), QStringLiteral("Zed"), QStringLiteral("bo")}));
+    const QDateTime stamped = meeting->updatedAt();
 
     // Indexed for search before the names were given, the meeting is found under them after.
     ASSERT_FALSE(test::runToEnd(MeetingIntelligenceService::shared().indexMeeting(meeting)));
