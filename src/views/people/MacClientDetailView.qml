@@ -250,81 +250,84 @@ Rectangle {
                         color: Theme.tertiaryLabel
                     }
                 }
-                Column {
+                // Only the rows in the page's view are made: a client may have thousands of
+                // meetings.
+                NestedListView {
+                    objectName: "clientMeetingList"
                     width: parent.width
+                    height: implicitHeight
                     spacing: 6
                     visible: detail.hasMeetings
-                    Repeater {
-                        model: detail.meetings
-                        delegate: Rectangle {
-                            id: meetingRow
-                            objectName: "clientMeetingRow"
-                            required property string title
-                            required property string dateText
-                            required property bool isFavorite
-                            required property int actionItemCount
-                            width: parent ? parent.width : 0
-                            implicitHeight: meetingRowContent.implicitHeight + 16
-                            radius: 8
-                            color: Theme.alpha(Theme.cardBackground, 0.5)
-                            Row {
-                                id: meetingRowContent
-                                anchors.left: parent.left
-                                anchors.right: parent.right
+                    flickable: scroller
+                    model: detail.meetings
+                    delegate: Rectangle {
+                        id: meetingRow
+                        objectName: "clientMeetingRow"
+                        required property string title
+                        required property string dateText
+                        required property bool isFavorite
+                        required property int actionItemCount
+                        width: ListView.view.width
+                        implicitHeight: meetingRowContent.implicitHeight + 16
+                        radius: 8
+                        color: Theme.alpha(Theme.cardBackground, 0.5)
+                        Row {
+                            id: meetingRowContent
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            spacing: 12
+                            Icon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                anchors.leftMargin: 10
-                                anchors.rightMargin: 10
-                                spacing: 12
-                                Icon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 22
-                                    name: meetingRow.isFavorite ? "star.fill" : "calendar"
-                                    size: Theme.fontBody
-                                    color: meetingRow.isFavorite ? Theme.systemYellow : Theme.secondaryLabel
+                                width: 22
+                                name: meetingRow.isFavorite ? "star.fill" : "calendar"
+                                size: Theme.fontBody
+                                color: meetingRow.isFavorite ? Theme.systemYellow : Theme.secondaryLabel
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: meetingRowContent.width - 46 - (countBadge.visible ? countBadge.width + 12 : 0)
+                                spacing: 2
+                                Text {
+                                    objectName: "meetingTitle"
+                                    width: parent.width
+                                    text: meetingRow.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontSubheadline
+                                    font.weight: Font.Medium
+                                    color: Theme.label
                                 }
-                                Column {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: meetingRowContent.width - 46 - (countBadge.visible ? countBadge.width + 12 : 0)
-                                    spacing: 2
-                                    Text {
-                                        objectName: "meetingTitle"
-                                        width: parent.width
-                                        text: meetingRow.title
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontSubheadline
-                                        font.weight: Font.Medium
-                                        color: Theme.label
-                                    }
-                                    Text {
-                                        objectName: "meetingDate"
-                                        text: meetingRow.dateText
-                                        textFormat: Text.PlainText
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontCaption2
-                                        color: Theme.secondaryLabel
-                                    }
+                                Text {
+                                    objectName: "meetingDate"
+                                    text: meetingRow.dateText
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption2
+                                    color: Theme.secondaryLabel
                                 }
-                                Rectangle {
-                                    id: countBadge
-                                    objectName: "meetingActionCount"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: meetingRow.actionItemCount > 0
-                                    implicitWidth: countLabel.implicitWidth + 12
-                                    implicitHeight: countLabel.implicitHeight + 4
-                                    radius: height / 2
-                                    color: Theme.alpha(Theme.systemOrange, 0.15)
-                                    Text {
-                                        id: countLabel
-                                        anchors.centerIn: parent
-                                        text: meetingRow.actionItemCount
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontCaption2
-                                        font.weight: Font.DemiBold
-                                        color: Theme.systemOrange
-                                    }
+                            }
+                            Rectangle {
+                                id: countBadge
+                                objectName: "meetingActionCount"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: meetingRow.actionItemCount > 0
+                                implicitWidth: countLabel.implicitWidth + 12
+                                implicitHeight: countLabel.implicitHeight + 4
+                                radius: height / 2
+                                color: Theme.alpha(Theme.systemOrange, 0.15)
+                                Text {
+                                    id: countLabel
+                                    anchors.centerIn: parent
+                                    text: meetingRow.actionItemCount
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption2
+                                    font.weight: Font.DemiBold
+                                    color: Theme.systemOrange
                                 }
                             }
                         }

@@ -401,85 +401,87 @@ Rectangle {
                 width: parent.width
                 title: "Meeting History"
                 icon: "calendar"
-                Column {
+                // Only the rows in the page's view are made: a contact may have met thousands
+                // of times.
+                NestedListView {
+                    objectName: "meetingHistoryList"
                     width: parent.width
-                    spacing: 0
-                    Repeater {
-                        model: detail.meetings
-                        delegate: Column {
-                            id: historyRow
-                            objectName: "meetingHistoryRow"
-                            required property string title
-                            required property string dateText
-                            required property bool hasTranscript
-                            required property bool isLast
-                            width: parent ? parent.width : 0
-                            Row {
-                                width: parent.width
-                                leftPadding: 4
-                                rightPadding: 4
-                                topPadding: 8
-                                bottomPadding: 8
-                                spacing: 12
-                                Rectangle {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 28
-                                    height: 28
-                                    radius: 14
-                                    color: Theme.alpha(detail.avatarColor, 0.15)
-                                    Icon {
-                                        anchors.centerIn: parent
-                                        name: "person.3.fill"
-                                        size: Theme.fontCaption
-                                        color: detail.avatarColor
-                                    }
-                                }
-                                Column {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: historyRow.width - 60 - (waveform.visible ? 20 : 0)
-                                    spacing: 2
-                                    Text {
-                                        objectName: "historyTitle"
-                                        width: parent.width
-                                        text: historyRow.title
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontSubheadline
-                                        font.weight: Font.Medium
-                                        color: Theme.label
-                                    }
-                                    Text {
-                                        objectName: "historyDate"
-                                        text: historyRow.dateText
-                                        textFormat: Text.PlainText
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: Theme.fontCaption2
-                                        color: Theme.secondaryLabel
-                                    }
-                                }
-                                Icon {
-                                    id: waveform
-                                    objectName: "transcriptMark"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: historyRow.hasTranscript
-                                    name: "waveform"
-                                    size: Theme.fontCaption
-                                    color: Theme.secondaryLabel
-                                    HoverHandler { id: waveHover }
-                                    ToolTip.visible: waveHover.hovered && Window.window !== null
-                                    ToolTip.text: qsTr("Has transcript")
-                                }
-                            }
+                    height: implicitHeight
+                    flickable: scroller
+                    model: detail.meetings
+                    delegate: Column {
+                        id: historyRow
+                        objectName: "meetingHistoryRow"
+                        required property string title
+                        required property string dateText
+                        required property bool hasTranscript
+                        required property bool isLast
+                        width: ListView.view.width
+                        Row {
+                            width: parent.width
+                            leftPadding: 4
+                            rightPadding: 4
+                            topPadding: 8
+                            bottomPadding: 8
+                            spacing: 12
                             Rectangle {
-                                objectName: "historyDivider"
-                                visible: !historyRow.isLast
-                                x: 36
-                                width: parent.width - 36
-                                height: 1
-                                color: Theme.divider
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 28
+                                height: 28
+                                radius: 14
+                                color: Theme.alpha(detail.avatarColor, 0.15)
+                                Icon {
+                                    anchors.centerIn: parent
+                                    name: "person.3.fill"
+                                    size: Theme.fontCaption
+                                    color: detail.avatarColor
+                                }
                             }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: historyRow.width - 60 - (waveform.visible ? 20 : 0)
+                                spacing: 2
+                                Text {
+                                    objectName: "historyTitle"
+                                    width: parent.width
+                                    text: historyRow.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontSubheadline
+                                    font.weight: Font.Medium
+                                    color: Theme.label
+                                }
+                                Text {
+                                    objectName: "historyDate"
+                                    text: historyRow.dateText
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption2
+                                    color: Theme.secondaryLabel
+                                }
+                            }
+                            Icon {
+                                id: waveform
+                                objectName: "transcriptMark"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: historyRow.hasTranscript
+                                name: "waveform"
+                                size: Theme.fontCaption
+                                color: Theme.secondaryLabel
+                                HoverHandler { id: waveHover }
+                                ToolTip.visible: waveHover.hovered && Window.window !== null
+                                ToolTip.text: qsTr("Has transcript")
+                            }
+                        }
+                        Rectangle {
+                            objectName: "historyDivider"
+                            visible: !historyRow.isLast
+                            x: 36
+                            width: parent.width - 36
+                            height: 1
+                            color: Theme.divider
                         }
                     }
                 }

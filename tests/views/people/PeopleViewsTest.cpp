@@ -4,6 +4,7 @@
 // buttons, the compose sheet a client page opens for its client, and a screenshot of each page
 // and sheet in light and dark.
 #include "ledger/LedgerFixture.h"
+#include "ListScrolling.h"
 #include "ViewTestSupport.h"
 #include "analysis/AnalysisTestSupport.h"
 
@@ -524,4 +525,78 @@ TEST(PeopleViews, ClientPickerLabelAndMenu)
     ASSERT_TRUE(waitFor([&] { return textOf(findItem(picker, "clientPickerLabel")) == QStringLiteral("Bravo"); }));
     EXPECT_EQ(meeting->clientName(), QStringLiteral("Bravo"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A contact who met thousands of times and a client with thousands of meetings: each page makes
+// only the meeting rows near its view, the wheel brings later ones in, and a click on a row
+// scrolled into view changes nothing (the rows carry no action).
+TEST(PeopleViews, DetailPagesOfThousandsOfMeetingsMakeTheRowsInView)
+{
+    constexpr int meetings = 3000;
+    // The rows a page may make for a window of 760 points (those in view and a margin).
+    constexpr int madeRowsBound = 200;
+    struct Page {
+        const char* name;
+        const char* list;
+        const char* row;
+        const char* title;
+    };
+    const Page pages[] = {{"contact", "meetingHistoryList", "meetingHistoryRow", "historyTitle"},
+                          {"client", "clientMeetingList", "clientMeetingRow", "meetingTitle"}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ViewFixture fixture;
+        const bool isContact = QByteArray(page.name) == "contact";
+        const auto grace = fixture.contact(QStringLiteral("Grace Hopper"), QStringLiteral("grace@navy.mil"));
+        const auto acme = fixture.client(QStringLiteral("Acme Corporation"));
+        // Newest first: "Meeting 0" at the top.
+        for (int i = 0; i < meetings; ++i) {
+            auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), utc(2025, 3, 19).addSecs(-3600LL * i),
+                                           std::nullopt, MeetingStatus::completed, {}, {}, {});
+            meeting->setParticipantsString(QStringLiteral("Grace Hopper,Alan Turing"));
+            meeting->setClientId(acme->id());
+            meeting->setClientName(acme->name());
+            fixture.context().insert(meeting);
+        }
+        fixture.context().save();
+
+        QQuickItem* view = fixture.open(isContact ? "MacContactDetailView { contactID: \"" + uuidText(grace->id()).toUtf8() + "\" }"
+                                                  : "MacClientDetailView { clientID: \"" + uuidText(acme->id()).toUtf8() + "\" }");
+        ASSERT_TRUE(view);
+        QQuickItem* list = findItem(view, QString::fromLatin1(page.list));
+        ASSERT_TRUE(list);
+        auto* scroller = list->property("flickable").value<QQuickItem*>();
+        ASSERT_TRUE(scroller);
+        const auto titled = [&](const QString& title) -> QQuickItem* {
+            const QRectF shown = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+            for (QQuickItem* row : visibleItems(view, QString::fromLatin1(page.row))) {
+                const QRectF at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+                if (textOf(visibleItem(row, QString::fromLatin1(page.title))) == title && shown.contains(at.center()))
+                    return row;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return titled(QStringLiteral("Meeting 0")) != nullptr; }));
+        const QList<QQuickItem*> made = findItems(view, QString::fromLatin1(page.row));
+        EXPECT_FALSE(std::any_of(made.cbegin(), made.cend(), [&](QQuickItem* row) {
+            return textOf(findItem(row, QString::fromLatin1(page.title))) == QStringLiteral("Meeting 30");
+        })) << "a row far below the view was made";
+        EXPECT_LT(made.size(), madeRowsBound);
+
+        QQuickItem* target = nullptr;
+        for (int notch = 0; notch < 300 && !(target = titled(QStringLiteral("Meeting 30"))); ++notch) {
+            wheelStep(fixture.qml.window, scroller, true);
+            QTest::qWaitFor([&] { return !scroller->property("moving").toBool(); }, 2000);
+        }
+        ASSERT_TRUE(target) << "Meeting 30 never came into view";
+        EXPECT_LT(findItems(view, QString::fromLatin1(page.row)).size(), madeRowsBound);
+        EXPECT_GT(scroller->property("contentY").toReal(), 0);
+
+        const qreal scrolledTo = scroller->property("contentY").toReal();
+        fixture.click(target);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scroller->property("contentY").toReal(), scrolledTo);
+        EXPECT_EQ(titled(QStringLiteral("Meeting 30")), target);
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
 }
