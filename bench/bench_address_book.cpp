@@ -3,13 +3,17 @@
 // finds nothing new in the cards, then at a start that finds 100 new cards among them. For each
 // it prints the longest main-thread stall (goal: at most 100 ms), measured as the longest gap
 // between the turns of a 1 ms timer, how many gaps were longer than 100 ms, how long the import
-// took and how many contacts it made.
+// took and how many contacts it made. Then, over meetings that name some of the people and
+// some new ones, the contacts' rebuild and recount as a start makes them: first, and again at a
+// later start that finds nothing new.
 //
 // `--quick` makes the book 10,000 cards (the test suite runs it that way, so that the benchmark
 // keeps working).
 #include "StallBench.h"
 
 #include "models/Contact.h"
+#include "models/Meeting.h"
+#include "platform/Dates.h"
 #include "platform/UserDefaults.h"
 #include "store/ContactService.h"
 #include "store/DataContext.h"
@@ -24,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace tanvo;
@@ -42,8 +47,10 @@ QByteArray cards(int first, int count)
     return text;
 }
 
-// One import by a service as a start makes it, watched.
-void importOnce(const char* name, DataController& store, UserDefaults& defaults)
+// One start's work on the contacts by a service as a start makes it, watched: `work` answers
+// what it did, printed after the figures.
+void watched(const char* name, DataController& store, UserDefaults& defaults,
+             const std::function<QByteArray(ContactService&)>& work)
 {
     ContactService service{AddressBook(QStringList())};
     service.setModelContext(&store.mainContext());
@@ -52,13 +59,32 @@ void importOnce(const char* name, DataController& store, UserDefaults& defaults)
     QElapsedTimer clock;
     monitor.start();
     clock.start();
-    const int created = QCoro::waitFor(service.importAddressBook());
+    const QByteArray done = work(service);
     const qint64 elapsed = clock.elapsed();
     const qint64 longest = monitor.stop();
-    std::printf("%-44s longest stall %5lld ms (goal 100)  stalls over 100 ms %3d  import %6lld ms  made %6d  contacts %lld\n", name,
-                qint64(longest), monitor.longStalls(), qint64(elapsed), created,
+    std::printf("%-44s longest stall %5lld ms (goal 100)  stalls over 100 ms %3d  took %6lld ms  %s contacts %lld\n", name,
+                qint64(longest), monitor.longStalls(), qint64(elapsed), done.constData(),
                 qint64(store.mainContext().fetchCount<Contact>()));
     std::fflush(stdout);
+}
+
+// An import, as a start makes it.
+void importOnce(const char* name, DataController& store, UserDefaults& defaults)
+{
+    watched(name, store, defaults, [](ContactService& service) {
+        return "made " + QByteArray::number(QCoro::waitFor(service.importAddressBook())).rightJustified(6);
+    });
+}
+
+// What a start does next: the contacts made again from the meetings, then their meeting figures
+// counted again.
+void rebuildOnce(const char* name, DataController& store, UserDefaults& defaults)
+{
+    watched(name, store, defaults, [](ContactService& service) {
+        QCoro::waitFor(service.rebuildFromMeetings());
+        QCoro::waitFor(service.refreshContactStatsInBackground());
+        return QByteArray("rebuilt    ");
+    });
 }
 
 }  // namespace
@@ -93,6 +119,20 @@ int main(int argc, char** argv)
         file.write(cards(people, 100));
     }
     importOnce("later start, 100 new cards", store, defaults);
+
+    // Meetings that name some of the people, a few each, and one new person each.
+    for (int i = 0; i < people / 50; ++i) {
+        QStringList participants;
+        for (int j = 0; j < 4; ++j)
+            participants.append(QStringLiteral("Given Person %1").arg((i * 37 + j * 7919) % people));
+        participants.append(QStringLiteral("Newcomer %1").arg(i));
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), Dates::now().addSecs(-3600LL * i),
+                                       std::nullopt, MeetingStatus::completed, participants, {}, {});
+        store.mainContext().insert(meeting);
+    }
+    store.mainContext().save();
+    rebuildOnce(("first rebuild over " + QByteArray::number(people / 50) + " meetings").constData(), store, defaults);
+    rebuildOnce("later start's rebuild, nothing new", store, defaults);
 
     DataController::setSharedForTesting(nullptr);
     UserDefaults::setStandardForTesting(nullptr);

@@ -258,6 +258,85 @@ QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataCont
     return readFacts<MeetingContactFacts>(context, Meeting::schema(), contactFactFields(), &contactFactsFrom);
 }
 
+// What the rebuild and the recount read of a contact.
+struct ContactRowFacts {
+    QVariant id;
+    QString key;
+    QString email;
+    qint64 meetingCount = 0;
+    std::optional<QDateTime> lastMeetingAt;
+};
+
+const QStringList& contactRowFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"),
+                                    QStringLiteral("meetingCount"), QStringLiteral("lastMeetingAt")};
+    return fields;
+}
+
+ContactRowFacts contactRowFrom(const QVariantList& values)
+{
+    return {values.value(0), nameKey(values.value(1).toString()), values.value(2).toString(), values.value(3).toLongLong(),
+            optionalDateValue(values.value(4))};
+}
+
+// The facts of every contact in fetch order (storage order; unsaved ones as the context holds
+// them when there are any).
+QCoro::Task<std::optional<QList<ContactRowFacts>>> readContactRows(DataContext& context)
+{
+    return readFacts<ContactRowFacts>(context, Contact::schema(), contactRowFields(), &contactRowFrom);
+}
+
+// The same from the contacts' facts.
+QHash<QString, QString> contactAddresses(const QList<ContactRowFacts>& contacts)
+{
+    QHash<QString, QString> addresses;
+    for (const ContactRowFacts& contact : contacts)
+        addresses.insert(contact.key, contact.email);
+    return addresses;
+}
+
+// Whether the contacts read from the store file may have changed since: a save of contacts in
+// the context, or contacts changed there and not saved yet. While neither happened, what was
+// read is what a fetch of every contact gives.
+class ContactsWatch {
+public:
+    explicit ContactsWatch(DataContext& context) : m_context(&context), m_saved(std::make_shared<bool>(false))
+    {
+        m_connection = QObject::connect(&context, &DataContext::recordsSaved,
+                                        [saved = m_saved](const QString& type, const SavedRecords&) {
+                                            if (type == Contact::schema().name)
+                                                *saved = true;
+                                        });
+    }
+    ~ContactsWatch() { QObject::disconnect(m_connection); }
+    ContactsWatch(const ContactsWatch&) = delete;
+    ContactsWatch& operator=(const ContactsWatch&) = delete;
+
+    bool isUnchanged() const { return m_context && !*m_saved && !m_context->hasChanges(Contact::schema()); }
+    // The saves so far were the watcher's own.
+    void forgetSaves() { *m_saved = false; }
+
+private:
+    QPointer<DataContext> m_context;
+    std::shared_ptr<bool> m_saved;
+    QMetaObject::Connection m_connection;
+};
+
+// The contacts with these ids, read in parts of a few hundred (a statement takes a bounded
+// number of values).
+QList<std::shared_ptr<Contact>> fetchContactsWithIds(DataContext& context, const QVariantList& ids)
+{
+    constexpr qsizetype part = 500;
+    QList<std::shared_ptr<Contact>> contacts;
+    for (qsizetype start = 0; start < ids.size(); start += part) {
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids.mid(start, part)});
+        contacts.append(fetchAll<Contact>(context, descriptor));
+    }
+    return contacts;
+}
+
 }  // namespace
 
 // The people figures of every name key: how many meetings list it, and the latest of them held.
@@ -1190,12 +1269,50 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     std::shared_ptr<const QList<MeetingContactFacts>> facts =
         std::make_shared<const QList<MeetingContactFacts>>(std::move(*meetings));
     meetings.reset();
+    // The contacts' names and addresses are read on a worker too: as long as no contact is saved
+    // or left unsaved meanwhile, they are what a fetch of every contact gives, and the plan made
+    // from them holds; otherwise the contacts are read here as before.
     std::optional<RebuildPlan> plan;
+    // From the contacts' facts: the last contact of each name key in fetch order (the one the
+    // rebuild knows a name by), made on the worker with the plan.
+    QHash<QString, ContactRowFacts> known;
+    std::optional<ContactsWatch> watch;
     for (int attempt = 0; attempt < 3 && !plan; ++attempt) {
-        const QHash<QString, QString> addresses = contactAddresses(fetchAll<Contact>(*m_context));
-        QFuture<RebuildPlan> planning = QtConcurrent::run(WorkerPool::shared(), [facts, addresses] { return planRebuild(*facts, addresses); });
+        watch.emplace(*m_context);
+        auto readingContacts = readContactRows(*m_context);
+        std::optional<QList<ContactRowFacts>> contacts = co_await std::move(readingContacts);
+        if (!self)
+            co_return;
+        if (!context || context != m_context) {
+            setIsBootstrapping(false);
+            co_return;
+        }
+        const bool fromFacts = contacts && watch->isUnchanged();
+        std::optional<QHash<QString, QString>> addresses;
+        if (!fromFacts)
+            addresses = contactAddresses(fetchAll<Contact>(*m_context));
+        auto rows = std::make_shared<QList<ContactRowFacts>>(contacts ? std::move(*contacts) : QList<ContactRowFacts>());
+        contacts.reset();
+        QFuture<std::pair<RebuildPlan, QHash<QString, ContactRowFacts>>> planning =
+            QtConcurrent::run(WorkerPool::shared(), [facts, addresses, rows, fromFacts] {
+                QHash<QString, ContactRowFacts> last;
+                if (fromFacts) {
+                    for (ContactRowFacts& row : *rows)
+                        last.insert(row.key, std::move(row));
+                    rows->clear();
+                }
+                QHash<QString, QString> existing;
+                if (addresses) {
+                    existing = *addresses;
+                } else {
+                    existing.reserve(last.size());
+                    for (auto it = last.cbegin(); it != last.cend(); ++it)
+                        existing.insert(it.key(), it->email);
+                }
+                return std::pair{planRebuild(*facts, existing), std::move(last)};
+            });
         auto taking = BackgroundRead::takeWhenDone(std::move(planning));
-        RebuildPlan made = co_await std::move(taking);
+        std::pair<RebuildPlan, QHash<QString, ContactRowFacts>> made = co_await std::move(taking);
         if (!self) {
             MemoryRelease::destroyOnWorker(std::move(made));
             co_return;
@@ -1205,10 +1322,15 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             setIsBootstrapping(false);
             co_return;
         }
-        if (attempt == 2 || contactAddresses(fetchAll<Contact>(*m_context)) == addresses)
-            plan = std::move(made);
-        else
+        // Planned from the facts, the plan holds while no contact changed since they were read;
+        // planned from the records, while their addresses are the same.
+        const bool isCurrent = fromFacts ? watch->isUnchanged() : contactAddresses(fetchAll<Contact>(*m_context)) == *addresses;
+        if (attempt == 2 || isCurrent) {
+            plan = std::move(made.first);
+            known = std::move(made.second);
+        } else {
             MemoryRelease::destroyOnWorker(std::move(made));
+        }
     }
     // The facts (thousands of meetings' lists of names) are freed on a worker; the recount
     // that follows the fills is made there too.
@@ -1232,21 +1354,44 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
 
     // Every person named becomes a contact, in the meetings' order: a new contact takes the
     // address of the meeting that names it first, a contact without one the first address a
-    // meeting gives it.
-    QHash<QString, std::shared_ptr<Contact>> index;
-    for (const auto& contact : fetchAll<Contact>(*m_context))
-        index.insert(nameKey(contact->name()), contact);
-    for (const PlannedContact& person : std::as_const(plan->people)) {
-        std::shared_ptr<Contact> contact = index.value(person.key);
-        if (!contact) {
-            contact = Contact::create(person.name, person.email, QString(), QString(), sourceFor(person.isCalendarImport));
-            m_context->insert(contact);
-            index.insert(person.key, contact);
-        } else if (contact->email().isEmpty() && !person.email.isEmpty()) {
-            contact->setEmail(person.email);
-            contact->setUpdatedAt(Dates::now());
+    // meeting gives it (the last contact of a name in fetch order is the one it is known by).
+    // From the contacts' facts, only the contacts that take an address are read.
+    if (!known.isEmpty() && watch->isUnchanged()) {
+        QVariantList taking;
+        QHash<QUuid, QString> addressOf;
+        for (const PlannedContact& person : std::as_const(plan->people)) {
+            const auto found = known.constFind(person.key);
+            if (found == known.cend()) {
+                m_context->insert(Contact::create(person.name, person.email, QString(), QString(), sourceFor(person.isCalendarImport)));
+            } else if (found->email.isEmpty() && !person.email.isEmpty()) {
+                taking.append(found->id);
+                addressOf.insert(found->id.toUuid(), person.email);
+            }
+        }
+        for (const auto& contact : fetchContactsWithIds(*m_context, taking)) {
+            if (contact->email().isEmpty()) {
+                contact->setEmail(addressOf.value(contact->id()));
+                contact->setUpdatedAt(Dates::now());
+            }
+        }
+    } else {
+        QHash<QString, std::shared_ptr<Contact>> index;
+        for (const auto& contact : fetchAll<Contact>(*m_context))
+            index.insert(nameKey(contact->name()), contact);
+        for (const PlannedContact& person : std::as_const(plan->people)) {
+            std::shared_ptr<Contact> contact = index.value(person.key);
+            if (!contact) {
+                contact = Contact::create(person.name, person.email, QString(), QString(), sourceFor(person.isCalendarImport));
+                m_context->insert(contact);
+                index.insert(person.key, contact);
+            } else if (contact->email().isEmpty() && !person.email.isEmpty()) {
+                contact->setEmail(person.email);
+                contact->setUpdatedAt(Dates::now());
+            }
         }
     }
+    watch.reset();
+    MemoryRelease::destroyOnWorker(std::move(known));
     const QList<Fill> fills = std::move(plan->fills);
     MemoryRelease::destroyOnWorker(std::move(*plan));
 
@@ -1310,9 +1455,12 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             context->announceSavedChanges();
         co_return;
     }
-    if (context && context == m_context)
-        applyContactStats(stats);
-    MemoryRelease::destroyOnWorker(std::move(stats));
+    if (context && context == m_context) {
+        auto applying = applyChangedContactStats(std::make_shared<const ContactStats>(std::move(stats)));
+        co_await std::move(applying);
+        if (!self)
+            co_return;
+    }
     setIsBootstrapping(false);
 }
 
@@ -1341,15 +1489,33 @@ QCoro::Task<void> ContactService::refreshContactStatsInBackground()
     facts.reset();
     auto counted = BackgroundRead::takeWhenDone(std::move(counting));
     ContactStats stats = co_await std::move(counted);
-    if (self && context && context == m_context)
-        applyContactStats(stats);
-    MemoryRelease::destroyOnWorker(std::move(stats));
+    if (self && context && context == m_context) {
+        auto applying = applyChangedContactStats(std::make_shared<const ContactStats>(std::move(stats)));
+        co_await std::move(applying);
+    } else {
+        MemoryRelease::destroyOnWorker(std::move(stats));
+    }
 }
 
 void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings)
 {
     applyContactStats(contactStatsOf(meetings, Dates::now()));
 }
+
+namespace {
+
+// Figures that stay the same are not set again: a recount that changes nothing saves and
+// announces nothing.
+void setFigures(Contact& contact, const ContactStats& stats)
+{
+    const ContactStats::Figures figures = stats.byKey.value(nameKey(contact.name()));
+    if (contact.meetingCount() != figures.count)
+        contact.setMeetingCount(figures.count);
+    if (contact.lastMeetingAt() != figures.latest)
+        contact.setLastMeetingAt(figures.latest);
+}
+
+}  // namespace
 
 void ContactService::applyContactStats(const ContactStats& stats)
 {
@@ -1359,16 +1525,81 @@ void ContactService::applyContactStats(const ContactStats& stats)
     } catch (const StoreError&) {
         return;
     }
-    for (const auto& contact : contacts) {
-        // Figures that stay the same are not set again: a recount that changes nothing saves
-        // and announces nothing.
-        const ContactStats::Figures figures = stats.byKey.value(nameKey(contact->name()));
-        if (contact->meetingCount() != figures.count)
-            contact->setMeetingCount(figures.count);
-        if (contact->lastMeetingAt() != figures.latest)
-            contact->setLastMeetingAt(figures.latest);
-    }
+    for (const auto& contact : contacts)
+        setFigures(*contact, stats);
     save();
+}
+
+QCoro::Task<void> ContactService::applyChangedContactStats(std::shared_ptr<const ContactStats> stats)
+{
+    if (!m_context)
+        co_return;
+    QPointer<ContactService> self(this);
+    QPointer<DataContext> context(m_context);
+    ContactsWatch watch(*m_context);
+    auto reading = readContactRows(*m_context);
+    std::optional<QList<ContactRowFacts>> contacts = co_await std::move(reading);
+    if (!self || !context || context != m_context) {
+        MemoryRelease::destroyOnWorker(std::move(stats));
+        co_return;
+    }
+    if (!contacts || !watch.isUnchanged()) {
+        applyContactStats(*stats);
+        if (contacts)
+            MemoryRelease::destroyOnWorker(std::move(*contacts));
+        MemoryRelease::destroyOnWorker(std::move(stats));
+        co_return;
+    }
+    // The contacts whose stored figures differ, found on a worker.
+    auto rows = std::make_shared<const QList<ContactRowFacts>>(std::move(*contacts));
+    contacts.reset();
+    QFuture<QVariantList> finding = QtConcurrent::run(WorkerPool::shared(), [rows, stats]() mutable {
+        QVariantList changing;
+        for (const ContactRowFacts& contact : *rows) {
+            const ContactStats::Figures figures = stats->byKey.value(contact.key);
+            if (contact.meetingCount != figures.count || contact.lastMeetingAt != figures.latest)
+                changing.append(contact.id);
+        }
+        rows.reset();
+        return changing;
+    });
+    auto found = BackgroundRead::takeWhenDone(std::move(finding));
+    const QVariantList changing = co_await std::move(found);
+    if (!self || !context || context != m_context) {
+        MemoryRelease::destroyOnWorker(std::move(stats));
+        co_return;
+    }
+    // A few hundred per turn of the event loop, the parts before the last saved quietly: a first
+    // count over thousands of contacts set them all at once. The last part's save tells the
+    // views. Should a contact change between parts (the saves here aside), the rest is set from
+    // every contact.
+    constexpr qsizetype part = 300;
+    for (qsizetype start = 0; start < changing.size(); start += part) {
+        if (!watch.isUnchanged()) {
+            applyContactStats(*stats);
+            break;
+        }
+        // The figures are counted again at every start, so, as the rebuild's, the commits of the
+        // parts before the last do not wait for the disk when the context holds nothing else to
+        // save; the last one's full commit takes them there.
+        const bool holdsOnlyFigures = !m_context->hasChanges();
+        for (const auto& contact : fetchContactsWithIds(*m_context, changing.mid(start, part)))
+            setFigures(*contact, *stats);
+        const bool last = start + part >= changing.size();
+        const ModelContainer::DeferredCommits commits(m_context->container(), holdsOnlyFigures && !last);
+        save(last ? DataContext::Announcement::now : DataContext::Announcement::later);
+        watch.forgetSaves();
+        if (last)
+            break;
+        NextTurn next;
+        co_await next;
+        if (!self || !context || context != m_context) {
+            if (context)
+                context->announceSavedChanges();
+            break;
+        }
+    }
+    MemoryRelease::destroyOnWorker(std::move(stats));
 }
 
 QList<std::shared_ptr<Meeting>> ContactService::meetingsForContact(const Contact& contact)

@@ -175,6 +175,11 @@ private:
     ContactNameIndex* nameIndex();
     void applyContactStats(const QList<MeetingPeopleFacts>& meetings);
     void applyContactStats(const ContactStats& stats);
+    // The same figures, set on the contacts whose stored figures differ from them: the contacts'
+    // names and figures are read on a worker for a large store, and only the contacts to change
+    // are read as records. Should a contact be saved meanwhile, or be left unsaved, every
+    // contact is read and set instead.
+    QCoro::Task<void> applyChangedContactStats(std::shared_ptr<const ContactStats> stats);
     // Whether the save succeeded (a failed one leaves the changes in the context).
     bool save(DataContext::Announcement announcement = DataContext::Announcement::now);
     // Waits until no rebuild runs.
