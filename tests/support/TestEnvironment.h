@@ -26,7 +26,10 @@ int fileMode(const QString& path);
 QStringList sqliteFilesHolding(const QString& databasePath, const QString& text);
 // Runs the event loop until the condition holds or the time is up; true when it held. Use it in
 // an ASSERT or EXPECT: Qt's QTRY macros report to Qt's test logger, not to GoogleTest, so a
-// failing QTRY check in a GoogleTest body would pass unnoticed.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+// failing QTRY check in a GoogleTest body would pass unnoticed. The default limit is generous: a
+// wait that holds returns at once, and a suite run in parallel on a loaded machine (software
+// rendering, sanitizers) can take seconds to lay out a page. A wait that must not hold names its
+// own short limit.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 20000);
 
 }  // namespace tanvo::test
