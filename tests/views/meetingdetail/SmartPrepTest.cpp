@@ -133,6 +133,8 @@ TEST_F(SmartPrepTest, LeavingSavesTheContextOnlyWhenItChanged)
     EXPECT_EQ(record->updatedAt(), stamped);
     EXPECT_EQ(model.state(), QStringLiteral("brief"));
 
+    // The clock first moves past the stamp, so the save's stamp can only be later.
+    ASSERT_TRUE(test::waitUntil([&] { return Dates::now() > stamped; }));
     model.setUserContext(QStringLiteral("Watch the vendor dates"));
     EXPECT_FALSE(model.showsContextPlaceholder());
     model.leave();
