@@ -9,11 +9,12 @@
 
 namespace tanvo::runtime {
 
-// How a job is shared: the caller publishes a new Job object and bumps the generation; every
-// thread takes chunks from the job's counter; the caller returns as soon as every chunk is done,
-// without waiting for workers that never woke. Workers hold the Job through a shared pointer,
-// so a worker that wakes late only finds an exhausted counter, and nothing is rewritten under
-// it. Replicated jobs also keep their work object alive for a duplicate chunk still running.
+// How a job is shared: the caller publishes a Job object and bumps the generation; every thread
+// takes chunks from the job's regions; the caller returns as soon as every chunk is done, without
+// waiting for workers that never woke. A worker names the Job it reads in its hazard slot, and
+// the caller neither frees nor fills in again a replaced Job that a slot names, so a worker that
+// wakes late only finds its chunks taken, and nothing is rewritten under it. Replicated jobs
+// also keep their work object alive for a duplicate chunk still running.
 
 namespace {
 
