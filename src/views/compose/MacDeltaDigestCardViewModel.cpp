@@ -2,7 +2,6 @@
 
 #include "ai/MLXService.h"
 #include "ai/ModelReadiness.h"
-#include "analysis/reports/DeltaSnapshotBuilder.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/ReportCalendar.h"
 #include "models/Commitment.h"
@@ -28,20 +27,20 @@
 
 #include <QElapsedTimer>
 #include <QQmlExtensionPlugin>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <vector>
 
 // The card shows a model's reasoning in the disclosure of the model runtime's views.
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 
 namespace tanvo {
 
-// A snapshot being made: everything but its series section, and the week's meetings whose
-// series lines are still to be compared with their previous instances.
 // The meetings a week's snapshot reads: dated this week or the one before (by their start, else
-// their creation), or edited this week and still ahead.
+// their creation), or edited this week and still ahead. An edited meeting whose date has passed
+// never shows as rescheduled (time only moves on, and a save brings its facts again), and a first
+// start's contacts rebuild edits nearly every meeting of the store.
 struct MacDeltaDigestCardViewModel::WeekWindow {
     QDateTime priorStart;
     QDateTime weekStart;
@@ -57,21 +56,48 @@ struct MacDeltaDigestCardViewModel::WeekWindow {
     }
 };
 
-struct MacDeltaDigestCardViewModel::SnapshotBuild {
-    quint64 generation = 0;
-    DeltaSnapshotDraft draft;
-    qsizetype next = 0;
-    QHash<QUuid, std::shared_ptr<Meeting>> previousOf;
+// The facts the jobs work from: the continuity key of every stored meeting, the facts of the
+// meetings the week takes, and those of the previous instances outside it read so far.
+struct MacDeltaDigestCardViewModel::WeekState {
+    PreviousMeetingIndex index;
+    QHash<QUuid, DeltaMeetingFacts> week;
+    QHash<QUuid, DeltaMeetingFacts> previous;
+};
+
+// One change of the facts, applied by the next job in the order the changes came.
+struct MacDeltaDigestCardViewModel::WeekChange {
+    enum class Kind { read, saved, deleted, previousRead };
+    Kind kind = Kind::saved;
+    // read: what the store gave, replacing everything.
+    std::shared_ptr<WeekRead> read;
+    // saved: the meeting's key, and its facts when the week takes it or it is a previous
+    // instance in use (else a previous instance's facts are let go, to be read again if asked).
+    ContinuityKey key;
+    std::optional<DeltaMeetingFacts> facts;
+    bool inWindow = false;
+    // deleted: the meeting gone.
+    QUuid id;
+    // previousRead: previous instances outside the two weeks.
+    QList<DeltaMeetingFacts> previous;
+};
+
+struct MacDeltaDigestCardViewModel::JobInputs {
+    QDateTime now;
+    DeltaScope scope = DeltaScope::global();
+    std::optional<QUuid> inboxID;
+    // Whether the week's meetings are compared with their previous instances: when the digest
+    // service reads the card's own store (without one no meeting has a previous instance).
+    bool findsPrevious = false;
 };
 
 namespace {
 
 constexpr int shownFeedItems = 6;
-// Week meetings read as records in one part: enough that a part's query outweighs its cost, few
-// enough that a part of meetings with long transcripts stays well within a turn.
-constexpr qsizetype weekFetchBatch = 100;
-// The main thread's share of one turn while a snapshot is made.
-constexpr qint64 snapshotSliceMs = 8;
+// Records read in one part: enough that a part's query outweighs its cost, few enough that a
+// part of meetings with long transcripts stays well within a turn.
+constexpr qsizetype fetchBatch = 100;
+// The main thread's share of one turn while records are read a part at a time.
+constexpr qint64 readSliceMs = 8;
 
 QString failureMessage(const QString& description)
 {
@@ -83,24 +109,16 @@ DomainError noModelError()
     return DomainError(QStringLiteral("MacDeltaDigestCard"), 1, QStringLiteral("No downloaded model available."));
 }
 
-struct NarrativeInputs {
-    DeltaScope scope = DeltaScope::global();
-    QList<std::shared_ptr<Meeting>> meetings;
-    QList<std::shared_ptr<Commitment>> commitments;
-    std::shared_ptr<Project> project;
-    QList<std::shared_ptr<Project>> projects;
-    // Where the week's meetings find their previous ones; the service reads its own store
-    // without them.
-    std::optional<QList<std::shared_ptr<Meeting>>> storedNewestFirst;
-};
-
 QCoro::Task<void> keepingDigest(QCoro::Task<DeltaDigest> task, std::shared_ptr<std::optional<DeltaDigest>> out)
 {
     *out = co_await std::move(task);
 }
 
+// `snapshot` is the one on show when Generate was chosen; once a model is ready the card's
+// snapshot then, when it still has the same scope, is written from instead.
 QCoro::Task<void> writeNarrative(QPointer<MacDeltaDigestCardViewModel> card, MacDeltaDigestService* digests,
-                                 MLXService* model, QString selectedModelID, NarrativeInputs inputs)
+                                 MLXService* model, QString selectedModelID, DeltaSnapshot snapshot,
+                                 std::shared_ptr<Project> project)
 {
     const std::optional<DomainError> notReady = co_await failureOf(ensureModelReady(*model, std::move(selectedModelID), noModelError()));
     if (notReady) {
@@ -108,19 +126,13 @@ QCoro::Task<void> writeNarrative(QPointer<MacDeltaDigestCardViewModel> card, Mac
             card->finishGeneration(std::nullopt, failureMessage(notReady->description()));
         co_return;
     }
-    const DeltaSnapshot snapshot = digests->buildSnapshot(Dates::now(), inputs.scope, inputs.meetings, inputs.commitments,
-                                                          inputs.project, inputs.projects,
-                                                          inputs.storedNewestFirst ? &*inputs.storedNewestFirst : nullptr);
+    if (card && card->snapshot() && card->snapshot()->scope == snapshot.scope)
+        snapshot = *card->snapshot();
     auto digest = std::make_shared<std::optional<DeltaDigest>>();
     const std::optional<DomainError> failure = co_await failureOf(
-        keepingDigest(digests->generate(snapshot, inputs.project, DeltaDigestCardText::systemPrompt()), digest));
+        keepingDigest(digests->generate(std::move(snapshot), std::move(project), DeltaDigestCardText::systemPrompt()), digest));
     if (card)
         card->finishGeneration(*digest, failure ? failureMessage(failure->description()) : QString());
-}
-
-QString secondsText(const QDateTime& time)
-{
-    return QString::number(double(time.toMSecsSinceEpoch()) / 1000.0, 'f', 3);
 }
 
 // The records of `type` whose `field` lies in [from, to) (no upper end when `to` is invalid),
@@ -165,7 +177,7 @@ bool fetchParts(DataContext& context, QVariantList& ids, QList<std::shared_ptr<T
     QElapsedTimer slice;
     slice.start();
     while (!ids.isEmpty()) {
-        const QVariantList part = ids.mid(0, weekFetchBatch);
+        const QVariantList part = ids.mid(0, fetchBatch);
         ids.remove(0, part.size());
         FetchDescriptor descriptor;
         descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, part});
@@ -174,7 +186,7 @@ bool fetchParts(DataContext& context, QVariantList& ids, QList<std::shared_ptr<T
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
-        if (!ids.isEmpty() && slice.elapsed() >= snapshotSliceMs)
+        if (!ids.isEmpty() && slice.elapsed() >= readSliceMs)
             return false;
     }
     return true;
@@ -195,6 +207,13 @@ void addMissing(QList<std::shared_ptr<T>>& records, const QList<std::shared_ptr<
     }
 }
 
+// One stored meeting as a read of the store gives it: its key, and its facts when the week
+// takes it.
+struct StoredMeeting {
+    ContinuityKey key;
+    std::optional<DeltaMeetingFacts> facts;
+};
+
 }  // namespace
 
 MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(QObject* parent)
@@ -205,7 +224,8 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(QObject* parent)
 
 MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, MacDeltaDigestService& digests,
                                                          MLXService& model, UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_context(&context), m_digests(digests), m_model(model), m_defaults(defaults)
+    : QObject(parent), m_context(&context), m_digests(digests), m_model(model), m_defaults(defaults),
+      m_state(std::make_shared<WeekState>())
 {
     for (const auto signal : {&MacDeltaDigestService::isGeneratingChanged, &MacDeltaDigestService::streamingMarkdownChanged,
                               &MacDeltaDigestService::streamingThinkingChanged,
@@ -216,18 +236,20 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
             emit errorMessageChanged();
         });
     }
+    // Every save's meetings become changes of the facts at once (a quiet save's too); the job
+    // that takes them in runs once their announcement came.
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName != Meeting::schema().name)
-            return;
-        if (m_storedMeetingsReady)
-            applySaved(records);
-        else
-            m_savedWhileReading.append(records);
+        if (typeName == Meeting::schema().name)
+            takeSaved(records);
     });
     // The card reads and rebuilds on a later turn of the event loop, once for a burst of
     // announcements: a save (a calendar import's above all) has every view that follows it
     // re-run, and one delivery holding them all held the window.
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Meeting::schema().name) {
+            queueJob();
+            return;
+        }
         if (m_announcedTypes.contains(typeName))
             return;
         m_announcedTypes.append(typeName);
@@ -235,39 +257,30 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
             onNextTurn(this, [this] { reloadAnnouncedRecords(); });
     });
     // The workers' results are taken in on turns of their own too.
-    connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
-            [this] { onNextTurn(this, [this] { storedMeetingsRead(); }); });
-    connect(&m_matching, &QFutureWatcher<PreviousMatch>::finished, this,
-            [this] { onNextTurn(this, [this] { previousMeetingsFound(); }); });
+    connect(&m_weekRead, &QFutureWatcher<WeekRead>::finished, this, [this] { onNextTurn(this, [this] { weekMeetingsRead(); }); });
+    connect(&m_job, &QFutureWatcher<WeekResult>::finished, this, [this] { onNextTurn(this, [this] { jobFinished(); }); });
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.setInterval(30 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.start();
-    readStoredMeetings();
-    reloadRecords(Meeting::schema().name);
+    readWeekMeetings();
     reloadRecords(Commitment::schema().name);
     reloadRecords(Project::schema().name);
-    // The first frame shows the header with its progress indicator; the snapshot follows.
-    QTimer::singleShot(0, this, &MacDeltaDigestCardViewModel::followRecords);
 }
 
-// The index of every stored meeting (keys, titles and participants of thousands of meetings)
-// is freed on a worker: freeing it here held the switch away from Today for tens of milliseconds.
-// So are the week's records: over a store whose items were all made this week, its commitments
-// alone took some 25 ms to free, in the turn that opens the next section.
+// The facts and the index of every stored meeting (keys, titles and participants of thousands
+// of meetings) are freed on a worker: freeing them here held the switch away from Today for
+// tens of milliseconds. A job still running holds the facts too and ends on its own; its result
+// is dropped.
 MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
 {
-    // The read's result (a key of every stored meeting) is freed with the index, on the worker.
-    m_storedMeetingsRead.disconnect(this);
-    // A search still running holds an index of its own and ends on its own; its result is
-    // dropped.
-    m_matching.disconnect(this);
-    // The week's meetings and commitments are records of the main thread's data context, which
-    // reads, edits and saves them there: they are let go of here, with the card, and only the
-    // card's own index and the futures go to the worker.
-    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future());
-    m_storedMeetingsRead.setFuture(QFuture<QList<ContinuityKey>>());
-    m_matching.setFuture(QFuture<PreviousMatch>());
+    m_weekRead.disconnect(this);
+    m_job.disconnect(this);
+    MemoryRelease::releaseOnWorker(std::exchange(m_state, {}), m_weekRead.future(), m_job.future(), std::exchange(m_changes, {}),
+                                   std::exchange(m_savedWhileReading, {}), std::exchange(m_meetingPart, {}),
+                                   std::exchange(m_snapshot, {}));
+    m_weekRead.setFuture(QFuture<WeekRead>());
+    m_job.setFuture(QFuture<WeekResult>());
 }
 
 // --- Scope and records ---------------------------------------------------------------------
@@ -285,13 +298,7 @@ void MacDeltaDigestCardViewModel::setProjectID(const QString& projectID)
         return;
     m_scope = scope;
     emit scopeChanged();
-    if (m_snapshot)
-        followRecords();
-}
-
-void MacDeltaDigestCardViewModel::sortMeetings(QList<std::shared_ptr<Meeting>>& meetings)
-{
-    sortByStartThenCreationNewestFirst(meetings);
+    queueJob();
 }
 
 void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
@@ -305,9 +312,9 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
     bool read = false;
     for (const QString& typeName : std::exchange(m_announcedTypes, {}))
         read = readRecords(typeName) || read;
-    // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
-    // take a good part of what one delivery may.
-    if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekRecords())
+    // The snapshot on the turn after: over thousands of commitments the read takes a good part
+    // of what one delivery may.
+    if (read && m_snapshot && !isReadingWeekCommitments())
         onNextTurn(this, [this] { followRecords(); });
 }
 
@@ -316,9 +323,7 @@ bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
     if (!m_context)
         return false;
     try {
-        if (typeName == Meeting::schema().name) {
-            readWeekMeetings();
-        } else if (typeName == Commitment::schema().name) {
+        if (typeName == Commitment::schema().name) {
             readWeekCommitments();
         } else if (typeName == Project::schema().name) {
             m_projects = m_context->fetch<Project>();
@@ -331,86 +336,281 @@ bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
     return true;
 }
 
-void MacDeltaDigestCardViewModel::readWeekMeetings()
-{
-    // The snapshot counts the meetings dated this week or the one before and looks for
-    // rescheduled ones among those edited this week that still lie ahead: conditions the store
-    // evaluates, joined here, so that older meetings are never read. An edited meeting whose date
-    // has passed never shows as rescheduled (time only moves on, and an edit is read again), and
-    // a first start's contacts rebuild edits nearly every meeting of the store.
-    m_readWeekStart = reports::isoWeekStart(Dates::now());
-    const WeekWindow window = weekWindow();
-    // A read still running is replaced: its meetings, when they come, are dropped.
-    const quint64 read = ++m_weekReadRequest;
-    ++m_weekReadCount;
-    m_weekIds.clear();
-    m_weekFetched.clear();
-    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
-        // Over a store saved all at once (an import, a restored backup) thousands of meetings lie
-        // ahead and were edited this week: which ones the week takes is found by a worker from
-        // the store file, and the records are read a part on each turn of the event loop.
-        const QStringList fields{QStringLiteral("id"), QStringLiteral("startTime"), QStringLiteral("createdAt"),
-                                 QStringLiteral("updatedAt")};
-        const auto taken = [window](const QVariantList& values) {
-            return window.takes(optionalDateValue(values.value(1)), values.value(2).toDateTime(), values.value(3).toDateTime());
-        };
-        findOnWorker(this, *m_context, Meeting::schema(), fields, taken, [this, read](QVariantList ids) {
-            if (read != m_weekReadRequest)
-                return;
-            m_weekIds = std::move(ids);
-            fetchWeekMeetingsPart(read);
-        });
-        return;
-    }
-    readWeekMeetingsAtOnce(window, read);
-}
-
 MacDeltaDigestCardViewModel::WeekWindow MacDeltaDigestCardViewModel::weekWindow() const
 {
     return {reports::addCalendarDays(m_readWeekStart, -7), m_readWeekStart, reports::isoWeekEnd(m_readWeekStart), Dates::now()};
 }
 
-void MacDeltaDigestCardViewModel::readWeekMeetingsAtOnce(const WeekWindow& window, quint64 read)
+void MacDeltaDigestCardViewModel::readWeekMeetings()
 {
-    const QDateTime& now = window.now;
-    const QString startTime = QStringLiteral("startTime");
-    const QString createdAt = QStringLiteral("createdAt");
-    const QString updatedAt = QStringLiteral("updatedAt");
-    const FieldCondition withoutStart{startTime, FieldCondition::Op::IsAbsent, {}};
-    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, window.priorStart, window.weekEnd);
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, window.priorStart, window.weekEnd, {withoutStart}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
-                                               {FieldCondition{startTime, FieldCondition::Op::Greater, now}}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
-                                               {withoutStart, FieldCondition{createdAt, FieldCondition::Op::Greater, now}}));
-    m_appliedWeekRead = read;
-    takeWeekMeetings(std::move(meetings));
-}
-
-void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
-{
-    if (read != m_weekReadRequest || !m_context)
-        return;
-    if (!fetchParts(*m_context, m_weekIds, m_weekFetched)) {
-        onNextTurn(this, [this, read] { fetchWeekMeetingsPart(read); });
+    m_readWeekStart = reports::isoWeekStart(Dates::now());
+    ++m_weekReadCount;
+    if (!m_context) {
+        takeWeekRead({});
         return;
     }
-    m_appliedWeekRead = read;
+    const WeekWindow window = weekWindow();
+    const qsizetype keyFields = ContinuityKey::storedFields().size();
+    // The key of every stored meeting, the facts of those the week takes: the week's test reads
+    // the update time, the field after the key's.
+    std::function<StoredMeeting(const QVariantList&)> make = [window, keyFields](const QVariantList& values) {
+        StoredMeeting stored{ContinuityKey::fromValues(values.mid(0, keyFields)), std::nullopt};
+        if (window.takes(stored.key.startTime, stored.key.createdAt, values.value(keyFields).toDateTime()))
+            stored.facts = DeltaMeetingFacts::fromValues(values);
+        return stored;
+    };
+    const auto gather = [](QList<StoredMeeting> stored) {
+        WeekRead read;
+        read.keys.reserve(stored.size());
+        for (StoredMeeting& meeting : stored) {
+            read.keys.append(std::move(meeting.key));
+            if (meeting.facts)
+                read.week.append(std::move(*meeting.facts));
+        }
+        return read;
+    };
+    const RecordType& type = Meeting::schema();
+    if (BackgroundRead::isWorthwhile(*m_context, type)) {
+        // Read on a worker from the store file; a read still running is replaced (its result is
+        // dropped), and the saves made meanwhile wait for the newest one.
+        m_weekReadRunning = true;
+        m_weekRead.setFuture(BackgroundRead::items<StoredMeeting>(*m_context, type, DeltaMeetingFacts::storedFields(), {}, make)
+                                 .then(WorkerPool::shared(), gather));
+        return;
+    }
+    QList<StoredMeeting> stored;
     try {
-        takeWeekMeetings(std::exchange(m_weekFetched, {}));
+        for (const QVariantList& values : m_context->fetchValues(type, DeltaMeetingFacts::storedFields()))
+            stored.append(make(values));
     } catch (const StoreError& error) {
         Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
     }
-    // The snapshot follows the week read on a worker, on the turn after.
-    if (!isFindingPreviousMeetings())
-        onNextTurn(this, [this] { followRecords(); });
+    m_weekRead.setFuture(QFuture<WeekRead>());
+    takeWeekRead(gather(std::move(stored)));
 }
 
-void MacDeltaDigestCardViewModel::takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings)
+void MacDeltaDigestCardViewModel::weekMeetingsRead()
 {
-    sortMeetings(meetings);
-    m_meetings = std::move(meetings);
-    findPreviousMeetings();
+    // Taken in already by a snapshot built at once, or replaced by a later read.
+    const QFuture<WeekRead> future = m_weekRead.future();
+    if (!m_weekReadRunning || !future.isFinished() || future.resultCount() == 0)
+        return;
+    WeekRead read = m_weekRead.future().takeResult();
+    m_weekRead.setFuture(QFuture<WeekRead>());
+    takeWeekRead(std::move(read));
+}
+
+void MacDeltaDigestCardViewModel::takeWeekRead(WeekRead read)
+{
+    m_weekReadRunning = false;
+    m_stateReady = true;
+    WeekChange change;
+    change.kind = WeekChange::Kind::read;
+    change.read = std::make_shared<WeekRead>(std::move(read));
+    m_changes.append(std::move(change));
+    // What was saved while the worker read applies on top of what it read.
+    m_changes.append(std::exchange(m_savedWhileReading, {}));
+    m_previousIds.clear();
+    queueJob();
+}
+
+void MacDeltaDigestCardViewModel::takeSaved(const SavedRecords& records)
+{
+    // A meeting read for an earlier week's window follows the next read instead.
+    const WeekWindow window = weekWindow();
+    QList<WeekChange>& changes = m_weekReadRunning ? m_savedWhileReading : m_changes;
+    for (const auto& list : {records.inserted, records.changed}) {
+        for (const auto& record : list) {
+            const auto& meeting = static_cast<const Meeting&>(*record);
+            WeekChange change;
+            change.inWindow = window.takes(meeting.startTime(), meeting.createdAt(), meeting.updatedAt());
+            if (change.inWindow || m_previousIds.contains(meeting.id())) {
+                change.facts = DeltaMeetingFacts::of(meeting);
+                change.key = change.facts->key;
+            } else {
+                change.key = ContinuityKey::of(meeting);
+            }
+            changes.append(std::move(change));
+        }
+    }
+    for (const auto& record : records.deleted) {
+        WeekChange change;
+        change.kind = WeekChange::Kind::deleted;
+        change.id = static_cast<const Meeting&>(*record).id();
+        changes.append(std::move(change));
+    }
+}
+
+MacDeltaDigestCardViewModel::JobInputs MacDeltaDigestCardViewModel::jobInputs() const
+{
+    // The inbox's identity is a setting: read here, once for every meeting of the job.
+    return {Dates::now(), m_scope, ActionItemsInbox::storedActionItemsInboxMeetingID(),
+            m_context && m_digests.modelContext() == m_context.data()};
+}
+
+void MacDeltaDigestCardViewModel::queueJob()
+{
+    m_computeWanted = true;
+    if (m_jobQueued || m_jobRunning)
+        return;
+    m_jobQueued = true;
+    onNextTurn(this, [this] { startJob(); });
+}
+
+void MacDeltaDigestCardViewModel::startJob()
+{
+    m_jobQueued = false;
+    // The read's arrival, the job's end and the previous instances' read each ask again.
+    if (!m_stateReady || m_jobRunning || isFindingPreviousMeetings() || !m_computeWanted)
+        return;
+    m_computeWanted = false;
+    m_jobRunning = true;
+    ++m_jobCount;
+    m_job.setFuture(QtConcurrent::run(WorkerPool::shared(), [state = m_state, changes = std::exchange(m_changes, {}),
+                                                             inputs = jobInputs()]() mutable {
+        // The changes (facts of a whole import's meetings at times) are freed here, on the worker.
+        return runJob(*state, std::move(changes), inputs);
+    }));
+}
+
+MacDeltaDigestCardViewModel::WeekResult MacDeltaDigestCardViewModel::runJob(WeekState& state, QList<WeekChange> changes,
+                                                                             const JobInputs& inputs)
+{
+    for (WeekChange& change : changes) {
+        switch (change.kind) {
+        case WeekChange::Kind::read:
+            state.index.assign(change.read->keys);
+            state.week.clear();
+            state.previous.clear();
+            state.week.reserve(change.read->week.size());
+            for (DeltaMeetingFacts& facts : change.read->week)
+                state.week.insert(facts.id(), std::move(facts));
+            break;
+        case WeekChange::Kind::saved: {
+            state.index.insertOrReplace(change.key);
+            const QUuid id = change.key.id;
+            if (change.inWindow) {
+                state.previous.remove(id);
+                state.week.insert(id, std::move(*change.facts));
+            } else {
+                state.week.remove(id);
+                if (change.facts)
+                    state.previous.insert(id, std::move(*change.facts));
+                else
+                    state.previous.remove(id);
+            }
+            break;
+        }
+        case WeekChange::Kind::deleted:
+            state.index.remove(change.id);
+            state.week.remove(change.id);
+            state.previous.remove(change.id);
+            break;
+        case WeekChange::Kind::previousRead:
+            for (DeltaMeetingFacts& facts : change.previous) {
+                if (!state.week.contains(facts.id()))
+                    state.previous.insert(facts.id(), std::move(facts));
+            }
+            break;
+        }
+    }
+
+    // The week's meetings newest first (newest start, those without one after those with one,
+    // then newest creation), meetings of one start and creation by id.
+    std::vector<std::pair<StartThenCreationKey, const DeltaMeetingFacts*>> order;
+    order.reserve(size_t(state.week.size()));
+    for (const DeltaMeetingFacts& facts : std::as_const(state.week))
+        order.emplace_back(StartThenCreationKey::of(facts.key.startTime, facts.key.createdAt), &facts);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.first.precedes(b.first))
+            return true;
+        if (b.first.precedes(a.first))
+            return false;
+        return a.second->id() < b.second->id();
+    });
+    QList<const DeltaMeetingFacts*> meetings;
+    meetings.reserve(qsizetype(order.size()));
+    for (const auto& each : order)
+        meetings.append(each.second);
+
+    WeekResult result;
+    result.part = emptyDeltaSnapshot(inputs.now, inputs.scope);
+    QSet<QUuid> missing;
+    DeltaPreviousLookup previousOf;
+    if (inputs.findsPrevious) {
+        previousOf = [&state, &result, &missing](const DeltaMeetingFacts& meeting) -> const DeltaMeetingFacts* {
+            const std::optional<QUuid> id = state.index.previousOf(meeting.key);
+            if (!id)
+                return nullptr;
+            if (const auto found = state.week.constFind(*id); found != state.week.constEnd())
+                return &*found;
+            result.previousIds.insert(*id);
+            if (const auto found = state.previous.constFind(*id); found != state.previous.constEnd())
+                return &*found;
+            missing.insert(*id);
+            return nullptr;
+        };
+    }
+    addMeetingChanges(result.part, meetings, previousOf, inputs.inboxID, inputs.now);
+    result.missing = QList<QUuid>(missing.begin(), missing.end());
+    return result;
+}
+
+void MacDeltaDigestCardViewModel::jobFinished()
+{
+    // Taken in already by a snapshot built at once.
+    if (!m_jobRunning)
+        return;
+    m_jobRunning = false;
+    WeekResult result = m_job.future().takeResult();
+    m_job.setFuture(QFuture<WeekResult>());
+    takeResult(std::move(result));
+    // The changes saved while it ran go to the next job.
+    if (m_computeWanted && !isFindingPreviousMeetings())
+        queueJob();
+}
+
+void MacDeltaDigestCardViewModel::takeResult(WeekResult result)
+{
+    m_previousIds = result.previousIds;
+    QVariantList toRead;
+    for (const QUuid& id : std::as_const(result.missing)) {
+        if (!m_previousAsked.contains(id)) {
+            m_previousAsked.insert(id);
+            toRead.append(id);
+        }
+    }
+    if (!toRead.isEmpty() && m_context) {
+        // The previous instances outside the two weeks (hundreds after a calendar import) are read
+        // as records a part on each turn of the event loop, kept as facts; the snapshot follows.
+        m_previousRequest = ++m_previousRequests;
+        m_previousToRead = std::move(toRead);
+        m_previousFetched.clear();
+        readPreviousPart(m_previousRequest);
+        return;
+    }
+    // One that could not be read shows without its series line; it is asked for again later.
+    m_previousAsked.clear();
+    m_meetingPart = std::move(result.part);
+    followRecords();
+}
+
+void MacDeltaDigestCardViewModel::readPreviousPart(quint64 request)
+{
+    // Replaced by a snapshot built at once meanwhile.
+    if (request != m_previousRequest || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_previousToRead, m_previousFetched)) {
+        onNextTurn(this, [this, request] { readPreviousPart(request); });
+        return;
+    }
+    m_previousRequest = 0;
+    WeekChange change;
+    change.kind = WeekChange::Kind::previousRead;
+    for (const auto& meeting : std::exchange(m_previousFetched, {}))
+        change.previous.append(DeltaMeetingFacts::of(*meeting));
+    m_changes.append(std::move(change));
+    queueJob();
 }
 
 void MacDeltaDigestCardViewModel::readWeekCommitments()
@@ -463,8 +663,7 @@ void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
     }
     m_appliedCommitmentRead = read;
     takeWeekCommitments(std::exchange(m_commitmentsFetched, {}));
-    if (!isFindingPreviousMeetings())
-        onNextTurn(this, [this] { followRecords(); });
+    onNextTurn(this, [this] { followRecords(); });
 }
 
 void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
@@ -474,183 +673,12 @@ void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Comm
     m_commitments = std::move(commitments);
 }
 
-void MacDeltaDigestCardViewModel::findPreviousMeetings()
-{
-    // A request still running is replaced: its result, when it comes, is dropped.
-    const quint64 request = ++m_matchRequest;
-    if (!m_storedMeetingsReady || !m_context) {
-        applyMatch(PreviousMatch{request, {}});
-        return;
-    }
-    const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
-    QList<ContinuityKey> references;
-    for (const auto& meeting : m_meetings) {
-        if (reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
-            references.append(ContinuityKey::of(*meeting));
-    }
-    if (references.isEmpty()) {
-        applyMatch(PreviousMatch{request, {}});
-        return;
-    }
-    // The worker searches a copy of its own (a lookup arranges the index it runs on); the
-    // main thread never changes the index a worker copies (see applySaved).
-    std::shared_ptr<const PreviousMeetingIndex> index = m_storedMeetings;
-    m_matching.setFuture(QtConcurrent::run(WorkerPool::shared(), [request, index = std::move(index), references = std::move(references)]() mutable {
-        PreviousMeetingIndex searched = *index;
-        // Let go of the shared index as soon as it is copied: while it is held, each save the
-        // main thread takes in copies the whole index first (50,000 keys after a large import).
-        index.reset();
-        PreviousMatch match{request, {}};
-        for (const ContinuityKey& reference : references) {
-            if (const auto previous = searched.previousOf(reference))
-                match.previousIdOf.insert(reference.id, *previous);
-        }
-        // The copy (keys and titles of every stored meeting) is freed here, on the worker.
-        return match;
-    }));
-}
-
-void MacDeltaDigestCardViewModel::previousMeetingsFound()
-{
-    if (!m_matching.future().isValid() || m_matching.future().isCanceled() || m_matching.future().resultCount() == 0)
-        return;
-    PreviousMatch match = m_matching.result();
-    // A replaced request, or the latest one already taken in (by a snapshot built at once).
-    if (match.request != m_matchRequest || match.request == m_appliedMatch)
-        return;
-    // The previous meetings (hundreds after a calendar import) are read as records a part on
-    // each turn of the event loop; the snapshot follows once they are in.
-    m_previousIds = previousIdsOf(match);
-    m_previousFetched.clear();
-    m_pendingMatch = std::move(match);
-    fetchPreviousMeetingsPart(m_pendingMatch.request);
-}
-
-void MacDeltaDigestCardViewModel::fetchPreviousMeetingsPart(quint64 request)
-{
-    // Replaced by a later request, or taken in at once by a snapshot built meanwhile.
-    if (request != m_matchRequest || request == m_appliedMatch || !m_context)
-        return;
-    if (!fetchParts(*m_context, m_previousIds, m_previousFetched)) {
-        onNextTurn(this, [this, request] { fetchPreviousMeetingsPart(request); });
-        return;
-    }
-    m_appliedMatch = request;
-    m_previousIdOf = std::exchange(m_pendingMatch.previousIdOf, {});
-    m_previousMeetings = std::exchange(m_previousFetched, {});
-    sortMeetings(m_previousMeetings);
-    // The snapshot on the turn after: building it takes a good part of what one delivery may.
-    onNextTurn(this, [this] { followRecords(); });
-}
-
-QVariantList MacDeltaDigestCardViewModel::previousIdsOf(const PreviousMatch& match)
-{
-    QVariantList ids;
-    QSet<QUuid> asked;
-    for (const QUuid& id : std::as_const(match.previousIdOf)) {
-        if (!asked.contains(id)) {
-            asked.insert(id);
-            ids.append(id);
-        }
-    }
-    return ids;
-}
-
-bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
-{
-    // A replaced request, or the latest one already taken in (by a snapshot built at once).
-    if (match.request != m_matchRequest || match.request == m_appliedMatch)
-        return false;
-    m_appliedMatch = match.request;
-    m_previousIdOf = match.previousIdOf;
-    m_previousMeetings.clear();
-    m_previousIds.clear();
-    m_previousFetched.clear();
-    if (m_previousIdOf.isEmpty() || !m_context)
-        return true;
-    FetchDescriptor descriptor;
-    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, previousIdsOf(match)});
-    m_previousMeetings = m_context->fetch<Meeting>(descriptor);
-    sortMeetings(m_previousMeetings);
-    return true;
-}
-
-void MacDeltaDigestCardViewModel::readStoredMeetings()
-{
-    if (!m_context) {
-        m_storedMeetingsReady = true;
-        return;
-    }
-    const RecordType& type = Meeting::schema();
-    if (BackgroundRead::isWorthwhile(*m_context, type)) {
-        // Read on a worker; the snapshot follows once the index is in.
-        m_storedMeetingsRead.setFuture(BackgroundRead::items<ContinuityKey>(*m_context, type, ContinuityKey::storedFields(), {},
-                                                                             &ContinuityKey::fromValues));
-        return;
-    }
-    QList<ContinuityKey> keys;
-    try {
-        for (const QVariantList& values : m_context->fetchValues(type, ContinuityKey::storedFields()))
-            keys.append(ContinuityKey::fromValues(values));
-    } catch (const StoreError& error) {
-        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-    }
-    m_storedMeetings->assign(keys);
-    m_storedMeetingsReady = true;
-}
-
-void MacDeltaDigestCardViewModel::installStoredMeetings()
-{
-    m_storedMeetings->assign(m_storedMeetingsRead.result());
-    m_storedMeetingsReady = true;
-    // What was saved while the worker read applies on top of what it read.
-    if (!m_savedWhileReading.isEmpty())
-        applySaved(SavedRecords::combined(std::exchange(m_savedWhileReading, {})));
-    try {
-        findPreviousMeetings();
-    } catch (const StoreError& error) {
-        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-    }
-}
-
-void MacDeltaDigestCardViewModel::storedMeetingsRead()
-{
-    // A snapshot asked for meanwhile waited for the read and installed it.
-    if (m_storedMeetingsReady)
-        return;
-    installStoredMeetings();
-    // The snapshot follows the previous instances, found on a worker.
-    if (!isFindingPreviousMeetings())
-        onNextTurn(this, [this] { followRecords(); });
-}
-
-void MacDeltaDigestCardViewModel::applySaved(const SavedRecords& records)
-{
-    // A worker may be copying the index: the save goes to a copy of it.
-    if (m_storedMeetings.use_count() > 1)
-        m_storedMeetings = std::make_shared<PreviousMeetingIndex>(*m_storedMeetings);
-    for (const auto& list : {records.inserted, records.changed}) {
-        for (const auto& record : list)
-            m_storedMeetings->insertOrReplace(ContinuityKey::of(static_cast<const Meeting&>(*record)));
-    }
-    for (const auto& record : records.deleted)
-        m_storedMeetings->remove(static_cast<const Meeting&>(*record).id());
-}
-
-QList<std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::snapshotMeetings() const
-{
-    QList<std::shared_ptr<Meeting>> meetings = m_meetings;
-    addMissing(meetings, m_previousMeetings);
-    sortMeetings(meetings);
-    return meetings;
-}
 
 void MacDeltaDigestCardViewModel::followRecords()
 {
-    // The snapshot waits for the index its series section is found in, and for the previous
-    // instances found in it (their arrival follows again).
-    if (!m_storedMeetingsReady || isFindingPreviousMeetings() || isReadingWeekRecords())
+    if (!m_meetingPart)
         return;
+    // A new week reads the facts again; the snapshot follows its job.
     if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
         try {
             readWeekMeetings();
@@ -658,72 +686,78 @@ void MacDeltaDigestCardViewModel::followRecords()
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
-        if (isFindingPreviousMeetings() || isReadingWeekRecords())
-            return;
-    }
-    QByteArray key = refreshFingerprint();
-    if ((m_snapshot || isBuildingSnapshot()) && key == m_lastKey)
-        return;
-    m_lastKey = std::move(key);
-    // Begun on the turn after: reading the key took a good part of this one.
-    const quint64 build = ++m_buildGeneration;
-    m_build.reset();
-    m_buildQueued = true;
-    onNextTurn(this, [this, build] {
-        if (build != m_buildGeneration)
-            return;
-        m_buildQueued = false;
-        startSnapshotBuild();
-    });
-}
-
-void MacDeltaDigestCardViewModel::startSnapshotBuild()
-{
-    // The series lines compare each week meeting with the previous instance the index gave; a
-    // service over another store looks them up itself, in one go.
-    const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
-    if (!sameStore) {
-        rebuildSnapshot();
         return;
     }
-    // Records read meanwhile look for their previous instances: their arrival follows the
-    // records again, and this key is made again then.
-    if (isFindingPreviousMeetings()) {
-        m_lastKey.clear();
+    // The commitments' arrival, and the job of changed meetings or a new scope, follow again:
+    // only the newest result is shown.
+    if (isReadingWeekCommitments() || isBuildingSnapshot() || m_computeWanted || isFindingPreviousMeetings()
+        || m_meetingPart->scope != m_scope)
         return;
-    }
-    auto build = std::make_unique<SnapshotBuild>();
-    build->generation = m_buildGeneration;
-    const DeltaSnapshotInputs inputs{m_meetings, m_commitments, scopedProject(), projectList(), {}, {}};
-    build->draft = draftDeltaSnapshot(Dates::now(), m_scope, inputs, Dates::now());
-    build->previousOf = previousInstances();
-    m_build = std::move(build);
-    onNextTurn(this, [this, generation = m_buildGeneration] { continueSnapshotBuild(generation); });
-}
-
-void MacDeltaDigestCardViewModel::continueSnapshotBuild(quint64 generation)
-{
-    // Replaced by a later build, or by a snapshot built at once.
-    if (!m_build || m_build->generation != generation)
+    DeltaSnapshot snapshot = *m_meetingPart;
+    addCommitmentAndProjectChanges(snapshot, m_commitments, scopedProject(), projectList());
+    if (m_snapshot && *m_snapshot == snapshot)
         return;
-    QElapsedTimer slice;
-    slice.start();
-    SnapshotBuild& build = *m_build;
-    const QList<std::shared_ptr<Meeting>>& week = build.draft.thisWeek;
-    while (build.next < week.size()) {
-        const Meeting& meeting = *week[build.next++];
-        if (const std::shared_ptr<Meeting> previous = build.previousOf.value(meeting.id())) {
-            if (auto delta = seriesDelta(meeting, *previous))
-                build.draft.snapshot.seriesDeltas.append(std::move(*delta));
-        }
-        if (build.next < week.size() && slice.elapsed() >= snapshotSliceMs) {
-            onNextTurn(this, [this, generation] { continueSnapshotBuild(generation); });
-            return;
-        }
-    }
-    DeltaSnapshot snapshot = std::move(build.draft.snapshot);
-    m_build.reset();
     showSnapshot(std::move(snapshot));
+}
+
+void MacDeltaDigestCardViewModel::rebuildSnapshot()
+{
+    if (m_context && m_stateReady && reports::isoWeekStart(Dates::now()) != m_readWeekStart)
+        readWeekMeetings();
+    // The facts being read on a worker and the job running are waited for; the jobs run here
+    // then, the facts being no worker's.
+    if (m_weekReadRunning) {
+        m_weekRead.waitForFinished();
+        weekMeetingsRead();
+    }
+    if (m_jobRunning) {
+        m_job.waitForFinished();
+        m_jobRunning = false;
+        m_job.setFuture(QFuture<WeekResult>());
+    }
+    if (isReadingWeekCommitments() && m_context) {
+        try {
+            readWeekCommitmentsAtOnce(reports::isoWeekStart(Dates::now()), ++m_commitmentReadRequest);
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
+    // The previous instances being read are read again at once, with any the changes ask for.
+    m_previousRequest = 0;
+    m_previousAsked.clear();
+    m_computeWanted = false;
+    WeekResult result = runJob(*m_state, std::exchange(m_changes, {}), jobInputs());
+    if (!result.missing.isEmpty() && m_context) {
+        WeekChange change;
+        change.kind = WeekChange::Kind::previousRead;
+        try {
+            FetchDescriptor descriptor;
+            QVariantList ids;
+            for (const QUuid& id : std::as_const(result.missing))
+                ids.append(id);
+            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+            for (const auto& meeting : m_context->fetch<Meeting>(descriptor))
+                change.previous.append(DeltaMeetingFacts::of(*meeting));
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+        result = runJob(*m_state, {std::move(change)}, jobInputs());
+    }
+    m_previousIds = result.previousIds;
+    m_meetingPart = std::move(result.part);
+    DeltaSnapshot snapshot = *m_meetingPart;
+    addCommitmentAndProjectChanges(snapshot, m_commitments, scopedProject(), projectList());
+    showSnapshot(std::move(snapshot));
+}
+
+void MacDeltaDigestCardViewModel::showSnapshot(DeltaSnapshot snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    // The stored narrative of this scope and week, while the facts it was written from hold.
+    m_digest = m_digests.currentDigest(*m_snapshot);
+    emit snapshotChanged();
+    emit digestChanged();
+    emit streamingChanged();
 }
 
 std::shared_ptr<Project> MacDeltaDigestCardViewModel::scopedProject() const
@@ -743,158 +777,6 @@ QList<std::shared_ptr<Project>> MacDeltaDigestCardViewModel::projectList() const
     return m_scope.isGlobal() ? m_projects : QList<std::shared_ptr<Project>>();
 }
 
-template <typename Sink>
-void MacDeltaDigestCardViewModel::walkRefreshKey(Sink& sink) const
-{
-    const auto& projectId = m_scope.projectId();
-    // The inbox's identity is a setting: read once, not once for each of thousands of meetings.
-    const std::optional<QUuid> inboxID = projectId ? std::nullopt : ActionItemsInbox::storedActionItemsInboxMeetingID();
-    sink.section(scopeKey());
-    for (const auto& meeting : m_meetings) {
-        const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
-        if (inScope)
-            sink.entry(meeting->id(), {}, meeting->updatedAt(), u'|');
-    }
-    // A previous meeting's items and people feed the series lines, whatever its scope.
-    for (const auto& meeting : m_previousMeetings)
-        sink.entry(meeting->id(), {}, meeting->updatedAt(), u'|');
-    sink.section({});
-    for (const auto& commitment : m_commitments) {
-        if (!projectId || commitment->projectId() == *projectId)
-            sink.entry(commitment->id(), commitment->statusRaw(), commitment->updatedAt(), u'|');
-    }
-    sink.section({});
-    const auto project = [&sink](const Project& project) {
-        sink.entry(project.id(), QString::number(project.risks().size()), project.updatedAt(), u';');
-    };
-    if (projectId) {
-        if (const auto scoped = scopedProject())
-            project(*scoped);
-    } else {
-        for (const auto& each : m_projects)
-            project(*each);
-    }
-}
-
-QString MacDeltaDigestCardViewModel::refreshKey() const
-{
-    // Sections joined by "::", entries "ID[:extra]:seconds" within them.
-    struct Text {
-        QString key;
-        bool first = true;
-        void section(const QString& scope)
-        {
-            key += scope + QStringLiteral("::");
-            first = true;
-        }
-        void entry(const QUuid& id, const QString& extra, const QDateTime& updated, QChar separator)
-        {
-            if (!std::exchange(first, false))
-                key += separator;
-            key += uuidText(id) + u':';
-            if (!extra.isNull())
-                key += extra + u':';
-            key += secondsText(updated);
-        }
-    } text;
-    walkRefreshKey(text);
-    return text.key;
-}
-
-QByteArray MacDeltaDigestCardViewModel::refreshFingerprint() const
-{
-    // What the key holds, as bytes: making the text of 50,000 meetings' identities and times
-    // held the window for some 45 ms at each change of the records.
-    struct Bytes {
-        QByteArray key;
-        void section(const QString& scope)
-        {
-            key.append('\0');
-            key.append(reinterpret_cast<const char*>(scope.utf16()), scope.size() * 2);
-            key.append('\0');
-        }
-        void entry(const QUuid& id, const QString& extra, const QDateTime& updated, QChar)
-        {
-            key.append(id.toRfc4122());
-            const qint64 ms = updated.toMSecsSinceEpoch();
-            key.append(reinterpret_cast<const char*>(&ms), sizeof ms);
-            const qint32 length = qint32(extra.size());
-            key.append(reinterpret_cast<const char*>(&length), sizeof length);
-            key.append(reinterpret_cast<const char*>(extra.utf16()), extra.size() * 2);
-        }
-    } bytes;
-    bytes.key.reserve((m_meetings.size() + m_previousMeetings.size() + m_commitments.size()) * 28 + 64);
-    walkRefreshKey(bytes);
-    return bytes.key;
-}
-
-void MacDeltaDigestCardViewModel::rebuildSnapshot()
-{
-    // A snapshot being made over turns is replaced by this one.
-    ++m_buildGeneration;
-    m_build.reset();
-    m_buildQueued = false;
-    // Built now: the week's meetings being read on a worker are read at once instead.
-    if (isReadingWeekMeetings() && m_context) {
-        try {
-            ++m_weekReadCount;
-            readWeekMeetingsAtOnce(weekWindow(), ++m_weekReadRequest);
-        } catch (const StoreError& error) {
-            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-        }
-    }
-    if (isReadingWeekCommitments() && m_context) {
-        try {
-            readWeekCommitmentsAtOnce(reports::isoWeekStart(Dates::now()), ++m_commitmentReadRequest);
-        } catch (const StoreError& error) {
-            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-        }
-    }
-    if (!m_storedMeetingsReady) {
-        m_storedMeetingsRead.waitForFinished();
-        installStoredMeetings();
-    }
-    // Built now: the previous instances being found are waited for.
-    if (isFindingPreviousMeetings()) {
-        m_matching.waitForFinished();
-        try {
-            if (m_matching.future().resultCount() > 0)
-                applyMatch(m_matching.result());
-        } catch (const StoreError& error) {
-            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-        }
-    }
-    // Each week meeting's previous instance is the one the index of every stored meeting gave,
-    // when the service would read the card's store: the service looks none up again.
-    const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
-    const QHash<QUuid, std::shared_ptr<Meeting>> previous = previousInstances();
-    const auto previousOf = [&previous](const Meeting& meeting) { return previous.value(meeting.id()); };
-    showSnapshot(m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
-                                         sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr));
-}
-
-QHash<QUuid, std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::previousInstances() const
-{
-    QHash<QUuid, std::shared_ptr<Meeting>> byId;
-    for (const auto& meeting : m_previousMeetings)
-        byId.insert(meeting->id(), meeting);
-    QHash<QUuid, std::shared_ptr<Meeting>> previous;
-    for (auto it = m_previousIdOf.constBegin(); it != m_previousIdOf.constEnd(); ++it) {
-        if (std::shared_ptr<Meeting> meeting = byId.value(it.value()))
-            previous.insert(it.key(), std::move(meeting));
-    }
-    return previous;
-}
-
-void MacDeltaDigestCardViewModel::showSnapshot(DeltaSnapshot snapshot)
-{
-    m_snapshot = std::move(snapshot);
-    // The stored narrative of this scope and week, while the facts it was written from hold.
-    m_digest = m_digests.currentDigest(*m_snapshot);
-    emit snapshotChanged();
-    emit digestChanged();
-    emit streamingChanged();
-}
 
 // --- Header, tiles, feed -------------------------------------------------------------------
 
@@ -955,11 +837,8 @@ void MacDeltaDigestCardViewModel::generate()
     if (!canGenerate())
         return;
     setErrorMessage(QString());
-    NarrativeInputs inputs{m_scope, m_meetings, m_commitments, scopedProject(), projectList(), std::nullopt};
-    if (m_context && m_digests.modelContext() == m_context.data())
-        inputs.storedNewestFirst = snapshotMeetings();
     const QString selectedModelID = m_defaults.optionalString(QStringLiteral("selectedModelID")).value_or(QString());
-    writeNarrative(QPointer<MacDeltaDigestCardViewModel>(this), &m_digests, &m_model, selectedModelID, std::move(inputs));
+    writeNarrative(QPointer<MacDeltaDigestCardViewModel>(this), &m_digests, &m_model, selectedModelID, *m_snapshot, scopedProject());
 }
 
 void MacDeltaDigestCardViewModel::finishGeneration(const std::optional<DeltaDigest>& digest, const QString& error)

@@ -1,29 +1,33 @@
 #pragma once
 
 // The state of the delta digest card ("What changed since last week?") for the whole workspace
-// or one project: the week's snapshot rebuilt whenever a record that feeds it changes (the
-// refresh key), the cached narrative of the scope and week while its fingerprint still matches,
-// the header, tiles and change feed, and the narrative's generation through the shared digest
-// service, whose streaming state shows only in the cards of the scope being written.
+// or one project: the week's snapshot worked out again whenever a record that feeds it changes,
+// the cached narrative of the scope and week while its fingerprint still matches, the header,
+// tiles and change feed, and the narrative's generation through the shared digest service, whose
+// streaming state shows only in the cards of the scope being written.
 //
-// The card reads only the records the snapshot is made of: the meetings of this week and the
-// one before (and those edited this week that still lie ahead), the commitments made or resolved this week, the
-// projects, and each meeting's previous instance, found in a small index of every stored meeting
-// (read once, on a worker for a large store, then kept up to date from the saves). Finding the
-// previous instances in that index runs on a worker too, the latest request winning: the result
-// of a request that a later one replaced is dropped, and the snapshot follows the latest only.
+// The meetings' part of the snapshot is worked out on a worker from plain facts (`DeltaMeetingFacts`)
+// of the meetings of this week and the one before (and those edited this week that still lie
+// ahead) and of each one's previous instance, found in an index of every stored meeting. The
+// facts and the index are read once from the store file (on a worker for a large store) and kept
+// up to date from the saves, each save's meetings turned into facts as it is announced: the card
+// holds no meeting record, and a save costs what its meetings changed. One job runs at a time;
+// the changes saved while it runs wait for the next one, and only the newest result is shown. A
+// previous instance outside the two weeks is read as a record the first time one is asked for.
+// The commitments made or resolved this week and the projects are few and read as records.
 //
 // A failed generation shows its error under the narrative also when an older narrative stays on
 // show. A generation goes on when the card goes; its digest is found again through the cache.
 // Main thread only.
 
 #include "analysis/MeetingContinuityService.h"
-#include "analysis/reports/DeltaDigestRecords.h"
+#include "analysis/reports/DeltaSnapshotBuilder.h"
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -90,27 +94,23 @@ public:
     const DeltaScope& scope() const { return m_scope; }
     QString scopeKey() const { return m_scope.scopeKey(); }
 
-    // Changes whenever a record that feeds the snapshot is added, removed or edited.
-    QString refreshKey() const;
-    // The week's snapshot and the cached narrative, built now (after the index of stored
-    // meetings, should it still be being read).
+    // The week's snapshot and the cached narrative, built now: the reads and the job still
+    // running are waited for.
     void rebuildSnapshot();
-    // Whether the previous instances of the week's meetings are being found (the snapshot
-    // follows once they are in).
-    bool isFindingPreviousMeetings() const { return m_appliedMatch != m_matchRequest; }
-    // Whether this week's meetings or commitments are being read (over a large saved store:
-    // found by a worker, then read a part on each turn of the event loop); the snapshot follows
-    // once they are in.
+    // Whether the previous instances of the week's meetings are being read (the snapshot follows
+    // once they are in).
+    bool isFindingPreviousMeetings() const { return m_previousRequest != 0; }
+    // Whether the meetings' facts or this week's commitments are being read (over a large saved
+    // store: by a worker from the store file, then a part on each turn of the event loop for the
+    // commitments); the snapshot follows once they are in.
     bool isReadingWeekRecords() const { return isReadingWeekMeetings() || isReadingWeekCommitments(); }
-    // Whether a snapshot that follows the records is being made, a part on each turn of the
-    // event loop (its series section compares thousands of meetings after a calendar import).
-    bool isBuildingSnapshot() const { return m_build != nullptr || m_buildQueued; }
-    // How many times a read of the week's meetings was begun: once for a burst of announcements.
+    // Whether the meetings' part of a snapshot is being worked out, or waits to be.
+    bool isBuildingSnapshot() const { return m_jobRunning || m_jobQueued; }
+    // How many times a read of every meeting's facts was begun: at the start and when a new
+    // week begins, never for a save.
     qsizetype weekReadCount() const { return m_weekReadCount; }
-    // The meetings the snapshot is built from, newest first: those of this week and the one
-    // before, those edited this week that still lie ahead, and the previous instance of each of
-    // this week's.
-    QList<std::shared_ptr<Meeting>> snapshotMeetings() const;
+    // How many jobs were begun: one for a burst of announcements.
+    qsizetype snapshotJobCount() const { return m_jobCount; }
     const std::optional<DeltaSnapshot>& snapshot() const { return m_snapshot; }
     const std::optional<DeltaDigest>& digest() const { return m_digest; }
     std::shared_ptr<Project> scopedProject() const;
@@ -145,9 +145,6 @@ public:
     // The ends of a generation started by this card.
     void finishGeneration(const std::optional<DeltaDigest>& digest, const QString& error);
 
-    // Every meeting, newest start first, then newest creation (no start counts as the oldest).
-    static void sortMeetings(QList<std::shared_ptr<Meeting>>& meetings);
-
 signals:
     void scopeChanged();
     void snapshotChanged();
@@ -158,57 +155,61 @@ signals:
     void errorMessageChanged();
 
 private:
+    struct WeekState;
+    struct WeekChange;
+    struct WeekWindow;
+    // What a read of the store gives: the continuity key of every stored meeting, and the facts
+    // of those the week takes.
+    struct WeekRead {
+        QList<ContinuityKey> keys;
+        QList<DeltaMeetingFacts> week;
+    };
+    // What a job gives: the meetings' part of the snapshot (activity, series lines, rescheduled
+    // meetings), unless previous instances it needs are still to be read (`missing`), and the
+    // previous instances outside the two weeks it used.
+    struct WeekResult {
+        quint64 job = 0;
+        DeltaSnapshot part;
+        QList<QUuid> missing;
+        QSet<QUuid> previousIds;
+    };
+
     void reloadRecords(const QString& typeName);
     // Reads the records of the type again; false for a type the card does not read.
     bool readRecords(const QString& typeName);
     // The types announced since the last turn of the event loop, read once each, then one
     // snapshot for all of them.
     void reloadAnnouncedRecords();
-    void readWeekMeetings();
-    struct WeekWindow;
     WeekWindow weekWindow() const;
-    void readWeekMeetingsAtOnce(const WeekWindow& window, quint64 read);
-    // Reads the next part of the week's meetings the worker found, `read` being the request.
-    void fetchWeekMeetingsPart(quint64 read);
-    // The week's meetings are these, newest first; their previous instances are looked for.
-    void takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings);
-    bool isReadingWeekMeetings() const { return m_appliedWeekRead != m_weekReadRequest; }
+    // Reads the facts of every stored meeting the week takes, and the index of them all.
+    void readWeekMeetings();
+    void weekMeetingsRead();
+    void takeWeekRead(WeekRead read);
+    bool isReadingWeekMeetings() const { return m_weekReadRunning; }
     bool isReadingWeekCommitments() const { return m_appliedCommitmentRead != m_commitmentReadRequest; }
     void readWeekCommitments();
     void readWeekCommitmentsAtOnce(const QDateTime& weekStart, quint64 read);
     void fetchWeekCommitmentsPart(quint64 read);
     // The week's commitments are these, newest utterance first.
     void takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments);
-    // Starts finding the previous instances of this week's meetings on a worker; the result
-    // lands in `previousMeetingsFound`.
-    void findPreviousMeetings();
-    void previousMeetingsFound();
-    // Takes in the previous instances `match` found, unless a later request replaced it;
-    // whether it was taken.
-    struct PreviousMatch;
-    bool applyMatch(const PreviousMatch& match);
-    // Reads the next part of the previous meetings `request` found.
-    void fetchPreviousMeetingsPart(quint64 request);
-    static QVariantList previousIdsOf(const PreviousMatch& match);
-    void readStoredMeetings();
-    void installStoredMeetings();
-    void storedMeetingsRead();
-    void applySaved(const SavedRecords& records);
+    // A save's meetings as changes of the facts.
+    void takeSaved(const SavedRecords& records);
+    // A job for the changes and the scope as they are now, on the turn after (once for a burst).
+    void queueJob();
+    void startJob();
+    void jobFinished();
+    // The result's previous instances still to be read, or the snapshot it gives.
+    void takeResult(WeekResult result);
+    // Reads the next part of the previous instances `request` asked for, as facts.
+    void readPreviousPart(quint64 request);
+    // What a job is given besides the changes: the scope, the week, the clock, the inbox.
+    struct JobInputs;
+    JobInputs jobInputs() const;
+    static WeekResult runJob(WeekState& state, QList<WeekChange> changes, const JobInputs& inputs);
+    // The meetings' part of the latest result with the commitments and projects as they are now;
+    // shown when it differs from the snapshot on show.
     void followRecords();
-    // The snapshot that follows the records, made over a few turns of the event loop; a later
-    // one, or one built at once, replaces it.
-    void startSnapshotBuild();
-    void continueSnapshotBuild(quint64 build);
     void showSnapshot(DeltaSnapshot snapshot);
-    // Each week meeting's previous instance as the index of every stored meeting gave it, by the
-    // week meeting's identity.
-    QHash<QUuid, std::shared_ptr<Meeting>> previousInstances() const;
-    // The refresh key's parts, handed to `sink` (section(scope or null), entry(id, extra,
-    // updated, separator)) in order.
-    template <typename Sink>
-    void walkRefreshKey(Sink& sink) const;
-    // The refresh key as bytes, cheap to make over thousands of records.
-    QByteArray refreshFingerprint() const;
     void setErrorMessage(const QString& text);
     QList<std::shared_ptr<Project>> projectList() const;
 
@@ -219,34 +220,35 @@ private:
     DeltaScope m_scope = DeltaScope::global();
     // The Monday of the week the meetings and commitments were read for.
     QDateTime m_readWeekStart;
-    // This week's and last week's meetings and those edited this week still ahead, newest first.
-    QList<std::shared_ptr<Meeting>> m_meetings;
-    // The previous instances of this week's meetings, and which meeting each one precedes.
-    QList<std::shared_ptr<Meeting>> m_previousMeetings;
-    QHash<QUuid, QUuid> m_previousIdOf;
-    // Shared with the workers that search it: a save changes a copy while one holds it.
-    std::shared_ptr<PreviousMeetingIndex> m_storedMeetings = std::make_shared<PreviousMeetingIndex>();
-    bool m_storedMeetingsReady = false;
-    QFutureWatcher<QList<ContinuityKey>> m_storedMeetingsRead;
-    QList<SavedRecords> m_savedWhileReading;
-    struct PreviousMatch {
-        quint64 request = 0;
-        // Week meeting id → its previous instance's id.
-        QHash<QUuid, QUuid> previousIdOf;
-    };
-    QFutureWatcher<PreviousMatch> m_matching;
-    // The match whose previous meetings are being read, the ids still to be read and those read.
-    PreviousMatch m_pendingMatch;
-    QVariantList m_previousIds;
-    QList<std::shared_ptr<Meeting>> m_previousFetched;
-    quint64 m_matchRequest = 0;
-    quint64 m_appliedMatch = 0;
+    // The facts and the index: changed by one job at a time, on a worker; read or changed here
+    // only while none runs.
+    std::shared_ptr<WeekState> m_state;
+    // The changes waiting for the next job, in the order they were saved; those saved while the
+    // facts are read wait for the read.
+    QList<WeekChange> m_changes;
+    QList<WeekChange> m_savedWhileReading;
+    bool m_stateReady = false;
+    bool m_weekReadRunning = false;
     qsizetype m_weekReadCount = 0;
-    quint64 m_weekReadRequest = 0;
-    quint64 m_appliedWeekRead = 0;
-    // The ids of the week's meetings still to be read as records, and those read so far.
-    QVariantList m_weekIds;
-    QList<std::shared_ptr<Meeting>> m_weekFetched;
+    QFutureWatcher<WeekRead> m_weekRead;
+    QFutureWatcher<WeekResult> m_job;
+    bool m_jobRunning = false;
+    qsizetype m_jobCount = 0;
+    bool m_jobQueued = false;
+    // A job is wanted though no meeting changed (a new scope, previous instances read).
+    bool m_computeWanted = false;
+    // The previous instances outside the two weeks that the latest result used: a save of one
+    // of them brings its facts.
+    QSet<QUuid> m_previousIds;
+    // The previous instances being read (0: none), their ids still to read and the facts read.
+    quint64 m_previousRequest = 0;
+    quint64 m_previousRequests = 0;
+    QVariantList m_previousToRead;
+    QList<std::shared_ptr<Meeting>> m_previousFetched;
+    // The previous instances asked for once: one that cannot be read is not asked for again.
+    QSet<QUuid> m_previousAsked;
+    // The meetings' part of the latest result shown.
+    std::optional<DeltaSnapshot> m_meetingPart;
     quint64 m_commitmentReadRequest = 0;
     quint64 m_appliedCommitmentRead = 0;
     QVariantList m_commitmentIds;
@@ -254,14 +256,8 @@ private:
     // Made or resolved this week, newest utterance first.
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
-    // The fingerprint of the records the snapshot was last made from.
-    QByteArray m_lastKey;
     QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
-    struct SnapshotBuild;
-    std::unique_ptr<SnapshotBuild> m_build;
-    quint64 m_buildGeneration = 0;
-    bool m_buildQueued = false;
     std::optional<DeltaDigest> m_digest;
     QString m_errorMessage;
     bool m_thinkingExpanded = false;

@@ -7,6 +7,7 @@
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "platform/TimeSlice.h"
+#include "analysis/reports/ReportCalendar.h"
 #include "store/BackgroundRead.h"
 #include "store/ActionItemsInbox.h"
 #include "views/compose/DeltaDigestCardText.h"
@@ -185,8 +186,7 @@ TEST(DeltaDigestCard, TheSnapshotFollowsTheRecordsOfItsScope)
 
     auto apollo = fixture.project(QStringLiteral("Apollo"));
     auto projectCard = fixture.card(apollo);
-    const QString projectKey = projectCard->refreshKey();
-    EXPECT_TRUE(projectKey.startsWith(QStringLiteral("project-") + uuidText(apollo->id()) + QStringLiteral("::")));
+    QSignalSpy projectRebuilt(projectCard.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
 
     // The inbox meeting never counts for the workspace.
     auto inbox = Meeting::create(QUuid::createUuid(), QStringLiteral("Personal Tasks"), wednesdayNoon(), std::nullopt,
@@ -194,13 +194,13 @@ TEST(DeltaDigestCard, TheSnapshotFollowsTheRecordsOfItsScope)
     inbox->setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
     fixture.saved(inbox);
     EXPECT_FALSE(card->hasChanges());
-    EXPECT_FALSE(card->refreshKey().contains(uuidText(inbox->id())));
+    EXPECT_EQ(card->snapshot()->activity.meetingsThisWeek, 0);
 
     // A meeting of another project changes the workspace card only.
     fixture.meeting(QStringLiteral("Elsewhere"), wednesdayNoon().addDays(1), nullptr);
     ASSERT_TRUE(card->hasChanges());
     EXPECT_EQ(card->headerSubtitle(), QStringLiteral("1 change this week vs. last."));
-    EXPECT_EQ(projectCard->refreshKey(), projectKey);
+    EXPECT_EQ(projectRebuilt.count(), 0);
     EXPECT_FALSE(projectCard->hasChanges());
     EXPECT_TRUE(card->canGenerate());
     EXPECT_EQ(card->generateLabel(), QStringLiteral("Generate"));
@@ -209,10 +209,12 @@ TEST(DeltaDigestCard, TheSnapshotFollowsTheRecordsOfItsScope)
     // The project's own meeting, then the project's deletion.
     fixture.meeting(QStringLiteral("Apollo sync"), wednesdayNoon(), apollo);
     EXPECT_TRUE(projectCard->hasChanges());
+    EXPECT_EQ(projectCard->snapshot()->activity.meetingsThisWeek, 1);
     fixture.context().remove(apollo);
     fixture.context().save();
     fixture.follow();
-    EXPECT_TRUE(projectCard->refreshKey().endsWith(QStringLiteral("::")));
+    EXPECT_EQ(projectCard->snapshot()->activity.meetingsThisWeek, 1);
+    EXPECT_TRUE(projectCard->snapshot()->projectChanges == ProjectDelta());
 }
 
 TEST(DeltaDigestCard, TheNarrativeIsWrittenStoredAndShownAgain)
@@ -366,7 +368,7 @@ void fillWorkspace(CardFixture& fixture, const std::shared_ptr<Project>& project
 DeltaSnapshot snapshotOfEverything(CardFixture& fixture, const DeltaScope& scope, const std::shared_ptr<Project>& project)
 {
     auto meetings = fixture.context().fetch<Meeting>();
-    MacDeltaDigestCardViewModel::sortMeetings(meetings);
+    sortByStartThenCreationNewestFirst(meetings);
     const auto commitments = fixture.context().fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
     const auto projects = scope.isGlobal() ? fixture.context().fetch<Project>() : QList<std::shared_ptr<Project>>();
     return fixture.digests.buildSnapshot(Dates::now(), scope, meetings, commitments, project, projects, &meetings);
@@ -393,9 +395,14 @@ TEST(DeltaDigestCard, TheWeeksMeetingsAndTheirPreviousOnesGiveTheWholeSnapshot)
     EXPECT_FALSE(everything.brokenCommitments.isEmpty());
     EXPECT_EQ(*card->snapshot(), everything);
     EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
-    // Two weeks of meetings, the rescheduled one and a few previous instances: not the store,
-    // nor the older meetings edited this week.
-    EXPECT_LT(card->snapshotMeetings().size(), 30);
+    // The card holds facts, not records: a meeting of the week no one else holds is let go.
+    std::weak_ptr<Meeting> weekMeeting;
+    {
+        const auto held = fixture.context().fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime"), false).limitTo(1));
+        ASSERT_EQ(held.size(), 1);
+        weekMeeting = held.front();
+    }
+    EXPECT_TRUE(weekMeeting.expired());
 
     // A new meeting today, and an older meeting edited so that it is today's previous instance.
     auto today = Meeting::create(QUuid::createUuid(), QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600), std::nullopt,
@@ -436,22 +443,23 @@ TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
     EXPECT_EQ(rebuilt.count(), 0);
     fixture.follow();
     EXPECT_EQ(rebuilt.count(), 1);
-    EXPECT_TRUE(card->refreshKey().contains(uuidText(meeting->id())));
-    EXPECT_TRUE(card->refreshKey().contains(uuidText(commitment->id())));
+    EXPECT_EQ(card->snapshot()->activity.meetingsThisWeek, 1);
+    ASSERT_EQ(card->snapshot()->newCommitments.size(), 1);
+    EXPECT_EQ(card->snapshot()->newCommitments.front().id, commitment->id());
     EXPECT_TRUE(card->hasChanges());
 }
 
-// Saves announced one after the other within a turn have the card read the week's meetings once;
-// the previous instances a later read asks for replace those an earlier one still looks for,
-// whose result is dropped: the snapshot is rebuilt once, from the latest records.
-TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
+// Saves announced one after the other within a turn are taken in by one job, and a save is
+// never followed by a read of the week's meetings; a save while a job runs waits for the next
+// one, and the snapshot ends as the one every stored record gives.
+TEST(DeltaDigestCard, SavesAreTakenInByOneJobAndNeverReadTheWeekAgain)
 {
     CardFixture fixture;
     fillWorkspace(fixture, nullptr);
     auto card = fixture.card();
     fixture.follow();
     const qsizetype reads = card->weekReadCount();
-    QSignalSpy rebuilt(card.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
+    const qsizetype jobs = card->snapshotJobCount();
 
     const auto saveMeeting = [&](const QString& title, const QDateTime& start) {
         auto meeting = Meeting::create(QUuid::createUuid(), title, start, std::nullopt, MeetingStatus::completed,
@@ -462,21 +470,14 @@ TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
     };
     for (int i = 0; i < 4; ++i)
         saveMeeting(QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600 * (i + 1)));
-    // The four announcements, taken in on one turn: one read (of a store this large, on a
-    // worker), then one search on a worker.
     fixture.takeQueued();
-    EXPECT_EQ(card->weekReadCount(), reads + 1);
-    ASSERT_TRUE(card->isReadingWeekRecords() || card->isFindingPreviousMeetings());
+    EXPECT_EQ(card->snapshotJobCount(), jobs + 1);
+    EXPECT_TRUE(card->isBuildingSnapshot() || card->isFindingPreviousMeetings());
 
-    // Another save before that search is in: its read asks again, and the first answer is
-    // dropped when it comes.
-    auto last = saveMeeting(QStringLiteral("Budget check"), wednesdayNoon().addSecs(-60));
-    fixture.takeQueued();
-    EXPECT_EQ(card->weekReadCount(), reads + 2);
+    saveMeeting(QStringLiteral("Budget check"), wednesdayNoon().addSecs(-60));
     fixture.follow();
-    EXPECT_FALSE(card->isFindingPreviousMeetings());
-    EXPECT_EQ(rebuilt.count(), 1);
-    EXPECT_TRUE(card->refreshKey().contains(uuidText(last->id())));
+    EXPECT_LE(card->snapshotJobCount(), jobs + 3);
+    EXPECT_EQ(card->weekReadCount(), reads);
     EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
 }
 
@@ -504,4 +505,120 @@ TEST(DeltaDigestCard, ASnapshotBuiltAtOnceTakesInThePreviousMeetingsStillBeingRe
     fixture.follow();
     EXPECT_EQ(*card->snapshot(), everything);
     EXPECT_EQ(rebuilt.count(), 0);
+}
+
+namespace {
+
+// The first of the stored meetings `pick` chooses, newest start first.
+std::shared_ptr<Meeting> storedMeeting(CardFixture& fixture, const std::function<bool(const Meeting&)>& pick)
+{
+    auto meetings = fixture.context().fetch<Meeting>();
+    sortByStartThenCreationNewestFirst(meetings);
+    for (const auto& meeting : meetings) {
+        if (pick(*meeting))
+            return meeting;
+    }
+    return nullptr;
+}
+
+bool isOlderThanTheTwoWeeks(const Meeting& meeting)
+{
+    return reports::meetingDate(meeting) < wednesdayNoon().addDays(-16);
+}
+
+}  // namespace
+
+// The workspace and project cards follow each save by what its meetings changed; after every
+// step of a series of saves each shows exactly what a card made fresh over the store shows (and
+// what every stored record gives). To add a case, add a row: a name and the edit it saves.
+TEST(DeltaDigestCard, AfterEverySaveItShowsWhatAFreshCardShows)
+{
+    CardFixture fixture;
+    auto apollo = fixture.project(QStringLiteral("Apollo"));
+    fillWorkspace(fixture, apollo);
+    auto card = fixture.card();
+    auto projectCard = fixture.card(apollo);
+    fixture.follow();
+    auto& context = fixture.context();
+    const QDateTime now = wednesdayNoon();
+
+    // The older meeting a new one of this week finds as its previous instance (of the weekly series).
+    std::shared_ptr<Meeting> previous;
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"a new meeting of a series this week, its previous instance weeks ago",
+         [&] {
+             previous = storedMeeting(fixture, [](const Meeting& m) { return !m.recurringGroupId() && isOlderThanTheTwoWeeks(m); });
+             ASSERT_TRUE(previous);
+             const QUuid series = QUuid::createUuid();
+             previous->setRecurringGroupId(series);
+             auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Planning"), now.addSecs(-900), std::nullopt,
+                                            MeetingStatus::completed, {QStringLiteral("Eve"), QStringLiteral("Ann")}, QString(), {});
+             meeting->setRecurringGroupId(series);
+             ActionItem carried = ActionItem::make(previous->actionItems().value(0).description);
+             carried.isCompleted = true;
+             meeting->setActionItems({carried, ActionItem::make(QStringLiteral("Book the venue"))});
+             meeting->setProjectId(apollo->id());
+             context.insert(meeting);
+         }},
+        {"that previous instance edited: its items and people change the series line",
+         [&] {
+             previous->setParticipantsString(QStringLiteral("Ann,Zed"));
+             previous->setActionItems({ActionItem::make(QStringLiteral("Book the venue")), ActionItem::make(QStringLiteral("Call Zed"))});
+             previous->setUpdatedAt(now.addSecs(-60));
+         }},
+        {"an item of this week's meeting completed",
+         [&] {
+             auto meeting = storedMeeting(fixture, [&](const Meeting& m) {
+                 return reports::isInWindow(reports::meetingDate(m), reports::isoWeekStart(now), now) && !m.actionItems().isEmpty();
+             });
+             ASSERT_TRUE(meeting);
+             auto items = meeting->actionItems();
+             items[0].isCompleted = !items[0].isCompleted;
+             meeting->setActionItems(items);
+             meeting->setUpdatedAt(now.addSecs(-30));
+         }},
+        {"a meeting of this week moved weeks back, an older one moved into this week",
+         [&] {
+             auto leaving = storedMeeting(fixture, [&](const Meeting& m) { return m.startTime() && *m.startTime() < now && *m.startTime() > now.addDays(-2); });
+             auto coming = storedMeeting(fixture, [](const Meeting& m) { return isOlderThanTheTwoWeeks(m) && !m.projectId(); });
+             ASSERT_TRUE(leaving && coming);
+             leaving->setStartTime(now.addDays(-60));
+             coming->setStartTime(now.addSecs(-7200));
+             coming->setProjectId(apollo->id());
+         }},
+        {"a meeting rescheduled to next month, edited now",
+         [&] {
+             auto meeting = storedMeeting(fixture, [&](const Meeting& m) { return isOlderThanTheTwoWeeks(m) && m.id() != previous->id(); });
+             ASSERT_TRUE(meeting);
+             meeting->setStartTime(now.addDays(30));
+             meeting->setUpdatedAt(now.addSecs(-10));
+         }},
+        {"the previous instance deleted, and a meeting of last week",
+         [&] {
+             auto lastWeek = storedMeeting(fixture, [&](const Meeting& m) {
+                 return reports::isInWindow(reports::meetingDate(m), now.addDays(-9), reports::isoWeekStart(now));
+             });
+             ASSERT_TRUE(lastWeek);
+             context.remove(previous);
+             context.remove(lastWeek);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        context.save();
+        fixture.follow();
+        auto freshCard = fixture.card();
+        auto freshProjectCard = fixture.card(apollo);
+        EXPECT_EQ(*card->snapshot(), *freshCard->snapshot());
+        EXPECT_EQ(*projectCard->snapshot(), *freshProjectCard->snapshot());
+        EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
+        EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
+    }
+    EXPECT_FALSE(card->snapshot()->seriesDeltas.isEmpty());
+    EXPECT_FALSE(card->snapshot()->rescheduled.isEmpty());
 }
