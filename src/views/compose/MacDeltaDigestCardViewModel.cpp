@@ -558,8 +558,11 @@ MacDeltaDigestCardViewModel::WeekResult MacDeltaDigestCardViewModel::runJob(Week
 
 void MacDeltaDigestCardViewModel::jobFinished()
 {
-    // Taken in already by a snapshot built at once.
-    if (!m_jobRunning)
+    // Taken in already by a snapshot built at once. The watcher also tells of the end of the
+    // empty future it was given after the last result, on a turn that can come after the next job
+    // began: taking that job's result then would run it here, or wait here for its worker.
+    const QFuture<WeekResult> future = m_job.future();
+    if (!m_jobRunning || !future.isFinished() || future.resultCount() == 0)
         return;
     m_jobRunning = false;
     WeekResult result = m_job.future().takeResult();
