@@ -64,17 +64,21 @@ public:
         const QByteArray name = verbose ? receiver->metaObject()->className() + QByteArray(" '") + receiver->objectName().toUtf8() + "'"
                                         : QByteArray();
         const qint64 cpuBefore = verbose ? threadCpuNs() : 0;
+        const qint64 queuedBefore = verbose ? waitedForProcessorNs() : 0;
         QElapsedTimer clock;
         clock.start();
         const bool handled = QCoreApplication::notify(receiver, event);
         const qint64 elapsed = clock.nsecsElapsed();
         record(elapsed);
-        // With STALLS set, each stretch over 100 ms, with the time the thread ran on a processor
-        // (on a busy machine the rest was spent waiting for one) and the monotonic clock's
-        // reading at its start, to be found in a profile.
+        // With STALLS set, each stretch over 100 ms, with the time the thread ran on a processor,
+        // the time it was ready to run but waited for one (a busy machine), the rest being time it
+        // slept (a lock, a read), and the monotonic clock's reading at its start, to be found in a
+        // profile.
         if (verbose && elapsed > stallNs)
-            std::fprintf(stderr, "STALL %.0f ms (%.0f ms on a processor, monotonic %.3f): %s\n", double(elapsed) / 1e6,
-                         double(threadCpuNs() - cpuBefore) / 1e6, double(clock.msecsSinceReference()) / 1000.0, name.constData());
+            std::fprintf(stderr, "STALL %.0f ms (%.0f ms on a processor, %.0f ms waiting for one, monotonic %.3f): %s\n",
+                         double(elapsed) / 1e6, double(threadCpuNs() - cpuBefore) / 1e6,
+                         double(waitedForProcessorNs() - queuedBefore) / 1e6, double(clock.msecsSinceReference()) / 1000.0,
+                         name.constData());
         --m_depth;
         return handled;
     }
@@ -84,6 +88,18 @@ public:
         timespec now {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // The time this thread has spent ready to run on a run queue (the scheduler's statistics).
+    static qint64 waitedForProcessorNs()
+    {
+        std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+        if (!file)
+            return 0;
+        long long onProcessor = 0, waiting = 0;
+        const int read = std::fscanf(file, "%lld %lld", &onProcessor, &waiting);
+        std::fclose(file);
+        return read == 2 ? waiting : 0;
     }
 
     void record(qint64 nanoseconds)

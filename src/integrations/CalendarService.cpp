@@ -1249,7 +1249,14 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     // The run's lists of every stored and new meeting go on a worker: freeing 100,000 meetings'
     // records and keys held the window most of a second as the run ended (also a run that found
     // every event imported already, as each sync of a calendar rewritten again and again).
-    MemoryRelease::releaseOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
+    // When another sync follows (the calendar changed during this one), the next run takes that
+    // memory again: the heaps are walked to hand it back only after the last run. A walk holds
+    // the lock of the heap it walks, and the window's allocations waited for the walk of a heap
+    // of a gigabyte at the end of every run of a file rewritten every 200 ms.
+    if (m_isChangedDuringSync)
+        MemoryRelease::destroyOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
+    else
+        MemoryRelease::releaseOnWorker(std::move(index), std::move(*fetched), std::move(calendarMeetingLines));
     if (created.isEmpty())
         co_return 0;
 
