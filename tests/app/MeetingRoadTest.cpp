@@ -150,7 +150,7 @@ TEST_F(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
     click(window, shown(window, QStringLiteral("exportMarkdownItem")));
     QObject* dialog = findObject(window, QStringLiteral("exportDialog"));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder is made for the export";
     const QString newFolder = documents + QStringLiteral("/Road exports");
     ASSERT_TRUE(QDir().mkpath(newFolder));
