@@ -83,7 +83,13 @@ QStringList MosswickNote::tags() const
 
 QString MosswickNote::searchText() const
 {
-    const QStringList parts{title(), content(), tags().join(u' '), projectName(), clientName()};
+    return searchText(title(), content(), tags(), projectName(), clientName());
+}
+
+QString MosswickNote::searchText(const QString& title, const QString& content, const QStringList& tags, const QString& projectName,
+                                 const QString& clientName)
+{
+    const QStringList parts{title, content, tags.join(u' '), projectName, clientName};
     return Text::lowercased(parts.join(u' '));
 }
 

@@ -88,6 +88,9 @@ public:
     // Title, content, the tags joined by spaces, project name and client name, one space
     // between each two, lower-cased.
     QString searchText() const;
+    // The same of a note's values held apart from its record (a list's entry).
+    static QString searchText(const QString& title, const QString& content, const QStringList& tags, const QString& projectName,
+                              const QString& clientName);
     // "note:" + the upper-case UUID text: the category of the note's vector documents.
     QString vectorCategory() const;
     // The recordings, with `audioData` in front when present and not already among them.

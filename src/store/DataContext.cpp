@@ -160,12 +160,15 @@ DataContext::DataContext(ModelContainer& container, QObject* parent)
             m_autosaveTimer->start();
             return;
         }
-        try {
-            save();
-        } catch (const StoreError& error) {
-            Log::write(u"❌", u"DataContext", QStringLiteral("Autosave failed: %1").arg(error.description()));
-            emit autosaveFailed(error.description());
-        }
+        // Written on the store's writer thread, which waits there for the disk: a full-sync
+        // commit of a typed note took hundreds of milliseconds while other programs wrote. A
+        // save that inserts or deletes records still runs here.
+        saveInBackground([this](const QString& failure) {
+            if (failure.isEmpty())
+                return;
+            Log::write(u"❌", u"DataContext", QStringLiteral("Autosave failed: %1").arg(failure));
+            emit autosaveFailed(failure);
+        });
     });
     // While saving fails (a full disk), the unsaved changes are tried again and again, so they
     // reach the store once there is room, whether or not anything changes meanwhile.

@@ -191,8 +191,10 @@ public:
     bool hasChanges(const Record& record) const;
     bool isDeleted(const Record& record) const;
 
-    // With autosave on, pending changes are also saved shortly after they are made, and after a
-    // failed save they are tried again every `saveRetryIntervalMs` until a save succeeds.
+    // With autosave on, pending changes are also saved shortly after they are made (edits of
+    // stored records alone on the writer thread, as `saveInBackground` does; a failure is told by
+    // `autosaveFailed` and `saveError`), and after a failed save they are tried again every
+    // `saveRetryIntervalMs` until a save succeeds.
     void setAutosaveEnabled(bool enabled);
     bool isAutosaveEnabled() const { return m_autosaveEnabled; }
     static constexpr int saveRetryIntervalMs = 2000;

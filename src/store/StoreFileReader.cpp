@@ -146,6 +146,49 @@ void StoreFileReader::forEachRow(const RecordType& type, const QStringList& fiel
     }
 }
 
+void StoreFileReader::forEachExternalValue(const RecordType& type, const QString& field,
+                                           const std::function<bool(qint64, const QByteArray&)>& visit)
+{
+    const int index = type.fieldIndex(field);
+    if (index < 0 || !isExternal(type.fields[index]))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no externally stored field %2").arg(type.name, field));
+    try {
+        auto statement = m_database->prepare(
+            QStringLiteral("SELECT row, data FROM \"_external\" WHERE type = ? AND field = ? ORDER BY row ASC"));
+        statement.bindText(1, type.name);
+        statement.bindText(2, field);
+        while (statement.step()) {
+            if (!visit(statement.columnInt(0), statement.columnBlob(1)))
+                break;
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+void StoreFileReader::inOneSnapshot(const std::function<void()>& reads)
+{
+    try {
+        m_database->execute(QStringLiteral("BEGIN"));
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    try {
+        reads();
+    } catch (...) {
+        try {
+            m_database->execute(QStringLiteral("ROLLBACK"));
+        } catch (const SqliteError&) {
+        }
+        throw;
+    }
+    try {
+        m_database->execute(QStringLiteral("COMMIT"));
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
 QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                                             const QStringList& filledFields)
 {

@@ -61,6 +61,17 @@ public:
     // externally stored field.
     void forEachRow(const RecordType& type, const QStringList& fields, const std::function<bool(const Row&)>& visit);
 
+    // The externally stored bytes of the field `field` of every saved record of `type` that holds
+    // a value, with its row identifier, in storage order, until `visit` returns false. Throws
+    // StoreError for an unknown field or one not stored externally, or when the rows cannot be
+    // read.
+    void forEachExternalValue(const RecordType& type, const QString& field,
+                              const std::function<bool(qint64 rowId, const QByteArray& bytes)>& visit);
+    // Runs `reads` (reads of this reader) over one snapshot of the store: what they read is of
+    // the same save, however many saves commit meanwhile. Throws what `reads` throws, and
+    // StoreError when the snapshot cannot be taken.
+    void inOneSnapshot(const std::function<void()>& reads);
+
     // The values of `fields` of every saved record of `type`, one list per record, ordered by
     // `sortBy` then by storage order: DataContext::fetchValues for a saved store, read here.
     // Each of the text fields `filledFields` then adds one value, whether it holds any text (a

@@ -843,6 +843,36 @@ TEST(DataContextBackgroundSave, AFailedWriteKeepsItsChangesAndInsertsAreSavedAtO
     EXPECT_EQ(storedNotes(path), (QStringList{QStringLiteral("new/5"), QStringLiteral("refused/1")}));
 }
 
+// The autosave of an edit is written on the writer thread: while another connection holds the
+// store's write lock (as a disk that keeps the commit waiting), the thread that edited goes on,
+// and the edit reaches the store once the lock goes. A new record is still saved at once.
+TEST(DataContextBackgroundSave, TheAutosaveOfAnEditDoesNotHoldTheThreadThatEdited)
+{
+    OneSavedNote store(QStringLiteral("note"));
+    DataContext& context = store.context;
+    context.setAutosaveEnabled(true);
+    // The writer's connection is open before the lock is taken.
+    ASSERT_TRUE(store.container.writeInBackground({}).result().committed);
+
+    SqliteDatabase other(store.path);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    store.note->setCount(2);
+    // Under a save on this thread the wait would be inside the autosave's delivery, and never
+    // seen running.
+    const bool writing = test::waitUntil([&] { return context.isSavingInBackground(); }, 4000);
+    other.execute(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(writing);
+    ASSERT_TRUE(test::waitUntil([&] { return !context.hasChanges(); }, 30'000));
+    EXPECT_TRUE(context.saveError().isEmpty()) << context.saveError().toStdString();
+    EXPECT_EQ(storedNotes(store.path), QStringList{QStringLiteral("note/2")});
+
+    context.insert(makeNote(QStringLiteral("new"), 5));
+    QSignalSpy saved(&context, &DataContext::didSave);
+    ASSERT_TRUE(saved.wait(10'000));
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(storedNotes(store.path), (QStringList{QStringLiteral("new/5"), QStringLiteral("note/2")}));
+}
+
 // A full disk fails every save, whatever it holds: the edit whose save failed is undone alone,
 // and what else was left unsaved stays pending and is written once there is room. The store is
 // full in the way a disk is (no page to grow by), and a pasted text left unsaved in "pasted"

@@ -47,8 +47,18 @@ MacNoteDetailViewModel::MacNoteDetailViewModel(DataContext& context, MLXService&
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &MacNoteDetailViewModel::save);
-    // Quitting while typing: the last edits are written before the store closes.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MacNoteDetailViewModel::saveNow);
+    // Quitting while typing: the last edits are written before the store closes, waited for
+    // here (nothing runs after the quit to take a write's end in).
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        m_saveTimer.stop();
+        if (!m_context)
+            return;
+        try {
+            m_context->save();
+        } catch (const StoreError&) {
+            // Logged by the store's close, which tries once more.
+        }
+    });
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
         if (!m_note || typeName != MosswickNote::schema().name)
             return;
@@ -171,12 +181,10 @@ void MacNoteDetailViewModel::save()
     m_saveTimer.stop();
     if (!m_context || !m_note)
         return;
-    try {
-        m_context->save();
-    } catch (const StoreError&) {
-        // The edits stay in the record; the store names the failure (`saveErrorText`) and
-        // tries again.
-    }
+    // Written on the store's writer thread: a full-sync commit of a long note waited for the
+    // disk inside the keystroke's pause or the click that left the note. After a failure the
+    // edits stay in the record; the store names it (`saveErrorText`) and tries again.
+    m_context->saveInBackground({});
     // An emptied body must not stay findable by what it used to say.
     if (m_note->content().isEmpty() && !m_context->isDeleted(*m_note))
         m_noteService.removeFromIndex(*m_note);

@@ -6,10 +6,11 @@
 //
 // Every edit goes into the record at once (the change time renewed, the note marked not indexed)
 // and is saved shortly after typing pauses, when the editor goes (another note is chosen, the
-// section left) and when the application quits, so no typed text is lost. A save that fails
-// (a full disk) is named over the body; the text stays in the note and the store saves it once
-// it can. A link change saves
-// at once and re-indexes the note; a body emptied by editing leaves the search index.
+// section left) and when the application quits, so no typed text is lost. Those saves are
+// written on the store's writer thread (`DataContext::saveInBackground`), so the window never
+// waits for the disk; the one at quit is waited for. A save that fails (a full disk) is named
+// over the body; the text stays in the note and the store saves it once it can. A link change
+// saves at once and re-indexes the note; a body emptied by editing leaves the search index.
 // Main thread only.
 
 #include <QObject>

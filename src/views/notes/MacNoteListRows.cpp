@@ -3,7 +3,12 @@
 #include "models/MosswickNote.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "store/StoreFileReader.h"
 #include "views/notes/NotePresentation.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -20,7 +25,63 @@ NoteListEntry NoteListEntry::of(const MosswickNote& note)
     entry.clientName = note.clientName();
     entry.projectName = note.projectName();
     entry.tags = note.tags();
+    entry.clientId = note.clientId();
+    entry.projectId = note.projectId();
+    entry.rowId = note.rowId();
     return entry;
+}
+
+QList<NoteListEntry> NoteListEntry::readSaved(StoreFileReader& reader)
+{
+    const RecordType& type = MosswickNote::schema();
+    // Every field `of` reads; the recordings, stored apart, are read from where they are.
+    static const QStringList fields{QStringLiteral("id"),          QStringLiteral("title"),       QStringLiteral("content"),
+                                    QStringLiteral("isFavorite"),  QStringLiteral("updatedAt"),   QStringLiteral("audioDuration"),
+                                    QStringLiteral("clientName"),  QStringLiteral("projectName"), QStringLiteral("tagsString"),
+                                    QStringLiteral("clientId"),    QStringLiteral("projectId")};
+    QList<int> indexes;
+    for (const QString& field : fields)
+        indexes.append(type.fieldIndex(field));
+    // Records of no context, filled with the stored values: the entries are made by the same
+    // code as those of the records the context holds.
+    QList<std::shared_ptr<MosswickNote>> notes;
+    QHash<qint64, MosswickNote*> byRow;
+    reader.inOneSnapshot([&] {
+        reader.forEachRow(type, fields, [&](const StoreFileReader::Row& row) {
+            auto note = std::make_shared<MosswickNote>();
+            for (int i = 0; i < indexes.size(); ++i)
+                note->setValue(indexes[i], row.value(i));
+            note->setRowId(row.rowId());
+            byRow.insert(row.rowId(), note.get());
+            notes.append(std::move(note));
+            return true;
+        });
+        for (const int field : {int(MosswickNote::AudioRecordings), int(MosswickNote::AudioData)}) {
+            reader.forEachExternalValue(type, type.fields[field].name, [&](qint64 rowId, const QByteArray& bytes) {
+                if (MosswickNote* note = byRow.value(rowId))
+                    note->setValue(field, bytes);
+                return true;
+            });
+        }
+    });
+    QList<NoteListEntry> entries;
+    entries.reserve(notes.size());
+    for (const auto& note : std::as_const(notes))
+        entries.append(of(*note));
+    std::sort(entries.begin(), entries.end(), &NoteListEntry::listsBefore);
+    return entries;
+}
+
+bool NoteListEntry::listsBefore(const NoteListEntry& left, const NoteListEntry& right)
+{
+    if (left.updatedAt != right.updatedAt)
+        return left.updatedAt > right.updatedAt;
+    return left.rowId < right.rowId;
+}
+
+QString NoteListEntry::searchText() const
+{
+    return MosswickNote::searchText(title, content, tags, projectName, clientName);
 }
 
 QString NoteListEntry::key() const

@@ -17,10 +17,14 @@
 namespace tanvo {
 
 class MosswickNote;
+class StoreFileReader;
 
-// What one row shows of a note, read when the list is derived.
+// What the list knows of a note: what its row shows, and what the search, the filters and the
+// order read. Plain values, so that a worker can make them.
 struct NoteListEntry {
     QUuid id;
+    // The note's row in the store: the order of notes changed at the same moment.
+    qint64 rowId = 0;
     QString title;  // as stored
     QString content;
     bool isFavorite = false;
@@ -30,8 +34,17 @@ struct NoteListEntry {
     QString clientName;
     QString projectName;
     QStringList tags;
+    std::optional<QUuid> clientId;
+    std::optional<QUuid> projectId;
 
     static NoteListEntry of(const MosswickNote& note);
+    // Every saved note's entry, as `of` makes it, in list order (`listsBefore`), read with
+    // `reader` over one snapshot of the store. Any thread; throws StoreError.
+    static QList<NoteListEntry> readSaved(StoreFileReader& reader);
+    // The list's order: most recently updated first, then by storage order.
+    static bool listsBefore(const NoteListEntry& left, const NoteListEntry& right);
+    // `MosswickNote::searchText` of the note.
+    QString searchText() const;
     QString key() const;
     bool sameContent(const NoteListEntry& other) const;
     bool operator==(const NoteListEntry&) const = default;

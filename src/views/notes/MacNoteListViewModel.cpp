@@ -11,10 +11,16 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/NoteService.h"
+#include "platform/WorkerPool.h"
+#include "store/BackgroundRead.h"
 #include "store/StoreError.h"
+#include "store/StoreFileReader.h"
 #include "views/notes/NoteQueries.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -25,6 +31,31 @@ using Names = AppNotificationCenter;
 void logWarning(const QString& message)
 {
     Log::write(u"⚠️", u"MacNoteListView", message);
+}
+
+// The notes `records` (of one save) wrote, put into `notes` (in list order): a deleted note
+// leaves, an inserted or changed one takes its place in the order, as the context holds it now.
+// Putting in what is already there changes nothing.
+void applyRecords(QList<NoteListEntry>& notes, const SavedRecords& records)
+{
+    QSet<QUuid> leaving;
+    QHash<QUuid, NoteListEntry> coming;
+    for (const auto& record : records.deleted)
+        leaving.insert(static_cast<const MosswickNote&>(*record).id());
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            const NoteListEntry entry = NoteListEntry::of(static_cast<const MosswickNote&>(*record));
+            leaving.remove(entry.id);
+            coming.insert(entry.id, entry);
+        }
+    }
+    if (leaving.isEmpty() && coming.isEmpty())
+        return;
+    notes.removeIf([&](const NoteListEntry& note) { return leaving.contains(note.id) || coming.contains(note.id); });
+    for (const NoteListEntry& entry : std::as_const(coming))
+        notes.append(entry);
+    // A save may write every note at once (the first indexing marks them all).
+    std::sort(notes.begin(), notes.end(), &NoteListEntry::listsBefore);
 }
 
 }  // namespace
@@ -40,17 +71,26 @@ MacNoteListViewModel::MacNoteListViewModel(DataContext& context, AppNotification
     : QObject(parent), m_context(&context), m_center(center), m_noteService(notes)
 {
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName == MosswickNote::schema().name) {
-            reloadNotes();
-        } else if (typeName == Client::schema().name) {
+        if (typeName == Client::schema().name) {
             reloadClients();
         } else if (typeName == Project::schema().name) {
             reloadProjects();
         }
     });
+    // The notes follow each save from the records it wrote: reading every note again (with its
+    // text) after each keystroke's save of one of them cost the main thread the whole list.
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName != MosswickNote::schema().name)
+            return;
+        if (m_isLoading)
+            m_savedWhileReading.append(records);
+        else
+            applySaved(records);
+    });
+    connect(&m_read, &QFutureWatcherBase::finished, this, &MacNoteListViewModel::notesRead);
     reloadClients();
     reloadProjects();
-    reloadNotes();
+    readNotes();
     // Each delivery, from any sender, makes one note; the contents are not read.
     m_center.addObserver(QString::fromLatin1(Names::macNewNote), this, [this](const QVariantMap&) { createNote(); });
     m_center.addObserver(QString::fromLatin1(Names::macPerformQuickNote), this, [this](const QVariantMap&) { createNote(); });
@@ -60,18 +100,77 @@ MacNoteListViewModel::~MacNoteListViewModel() = default;
 
 // --- The live queries ----------------------------------------------------------------------
 
+void MacNoteListViewModel::readNotes()
+{
+    // Thousands of notes with their texts held the window while the section opened.
+    if (!m_context || !BackgroundRead::isWorthwhileForLongFields(*m_context, MosswickNote::schema())) {
+        reloadNotes();
+        return;
+    }
+    m_isLoading = true;
+    m_listState = QStringLiteral("loading");
+    const QString path = m_context->container().path();
+    m_read.setFuture(QtConcurrent::run(WorkerPool::shared(), [path]() -> std::optional<QList<NoteListEntry>> {
+        try {
+            StoreFileReader reader(path);
+            return NoteListEntry::readSaved(reader);
+        } catch (const StoreError& error) {
+            logWarning(error.description());
+            return std::nullopt;
+        }
+    }));
+}
+
+void MacNoteListViewModel::notesRead()
+{
+    if (!m_isLoading || m_read.future().resultCount() == 0)
+        return;
+    std::optional<QList<NoteListEntry>> read = m_read.future().takeResult();
+    m_isLoading = false;
+    const QList<SavedRecords> saved = std::exchange(m_savedWhileReading, {});
+    if (!read) {
+        // What the worker could not read, the context may still: as before.
+        reloadNotes();
+        return;
+    }
+    m_notes = *std::move(read);
+    // What was saved while the worker read is put in: the read may have begun before or after
+    // each of those saves, and putting a record in again is putting it in once.
+    for (const SavedRecords& records : saved)
+        applyRecords(m_notes, records);
+    notesReplaced(true);
+}
+
 void MacNoteListViewModel::reloadNotes()
 {
-    QList<std::shared_ptr<MosswickNote>> notes;
+    // What the context holds now includes every save: a read still running is not waited for.
+    m_isLoading = false;
+    m_savedWhileReading.clear();
+    QList<NoteListEntry> notes;
     if (m_context) {
         try {
-            notes = m_context->fetch<MosswickNote>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
+            const auto records = m_context->fetch<MosswickNote>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
+            notes.reserve(records.size());
+            for (const auto& note : records)
+                notes.append(NoteListEntry::of(*note));
         } catch (const StoreError& error) {
             logWarning(error.description());
         }
     }
     const bool countChanged = notes.size() != m_notes.size();
     m_notes = std::move(notes);
+    notesReplaced(countChanged);
+}
+
+void MacNoteListViewModel::applySaved(const SavedRecords& records)
+{
+    const qsizetype count = m_notes.size();
+    applyRecords(m_notes, records);
+    notesReplaced(m_notes.size() != count);
+}
+
+void MacNoteListViewModel::notesReplaced(bool countChanged)
+{
     if (countChanged)
         emit notesChanged();
     // The menus list the clients and projects that notes are linked to.
@@ -93,17 +192,17 @@ void MacNoteListViewModel::reloadProjects()
 
 // --- The derivation ------------------------------------------------------------------------
 
-QList<std::shared_ptr<MosswickNote>> MacNoteListViewModel::filteredNotes() const
+QList<NoteListEntry> MacNoteListViewModel::filteredNotes() const
 {
     // The search text as typed, not trimmed or split: one run of characters in the note's text.
     const QByteArray needle = Text::caseFoldedUtf8(m_searchText);
-    QList<std::shared_ptr<MosswickNote>> shown;
-    for (const auto& note : m_notes) {
-        if (!needle.isEmpty() && !Text::caseFoldedUtf8(note->searchText()).contains(needle))
+    QList<NoteListEntry> shown;
+    for (const NoteListEntry& note : m_notes) {
+        if (!needle.isEmpty() && !Text::caseFoldedUtf8(note.searchText()).contains(needle))
             continue;
-        if (m_clientFilter && note->clientId() != m_clientFilter)
+        if (m_clientFilter && note.clientId != m_clientFilter)
             continue;
-        if (m_projectFilter && note->projectId() != m_projectFilter)
+        if (m_projectFilter && note.projectId != m_projectFilter)
             continue;
         shown.append(note);
     }
@@ -113,9 +212,9 @@ QList<std::shared_ptr<MosswickNote>> MacNoteListViewModel::filteredNotes() const
 QList<std::shared_ptr<Client>> MacNoteListViewModel::clientsWithNotes() const
 {
     QSet<QUuid> linked;
-    for (const auto& note : m_notes) {
-        if (const auto id = note->clientId())
-            linked.insert(*id);
+    for (const NoteListEntry& note : m_notes) {
+        if (note.clientId)
+            linked.insert(*note.clientId);
     }
     QList<std::shared_ptr<Client>> clients;
     for (const auto& client : m_clients) {
@@ -128,9 +227,9 @@ QList<std::shared_ptr<Client>> MacNoteListViewModel::clientsWithNotes() const
 QList<std::shared_ptr<Project>> MacNoteListViewModel::projectsWithNotes() const
 {
     QSet<QUuid> linked;
-    for (const auto& note : m_notes) {
-        if (const auto id = note->projectId())
-            linked.insert(*id);
+    for (const NoteListEntry& note : m_notes) {
+        if (note.projectId)
+            linked.insert(*note.projectId);
     }
     QList<std::shared_ptr<Project>> projects;
     for (const auto& project : m_projects) {
@@ -142,15 +241,13 @@ QList<std::shared_ptr<Project>> MacNoteListViewModel::projectsWithNotes() const
 
 void MacNoteListViewModel::refreshRows(Refresh refresh)
 {
-    QList<NoteListEntry> entries;
-    const auto shown = filteredNotes();
-    entries.reserve(shown.size());
-    for (const auto& note : shown)
-        entries.append(NoteListEntry::of(*note));
+    QList<NoteListEntry> shown = filteredNotes();
+    const bool isEmpty = shown.isEmpty();
     m_rows.setCalendar(ListCalendar::current());
-    m_rows.setEntries(std::move(entries), refresh == Refresh::newQuery ? MacNoteListRows::UpdateKind::newQuery
-                                                                       : MacNoteListRows::UpdateKind::sameQuery);
-    const QString state = !shown.isEmpty() ? QStringLiteral("rows")
+    m_rows.setEntries(std::move(shown), refresh == Refresh::newQuery ? MacNoteListRows::UpdateKind::newQuery
+                                                                     : MacNoteListRows::UpdateKind::sameQuery);
+    const QString state = m_isLoading ? QStringLiteral("loading")
+                        : !isEmpty     ? QStringLiteral("rows")
                         : m_notes.isEmpty() ? QStringLiteral("empty")
                                             : QStringLiteral("noMatches");
     if (state != m_listState) {
@@ -282,8 +379,8 @@ void MacNoteListViewModel::reconcileSelection()
 {
     if (!m_selectedID)
         return;
-    for (const auto& shown : filteredNotes()) {
-        if (shown->id() == *m_selectedID)
+    for (const NoteListEntry& shown : filteredNotes()) {
+        if (shown.id == *m_selectedID)
             return;
     }
     select(std::nullopt);
@@ -292,13 +389,18 @@ void MacNoteListViewModel::reconcileSelection()
 std::shared_ptr<MosswickNote> MacNoteListViewModel::note(const QString& noteID) const
 {
     const auto id = uuidFromText(noteID);
-    if (!id)
+    if (!id || !m_context)
         return nullptr;
-    for (const auto& candidate : m_notes) {
-        if (candidate->id() == *id)
-            return candidate;
+    // A listed note: its record, from the context (one row read when not in memory).
+    const bool listed = std::any_of(m_notes.cbegin(), m_notes.cend(), [&](const NoteListEntry& entry) { return entry.id == *id; });
+    if (!listed)
+        return nullptr;
+    try {
+        return m_context->fetch<MosswickNote>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id)).value(0);
+    } catch (const StoreError& error) {
+        logWarning(error.description());
+        return nullptr;
     }
-    return nullptr;
 }
 
 // --- Actions -------------------------------------------------------------------------------

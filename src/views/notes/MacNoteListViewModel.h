@@ -7,9 +7,15 @@
 //
 // Record changes are saved at once; a failed save is dropped and the change stays in the data
 // context. A deleted note's text leaves the search index with it. Main thread only.
+//
+// Thousands of notes (or a large store) are read on a worker, as plain values, and listed once
+// they are in ("loading" meanwhile); the notes saved while the read runs are put in then. The
+// list follows every save of notes in place, from the records the save wrote.
 
+#include "store/DataContext.h"
 #include "views/notes/MacNoteListRows.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -36,7 +42,7 @@ class MacNoteListViewModel : public QObject {
     // Every stored note, whatever the search and filters.
     Q_PROPERTY(int noteCount READ noteCount NOTIFY notesChanged)
     Q_PROPERTY(MacNoteListRows* rows READ rows CONSTANT)
-    // "rows", "empty" (no note stored at all) or "noMatches".
+    // "rows", "empty" (no note stored at all), "noMatches", or "loading" while the notes are read.
     Q_PROPERTY(QString listState READ listState NOTIFY listStateChanged)
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -89,11 +95,13 @@ public:
     // Without confirmation; clears the selection when it is the selected note.
     Q_INVOKABLE void deleteNote(const QString& noteID);
 
-    // The notes the list shows, most recently updated first.
-    QList<std::shared_ptr<MosswickNote>> filteredNotes() const;
+    // The notes the list shows, most recently updated first (then by storage order).
+    QList<NoteListEntry> filteredNotes() const;
     QList<std::shared_ptr<Client>> clientsWithNotes() const;
     QList<std::shared_ptr<Project>> projectsWithNotes() const;
-    const QList<std::shared_ptr<MosswickNote>>& notes() const { return m_notes; }
+    // Every note, in list order; none while they are read.
+    const QList<NoteListEntry>& notes() const { return m_notes; }
+    bool isLoading() const { return m_isLoading; }
 
 signals:
     void notesChanged();
@@ -103,7 +111,14 @@ signals:
     void selectionChanged();
 
 private:
+    // Reads the notes: on a worker when they are many, else at once through the context.
+    void readNotes();
+    void notesRead();
+    // Every note as the context holds it, read at once.
     void reloadNotes();
+    // The notes a save wrote, put in their places.
+    void applySaved(const SavedRecords& records);
+    void notesReplaced(bool countChanged);
     void reloadClients();
     void reloadProjects();
     enum class Refresh { newQuery, sameQuery };
@@ -117,7 +132,12 @@ private:
     QPointer<DataContext> m_context;
     AppNotificationCenter& m_center;
     NoteService& m_noteService;
-    QList<std::shared_ptr<MosswickNote>> m_notes;
+    QList<NoteListEntry> m_notes;
+    bool m_isLoading = false;
+    // The worker's read: none when the store could not be read.
+    QFutureWatcher<std::optional<QList<NoteListEntry>>> m_read;
+    // The saves of notes made while the read runs, in order.
+    QList<SavedRecords> m_savedWhileReading;
     QList<std::shared_ptr<Client>> m_clients;
     QList<std::shared_ptr<Project>> m_projects;
     MacNoteListRows m_rows;

@@ -10,6 +10,8 @@
 #include "models/VectorDocument.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 #include "store/NoteService.h"
 #include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
@@ -156,13 +158,45 @@ TEST(NoteEditor, EditsStayInTheRecordAndAreSavedAfterAPauseOrWhenTheEditorGoes)
     ASSERT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); }, 5000));
     EXPECT_EQ(saves.count(), 1);
 
-    // Typing and then leaving the note at once keeps the last keystroke.
+    // Typing and then leaving the note at once keeps the last keystroke, written on the store's
+    // writer thread: the click that leaves does not wait for the disk.
     editor->setContent(QStringLiteral("Draft one two three"));
     ASSERT_TRUE(editor->hasPendingSave());
     editor.reset();
-    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_TRUE(fixture.context().isSavingInBackground());
+    ASSERT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); }, 30'000));
     fixture.context().rollback();
     EXPECT_EQ(note->content(), QStringLiteral("Draft one two three"));
+}
+
+// What the editor wrote on the writer thread, and what it left pending, is in the store file
+// once the store has closed for the quit: a long note still being written when the user quits
+// is waited for, and so is an edit whose pause had not come yet.
+TEST(NoteEditor, WritesStillRunningOrPendingAtQuitAreInTheStoreFile)
+{
+    EditorFixture fixture;
+    auto left = fixture.note(QStringLiteral("Left"), QStringLiteral("short"));
+    auto typed = fixture.note(QStringLiteral("Typed"), QStringLiteral("short"));
+    // Megabytes, so that its write still runs when the quit comes.
+    const QString longText = QString(QStringLiteral("a long line of the plan\n")).repeated(300'000);
+    auto editor = fixture.editor(*left);
+    editor->setContent(longText);
+    editor->setNoteID(uuidText(typed->id()));
+    ASSERT_TRUE(fixture.context().isSavingInBackground());
+    editor->setContent(QStringLiteral("typed just before quitting"));
+    ASSERT_TRUE(editor->hasPendingSave());
+
+    fixture.models.store->closeForQuit();
+    SqliteDatabase reader(fixture.models.store->container().path(), SqliteDatabase::Mode::ReadOnly);
+    auto stored = reader.prepare(QStringLiteral("SELECT ") + ModelContainer::columnName(QStringLiteral("title")) + u',' +
+                                 ModelContainer::columnName(QStringLiteral("content")) + QStringLiteral(" FROM ") +
+                                 ModelContainer::tableName(MosswickNote::schema()));
+    QHash<QString, QString> contents;
+    while (stored.step())
+        contents.insert(stored.columnText(0), stored.columnText(1));
+    EXPECT_EQ(contents.value(QStringLiteral("Left")).size(), longText.size());
+    EXPECT_TRUE(contents.value(QStringLiteral("Left")) == longText);
+    EXPECT_EQ(contents.value(QStringLiteral("Typed")), QStringLiteral("typed just before quitting"));
 }
 
 TEST(NoteEditor, AnEmptiedBodyLeavesTheSearchIndex)

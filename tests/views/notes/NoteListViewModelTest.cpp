@@ -5,12 +5,16 @@
 #include "NotesFixture.h"
 
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "views/notes/MacNoteListViewModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -28,6 +32,12 @@ struct ListFixture : NotesFixture {
         return titles;
     }
     QString id(const std::shared_ptr<MosswickNote>& note) { return uuidText(note->id()); }
+    QString id(const NoteListEntry& note) { return uuidText(note.id); }
+    // The record of a listed note.
+    std::shared_ptr<MosswickNote> record(const NoteListEntry& note)
+    {
+        return context().fetch<MosswickNote>(FetchDescriptor().whereEqual(QStringLiteral("id"), note.id)).value(0);
+    }
 };
 
 QStringList names(const QVariantList& options)
@@ -174,8 +184,8 @@ TEST(NoteList, NewNotesAreSelectedWhateverTheFiltersAndEachCommandMakesOne)
     EXPECT_EQ(fixture.listedTitles(), QStringList{"Acme call"});
     fixture.model.clearFilters();
     EXPECT_EQ(fixture.listedTitles().first(), QStringLiteral("Untitled Note"));
-    EXPECT_EQ(fixture.model.notes().first()->content(), QString());
-    EXPECT_FALSE(fixture.model.notes().first()->clientId());
+    EXPECT_EQ(fixture.model.notes().first().content, QString());
+    EXPECT_FALSE(fixture.model.notes().first().clientId);
 
     const QString first = fixture.model.selectedNoteID();
     Dates::setNowForTesting(Dates::now().addSecs(1));
@@ -224,7 +234,8 @@ TEST(NoteContextMenu, FavouriteKeepsThePlaceDuplicateCopiesWhatItShould)
     Dates::setNowForTesting(Dates::now().addSecs(1));
     fixture.model.duplicateNote(fixture.id(empty));
     EXPECT_EQ(fixture.listedTitles().mid(0, 2), (QStringList{" (Copy)", "Plan (Copy)"}));
-    const auto copy = fixture.model.notes().at(1);
+    const auto copy = fixture.record(fixture.model.notes().at(1));
+    ASSERT_TRUE(copy);
     EXPECT_EQ(copy->content(), QStringLiteral("Body"));
     EXPECT_EQ(copy->tagsString(), QStringLiteral("a,b,,c"));
     EXPECT_EQ(copy->clientId(), acme->id());
@@ -279,4 +290,123 @@ TEST(NoteListRows, ChangesMoveAndUpdateRowsInPlace)
     // A new search is a new query.
     fixture.model.setSearchText(QStringLiteral("e"));
     EXPECT_EQ(resets.count(), 1);
+}
+
+namespace {
+
+// A store of more notes than the list reads at once: some changed at the same moment (their
+// order is the store's), favourites, linked ones, tagged ones, and notes with and without
+// recordings (a list of them, the older single one, an emptied list).
+struct ManyNotesFixture : NotesFixture {
+    std::shared_ptr<Client> acme = client(QStringLiteral("Acme"));
+    std::shared_ptr<Project> launch = project(QStringLiteral("Launch"), acme);
+    QList<std::shared_ptr<MosswickNote>> notes;
+
+    ManyNotesFixture()
+    {
+        const qsizetype count = BackgroundRead::minimumRecords + 200;
+        for (qsizetype i = 0; i < count; ++i) {
+            // Three notes a minute.
+            const QDateTime time = Dates::now().addSecs(-60 * (i / 3));
+            auto note = MosswickNote::make(QUuid::createUuid(), QStringLiteral("Note %1").arg(i),
+                                           QStringLiteral("Line %1 of the notes\nand more").arg(i), time, time,
+                                           i % 7 == 0 ? QStringList{QStringLiteral("plan"), QStringLiteral("q%1").arg(i % 4)} : QStringList{},
+                                           i % 5 == 0);
+            if (i % 11 == 0)
+                note->assignProject(launch.get());
+            else if (i % 13 == 0)
+                note->assignClient(acme.get());
+            note->setUpdatedAt(time);
+            if (i % 17 == 0)
+                note->setAudioRecordings(QList<QByteArray>{QByteArray("voice"), QByteArray("more voice")});
+            if (i % 19 == 0) {
+                note->setAudioData(QByteArray("older voice"));
+                note->setAudioDuration(12.5);
+            }
+            if (i % 23 == 0)
+                note->setAudioRecordings(QList<QByteArray>{});
+            context().insert(note);
+            notes.append(note);
+        }
+        context().save();
+    }
+
+    // What the list held when it read its notes through the context, as it always did.
+    QList<NoteListEntry> listedByTheContext()
+    {
+        QList<NoteListEntry> entries;
+        for (const auto& note : context().fetch<MosswickNote>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
+            entries.append(NoteListEntry::of(*note));
+        return entries;
+    }
+};
+
+// Where two lists of entries first differ, for the failure's message.
+std::string firstDifference(const QList<NoteListEntry>& listed, const QList<NoteListEntry>& expected)
+{
+    for (qsizetype i = 0; i < std::min(listed.size(), expected.size()); ++i) {
+        if (!(listed[i] == expected[i]))
+            return "row " + std::to_string(i) + ": " + listed[i].title.toStdString() + " where " + expected[i].title.toStdString();
+    }
+    return std::to_string(listed.size()) + " rows where " + std::to_string(expected.size());
+}
+
+}  // namespace
+
+// Thousands of notes are read on a worker and listed when the read is in: in the order and with
+// what the list showed when it read them through the context, and with every note saved,
+// added or deleted while the read ran.
+TEST(NoteList, ManyNotesAreReadOnAWorkerAndListedAsTheContextListsThem)
+{
+    const struct {
+        const char* name;
+        std::function<void(ManyNotesFixture&)> meanwhile;
+    } cases[] = {
+        {"as stored", [](ManyNotesFixture&) {}},
+        {"saved, added and deleted while read",
+         [](ManyNotesFixture& fixture) {
+             auto& edited = fixture.notes[40];
+             edited->setTitle(QStringLiteral("Edited while read"));
+             edited->setUpdatedAt(Dates::now().addSecs(30));
+             fixture.context().save();
+             fixture.notes[41]->setIsFavorite(true);
+             fixture.notes[41]->setAudioRecordings(QList<QByteArray>{QByteArray("new voice")});
+             // Written on the writer thread, as the note editor's saves are.
+             fixture.context().saveInBackground({});
+             fixture.note(QStringLiteral("Added while read"), QStringLiteral("new"), 5);
+             fixture.context().remove(fixture.notes[2]);
+             fixture.context().save();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManyNotesFixture fixture;
+        MacNoteListViewModel model{fixture.context(), fixture.center, fixture.noteService};
+        EXPECT_TRUE(model.isLoading());
+        EXPECT_EQ(model.listState(), QStringLiteral("loading"));
+        EXPECT_EQ(model.rows()->rowCount(), 0);
+        QSignalSpy stateChanged(&model, &MacNoteListViewModel::listStateChanged);
+        c.meanwhile(fixture);
+        ASSERT_TRUE(waitUntil([&] { return !model.isLoading() && !fixture.context().isSavingInBackground(); }, 60'000));
+        EXPECT_FALSE(fixture.context().hasChanges());
+
+        const QList<NoteListEntry> expected = fixture.listedByTheContext();
+        EXPECT_TRUE(model.notes() == expected) << firstDifference(model.notes(), expected);
+        EXPECT_EQ(model.listState(), QStringLiteral("rows"));
+        EXPECT_GE(stateChanged.count(), 1);
+        EXPECT_EQ(model.noteCount(), expected.size());
+        ASSERT_EQ(model.rows()->rowCount(), expected.size());
+        const auto rowTitle = [&](int row) { return model.rows()->index(row).data(MacNoteListRows::TitleRole).toString(); };
+        EXPECT_EQ(rowTitle(0), expected.first().title);
+        EXPECT_EQ(rowTitle(int(expected.size()) - 1), expected.last().title);
+        // The filters and the search work on what was read.
+        model.chooseProject(uuidText(fixture.launch->id()));
+        EXPECT_EQ(model.rows()->rowCount(), std::count_if(expected.begin(), expected.end(), [&](const NoteListEntry& entry) {
+                      return entry.projectId == fixture.launch->id();
+                  }));
+        model.clearFilters();
+        model.setSearchText(QStringLiteral("LINE 1000 "));
+        ASSERT_EQ(model.rows()->rowCount(), 1);
+        EXPECT_EQ(rowTitle(0), QStringLiteral("Note 1000"));
+    }
 }

@@ -350,12 +350,15 @@ TEST(NoteListView, RowsChipsAndTheEditorOfTheClickedNote)
     ASSERT_TRUE(area);
     area->setProperty("text", QStringLiteral("Rewritten body"));
     auto* model = listModel(view);
-    EXPECT_EQ(model->notes().value(0)->content(), QStringLiteral("Rewritten body"));
+    const auto typedInto = fixture.context().fetch<MosswickNote>(FetchDescriptor().whereEqual(QStringLiteral("id"), model->notes().value(0).id));
+    ASSERT_EQ(typedInto.size(), 1);
+    EXPECT_EQ(typedInto.first()->content(), QStringLiteral("Rewritten body"));
     QQuickItem* editor = visibleItem(view, "noteDetailView");
     QSignalSpy gone(editor, &QObject::destroyed);
     qml.click(rowsInOrder(view).value(1));
     ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
-    EXPECT_FALSE(fixture.context().hasChanges());
+    // Written on the store's writer thread.
+    EXPECT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); }));
     EXPECT_EQ(textOf(view, "noteTitleField"), QStringLiteral("Call with Acme"));
     EXPECT_FALSE(visibleItem(view, "voiceNoteLabel"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
@@ -505,13 +508,13 @@ TEST(NoteListView, TheTopNotesMenuTakesTheMouseWhileItsEditorSaves)
 TEST(NoteDetailView, AFullDiskIsNamedWhereTheUserTypesAndTheTextIsSavedOnceThereIsRoom)
 {
     ViewsFixture fixture;
-    // The application saves on its own; a store held to the pages it has stands for a full disk.
+    // The application saves on its own, on the store's writer thread too: a store that refuses
+    // every change of a note, whichever connection writes it, stands for a full disk.
     fixture.context().setAutosaveEnabled(true);
     auto plan = fixture.note(QStringLiteral("Plan"), QStringLiteral("first line"));
     SqliteDatabase& database = fixture.controller->container().database();
-    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
-    ASSERT_TRUE(pages.step());
-    database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                         .arg(ModelContainer::tableName(MosswickNote::schema())));
 
     QmlViewFixture qml;
     QQuickItem* view = qml.load(editorSource(*plan));
@@ -530,7 +533,7 @@ TEST(NoteDetailView, AFullDiskIsNamedWhereTheUserTypesAndTheTextIsSavedOnceThere
     screenshot(qml, QStringLiteral("save-failed"));
 
     // Room again: saved without another keystroke, and the banner goes.
-    database.execute(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    database.execute(QStringLiteral("DROP TRIGGER full_disk"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "saveErrorBanner") == nullptr; }, 4 * DataContext::saveRetryIntervalMs));
     EXPECT_FALSE(fixture.context().hasChanges());
     auto stored = database.prepare(QStringLiteral("SELECT count(*) FROM ") + ModelContainer::tableName(MosswickNote::schema())
