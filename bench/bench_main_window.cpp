@@ -177,6 +177,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         const qint64 cpuBefore = verbose ? threadCpuNs() : 0;
+        const qint64 waitBefore = verbose ? threadRunQueueNs() : 0;
         const bool handled = QApplication::notify(receiver, event);
         const qint64 elapsed = clock.nsecsElapsed();
         --m_depth;
@@ -194,10 +195,12 @@ public:
         // With the monotonic clock's reading at its start, to find it in a profile.
         // With the time the thread ran on a processor: on a busy machine the rest was spent
         // waiting for one.
+        // And the time it was ready to run but waited for a processor: the rest of the delivery
+        // it was blocked (on a lock, the disk, another thread).
         if (verbose && elapsed > verboseNs)
-            std::fprintf(stderr, "  stall %.0f ms (%.0f ms on a processor, monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
-                         double(threadCpuNs() - cpuBefore) / 1e6, double(clock.msecsSinceReference()) / 1000.0, eventName(type),
-                         receiverName.constData());
+            std::fprintf(stderr, "  stall %.0f ms (%.0f ms on a processor, %.0f ms waiting for one, monotonic %.3f): %s to %s\n",
+                         double(elapsed) / 1e6, double(threadCpuNs() - cpuBefore) / 1e6, double(threadRunQueueNs() - waitBefore) / 1e6,
+                         double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
         return handled;
     }
 
@@ -237,6 +240,19 @@ private:
         timespec now {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // The time this thread has waited on a run queue, from the scheduler's statistics (0 where
+    // the kernel keeps none).
+    static qint64 threadRunQueueNs()
+    {
+        FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+        if (!file)
+            return 0;
+        unsigned long long running = 0, waiting = 0;
+        const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+        std::fclose(file);
+        return read == 2 ? qint64(waiting) : 0;
     }
 
     static const char* eventName(QEvent::Type type)
