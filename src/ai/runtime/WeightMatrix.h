@@ -5,7 +5,6 @@
 #include "ai/runtime/QuantizedFormat.h"
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -26,19 +25,10 @@ struct WeightMatrix {
     void copyRow(int row, float* out) const;
 };
 
-// Work that makes a product's input (a norm, a residual sum): the products below run it before
-// they read x. For a few inputs of quantized weights it runs on the calling thread inside the
-// product's job, once the job is handed out, while the other threads fetch the start of their
-// weights; for more inputs the calling thread runs it before the product. Either way it runs on
-// the calling thread and must not use the pool (forEachRow runs a few rows on the calling
-// thread, which is all a product of a few inputs has).
-using InputStep = std::function<void()>;
-
 // y[t][r] = sum_c W[r][c] * x[t][c] (+ bias[r]) for `tokens` inputs of `columns` floats.
 // For a few inputs the pool may still read the weights (never write y) for a moment after the
 // call returns: free the weights only after the pool is destroyed or `waitUntilIdle` returned.
-void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool,
-            const InputStep& before = {});
+void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool);
 
 // Several products of the same input in one pass over the threads (the projections of one
 // layer), which saves a hand-over to the workers per matrix.
@@ -46,8 +36,7 @@ struct MatmulTarget {
     const WeightMatrix* weights;
     float* y;
 };
-void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool,
-            const InputStep& before = {});
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool);
 
 // The first half of a gated MLP: y[t][r] = activation(gate[r] . x[t]) * (up[r] . x[t]), with
 // gate and up of the same shape, where activationMultiply(gate, up, out, n) writes
@@ -57,14 +46,7 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
 // step.
 using ActivationMultiply = void (*)(const float* gate, const float* up, float* out, std::size_t n);
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
-                 int tokens, float* y, ThreadPool& pool, const InputStep& before = {});
-
-// y[t][r] = activation(weights[r] . x[t]) * factors[t * factorStride + r]: a product gated by
-// values the caller has (a per-layer input), with `activationMultiply` as for `gatedMatmul`. For
-// a few inputs of quantized weights each job gates the rows it computed.
-void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMultiply, const float* factors,
-                    std::size_t factorStride, const float* x, int tokens, float* y, ThreadPool& pool,
-                    const InputStep& before = {});
+                 int tokens, float* y, ThreadPool& pool);
 
 // y = finish(weights . x), where finish(values, n, parameter) changes values in place element by
 // element (an activation table's `softCap`, as logits are capped). For a few inputs of quantized
@@ -72,6 +54,6 @@ void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMu
 // over the products follows; the numbers are the same as those of the product and the step.
 using ElementwiseStep = void (*)(float* values, std::size_t n, float parameter);
 void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
-                    float* y, ThreadPool& pool, const InputStep& before = {});
+                    float* y, ThreadPool& pool);
 
 }  // namespace tanvo::runtime
