@@ -969,9 +969,6 @@ TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListAtItsEnd)
     ChatPageWithList page;
     ASSERT_TRUE(page.list);
     QQuickItem* list = page.list;
-    // From a corner first: a move to where the last test's pointer rested is no move at all, and
-    // this window would never learn where the pointer is.
-    QTest::mouseMove(&page.qml.window, QPoint(1, 1));
     QTest::mouseMove(&page.qml.window, list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint());
     const auto prose = [](int paragraphs) {
         QString text;
