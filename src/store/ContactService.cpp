@@ -287,15 +287,6 @@ QCoro::Task<std::optional<QList<ContactRowFacts>>> readContactRows(DataContext& 
     return readFacts<ContactRowFacts>(context, Contact::schema(), contactRowFields(), &contactRowFrom);
 }
 
-// The same from the contacts' facts.
-QHash<QString, QString> contactAddresses(const QList<ContactRowFacts>& contacts)
-{
-    QHash<QString, QString> addresses;
-    for (const ContactRowFacts& contact : contacts)
-        addresses.insert(contact.key, contact.email);
-    return addresses;
-}
-
 // Whether the contacts read from the store file may have changed since: a save of contacts in
 // the context, or contacts changed there and not saved yet. While neither happened, what was
 // read is what a fetch of every contact gives.

@@ -48,6 +48,8 @@ public:
         }
         int index = 0;
         for (const GenerationEvent& event : events) {
+            // No time limit: the events wait for as long as the hold stands. The cancellation
+            // token has no way to wake a waiter, so both are looked at again every 2 ms.
             for (int hold = m_state->holdFrom; hold >= 0 && index >= hold && !cancel.isCancelled(); hold = m_state->holdFrom)
                 QThread::msleep(2);
             if (cancel.isCancelled())

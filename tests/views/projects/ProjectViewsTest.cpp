@@ -48,6 +48,18 @@ protected:
     ProjectFixture store;
     QmlFixture qml{1180, 760};
 
+    // `count` people stored as contacts, for a project's team.
+    QList<QUuid> addTeam(int count)
+    {
+        QList<QUuid> team;
+        for (int i = 0; i < count; ++i) {
+            auto contact = Contact::create(QStringLiteral("Member %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
+            store.context().insert(contact);
+            team.append(contact->id());
+        }
+        return team;
+    }
+
     QQuickItem* show(const QByteArray& source)
     {
         QQuickItem* item = qml.load(imports, source);
@@ -453,12 +465,7 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
 {
     constexpr int rowCount = 10'000;
-    QList<QUuid> team;
-    for (int i = 0; i < 300; ++i) {
-        auto contact = Contact::create(QStringLiteral("Member %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
-        store.context().insert(contact);
-        team.append(contact->id());
-    }
+    const QList<QUuid> team = addTeam(300);
     const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
         p.setTeamMemberIDs(team);
         QList<ProjectDecision> decisions(rowCount);
@@ -600,12 +607,7 @@ TEST_F(ProjectViewsTest, AProjectOfLongListsOpensOnItsOverviewWithItsCountsAndFi
     QStringList tags;
     for (int i = 0; i < 10'000; ++i)
         tags.append(QStringLiteral("Tag %1").arg(i));
-    QList<QUuid> team;
-    for (int i = 0; i < 300; ++i) {
-        auto contact = Contact::create(QStringLiteral("Member %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
-        store.context().insert(contact);
-        team.append(contact->id());
-    }
+    const QList<QUuid> team = addTeam(300);
     const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
         p.setTeamMemberIDs(team);
         QList<ProjectDecision> decisions(rowCount);
