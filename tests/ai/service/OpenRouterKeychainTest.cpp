@@ -78,11 +78,14 @@ TEST_F(CloudKeyUnavailable, LockedKeychainIsPickedUpAfterTheUnlock)
     ASSERT_TRUE(secrets->lockKeyring());
 
     OpenRouterService service(defaults, keychain);
+    // A keychain that already knows it is locked can answer before the constructor returns; then
+    // there is no change left to signal.
+    const bool lockedAtOnce = service.apiKeyAvailabilityText() == lockedLine;
     QSignalSpy availability(&service, &OpenRouterService::apiKeyAvailabilityChanged);
     ASSERT_TRUE(waitUntil([&] { return service.apiKeyAvailabilityText() == lockedLine; }));
     EXPECT_FALSE(service.isAPIKeyAvailable());
     EXPECT_TRUE(service.apiKey().isEmpty()) << "a locked key is no missing key, and not guessed";
-    EXPECT_GE(availability.count(), 1);
+    EXPECT_TRUE(lockedAtOnce || availability.count() >= 1) << "the views learn that the key is locked";
 
     ASSERT_TRUE(secrets->unlockKeyring());
     ASSERT_TRUE(waitUntil([&] { return service.isAPIKeyAvailable(); }, 15000));
