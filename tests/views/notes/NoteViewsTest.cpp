@@ -292,7 +292,8 @@ TEST(NoteDetailView, ALongNoteTypedOverUndoneAndLeftKeepsItsTextAndMarks)
         ASSERT_TRUE(waitUntil([&] { return body.editor->property("text").toString() == expected; }));
         delete view;
     }
-    EXPECT_EQ(storedContent(fixture, QStringLiteral("Long")), expected) << "saved as the editor went";
+    // The editor's last save goes to the store's writer thread as the editor goes.
+    EXPECT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Long")) == expected; })) << "saved as the editor went";
     QmlViewFixture qml;
     QQuickItem* view = qml.load(source);
     ASSERT_TRUE(view);
