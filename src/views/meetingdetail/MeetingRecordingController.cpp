@@ -220,6 +220,16 @@ std::optional<QString> MeetingRecordingController::save(const Meeting& meeting)
     return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> MeetingRecordingController::saveOnWriter(std::shared_ptr<Meeting> meeting)
+{
+    DataContext* context = contextOf(*meeting);
+    if (!context)
+        co_return std::nullopt;
+    auto saving = savedInBackground(*context);
+    const QString failure = co_await std::move(saving);
+    co_return failure.isEmpty() ? std::nullopt : std::optional<QString>(failure);
+}
+
 // MARK: - Start
 
 QCoro::Task<std::optional<QString>> MeetingRecordingController::startRecording(std::shared_ptr<Meeting> meeting, StartMode mode)
@@ -350,7 +360,10 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
     // window as long again.
     MacCopilotService& copilot = MacCopilotService::shared();
     const bool followedByCopilot = copilot.applyFinishedRecording(id);
-    const auto error = save(*meeting);
+    // The recording's audio is megabytes: its full-sync commit waited for the disk in the window
+    // (hundreds of milliseconds while other programs wrote).
+    auto saving = saveOnWriter(meeting);
+    const std::optional<QString> error = co_await std::move(saving);
     if (journal && !stored.isAudioPending) {
         if (!stored.result) {
             RecordingFiles::remove(*journal);  // nothing was captured: nothing to keep
@@ -458,18 +471,6 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
         setRecordingError(id, QStringLiteral("Offline transcription failed: ") + description);
         updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);
     };
-    // The transcript goes with the times of its turns, so highlights and clips land on the
-    // moment they name.
-    const auto store = [this, &meeting, id](const TimedTranscript& transcript) {
-        meeting->setTranscript(transcript.text);
-        meeting->setTranscriptSegments(TranscriptFormat::segmentsOf(transcript.turns));
-        meeting->setUpdatedAt(Dates::now());
-        if (const auto error = save(*meeting)) {
-            setRecordingError(id, QStringLiteral("The transcript couldn't be saved: ") + *error);
-            m_unsavedTranscripts.insert(id, contextOf(*meeting));
-        }
-    };
-
     TimedTranscript transcript;
     QString failure;
     if (DiarizationModels::isChannelBased(mode)) {
@@ -505,9 +506,19 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
         co_return;
     }
     const bool heardSpeech = !Text::isBlank(transcript.text);
-    if (heardSpeech)
-        store(transcript);
-    else
+    if (heardSpeech) {
+        // The transcript goes with the times of its turns, so highlights and clips land on the
+        // moment they name.
+        meeting->setTranscript(transcript.text);
+        meeting->setTranscriptSegments(TranscriptFormat::segmentsOf(transcript.turns));
+        meeting->setUpdatedAt(Dates::now());
+        // Written on the writer thread too, as the recording's audio was.
+        auto saving = saveOnWriter(meeting);
+        if (const std::optional<QString> error = co_await std::move(saving)) {
+            setRecordingError(id, QStringLiteral("The transcript couldn't be saved: ") + *error);
+            m_unsavedTranscripts.insert(id, contextOf(*meeting));
+        }
+    } else
         Log::writeLine(QStringLiteral("🎙️ No speech was detected in the recording"));
     setAwaitingTranscript(id, false);
     updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);

@@ -181,6 +181,9 @@ private:
     void updateRetryTimer(bool waiting);
     // Saves the meeting's context; the error's text on failure.
     static std::optional<QString> save(const Meeting& meeting);
+    // The same, written on the store's writer thread (edits of stored records; a save that also
+    // inserts or deletes runs at once), resuming once it ended.
+    static QCoro::Task<std::optional<QString>> saveOnWriter(std::shared_ptr<Meeting> meeting);
 
     QHash<QUuid, QString> m_analyses;
     QHash<QUuid, QString> m_errors;

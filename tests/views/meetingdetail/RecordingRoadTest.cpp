@@ -319,6 +319,9 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     const auto micFile = MacAudioCaptureService::shared().lastMicURL();
     ASSERT_TRUE(micFile);
     model->stopRecording();
+    // The recording is written on the store's writer thread, which waits there for the lock
+    // until it gives up: the window goes on meanwhile.
+    EXPECT_TRUE(test::waitUntil([&] { return fixture->context().isSavingInBackground(); }, 60000));
     ASSERT_TRUE(test::waitUntil([&] { return model->recordingError().contains(QStringLiteral("kept at")); }, 60000));
     // Until a save succeeds, the channel files and their journal are the recording.
     const auto journalsOfTheMeeting = [&] {
