@@ -1138,11 +1138,20 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     // What one slice changes, for a failed save to undo alone: made as the slice starts and let
     // go of before the main thread is handed back, so no edit of the user's is noted with it.
     std::optional<DataContext::UndoableEdit> sliceEdit(std::in_place, context);
+    // The meetings a sync makes or updates are made again from the calendar at its next run, as
+    // long as the store does not hold them: a slice that carries nothing else commits without
+    // waiting for the disk (hundreds of milliseconds on a busy disk, on the main thread, for
+    // every slice of a large calendar), and a worker brings the slices to the disk once the run
+    // is through. A slice that carries an edit of the user's keeps the full sync.
+    bool sliceHoldsOnlySync = !context.hasChanges();
+    bool deferredSlices = false;
     const auto saveSlice = [&] {
         if (unsaved.isEmpty() && !changedExisting)
             return true;
+        const ModelContainer::DeferredCommits commits(context.container(), sliceHoldsOnlySync);
         if (!saveOrUndo(context, *sliceEdit, QStringLiteral("Sync"), DataContext::Announcement::later))
             return false;
+        deferredSlices = deferredSlices || sliceHoldsOnlySync;
         // Each saved meeting's imported values are noted with its slice, and stored once at the end.
         for (const auto& meeting : std::as_const(unsaved))
             noteImportedValues(*meeting);
@@ -1167,6 +1176,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
                 co_return int(created.size());
             }
             sliceEdit.emplace(context);
+            sliceHoldsOnlySync = !context.hasChanges();
         }
         const QDateTime start = event.startDate.value_or(Dates::now());
         const QString iso = Dates::toIso8601(start);
@@ -1234,6 +1244,8 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     if (!saveFailed && !saveSlice())
         saveFailed = true;
     sliceEdit.reset();
+    if (deferredSlices)
+        context.container().syncToDiskInBackground();
     // The imported titles and notes of the run in one write: the record is rewritten whole, and
     // a write per slice made an import of thousands of meetings rewrite it a hundred times.
     if (!created.isEmpty())

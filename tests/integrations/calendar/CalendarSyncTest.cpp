@@ -432,6 +432,56 @@ TEST(CalendarSync, ALargeCalendarIsImportedWithoutHoldingTheMainThread)
     EXPECT_EQ(sync(*fixture.service), 0) << "the second sync finds every event imported";
 }
 
+// The slices of a large import commit without waiting for the disk (a worker brings them there
+// once the run is through): the calendar makes them again while the store does not hold them. A
+// slice that carries an edit of the user's (made here as each save ends) keeps the full sync.
+TEST(CalendarSync, TheImportLeavesTheDiskToAWorkerUnlessASliceCarriesAnotherChange)
+{
+    for (const bool otherChanges : {false, true}) {
+        SCOPED_TRACE(otherChanges ? "an edit of the user's made as each save ends" : "nothing else changed");
+        CalendarFixture fixture;
+        fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
+        auto mine = fixture.addMeeting(QStringLiteral("My own meeting"), todayAt(7, 0, -1));
+        fixture.context().save();
+        QString events;
+        for (int i = 0; i < 200; ++i) {
+            const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
+            events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
+        }
+        fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+        int fullSaves = 0, deferredSaves = 0, editsDeferred = 0, edits = 0;
+        bool carriesEdit = false;
+        const QMetaObject::Connection watching = QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
+            auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
+            statement.step();
+            const bool full = statement.columnInt(0) == 2;
+            ++(full ? fullSaves : deferredSaves);
+            editsDeferred += carriesEdit && !full ? 1 : 0;
+            carriesEdit = otherChanges;
+            if (otherChanges)
+                mine->setNotes(QStringLiteral("Typed %1").arg(++edits));
+        });
+        EXPECT_EQ(sync(*fixture.service), 200);
+        QObject::disconnect(watching);
+        EXPECT_EQ(fixture.meetings().size(), 201);
+        if (otherChanges) {
+            EXPECT_EQ(editsDeferred, 0) << "no edit of the user's waits on a commit that may not reach the disk";
+            EXPECT_GE(fullSaves, 4);
+        } else {
+            EXPECT_GE(deferredSaves, 5) << "a slice of 40 meetings at most";
+            EXPECT_EQ(fullSaves, 0);
+        }
+        // What the run committed is on the disk once it ended: a second store over the same file
+        // reads every meeting.
+        fixture.context().save();
+        fixture.controller->container().checkpoint();
+        SqliteDatabase reader(fixture.controller->container().path());
+        auto count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + ModelContainer::tableName(Meeting::schema()));
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.columnInt(0), 201);
+    }
+}
+
 TEST(CalendarSync, MeetingForEventFindsCreatesAndFailsWithoutAContext)
 {
     CalendarFixture fixture;
