@@ -12,6 +12,7 @@
 #include "store/ModelContainer.h"
 #include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
+#include "support/CommitWatch.h"
 
 #include <QTimer>
 
@@ -148,28 +149,20 @@ TEST(NoteIndexing, TheBatchLeavesTheDiskToAWorkerUnlessItCarriesAnotherChange)
             notes.append(fixture.note(QStringLiteral("Note %1").arg(i), QStringLiteral("Body %1. ").arg(i) + sentence(300)));
         const auto other = fixture.note(QStringLiteral("Other"), QString());
         fixture.context().save();
-        int fullSaves = 0, deferredSaves = 0, renames = 0, renamesDeferred = 0;
-        bool carriesRename = false;
-        QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
-            auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
-            statement.step();
-            const bool full = statement.columnInt(0) == 2;
-            ++(full ? fullSaves : deferredSaves);
-            renamesDeferred += carriesRename && !full ? 1 : 0;
-            carriesRename = otherChanges;
-            if (otherChanges)
-                other->setTitle(QStringLiteral("Renamed %1").arg(++renames));
-        });
+        int renames = 0;
+        const std::function<void()> rename = [&] { other->setTitle(QStringLiteral("Renamed %1").arg(++renames)); };
+        const test::CommitWatch commits(fixture.context(), fixture.controller->container().database(),
+                                        otherChanges ? rename : std::function<void()>());
         QCoro::waitFor(fixture.service.indexAllNotes());
         for (const auto& note : notes)
             EXPECT_TRUE(note->isIndexed());
         EXPECT_EQ(fixture.context().fetchCount<VectorDocument>(), 40);
         if (otherChanges) {
-            EXPECT_EQ(renamesDeferred, 0);
-            EXPECT_GE(fullSaves, 40);
+            EXPECT_EQ(commits.editsDeferred, 0);
+            EXPECT_GE(commits.fullSaves, 40);
         } else {
-            EXPECT_GE(deferredSaves, 41) << "the documents and the flags";
-            EXPECT_EQ(fullSaves, 0);
+            EXPECT_GE(commits.deferredSaves, 41) << "the documents and the flags";
+            EXPECT_EQ(commits.fullSaves, 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
 #include "store/ModelContainer.h"
+#include "support/CommitWatch.h"
 
 #include <QRegularExpression>
 
@@ -449,30 +450,20 @@ TEST(CalendarSync, TheImportLeavesTheDiskToAWorkerUnlessASliceCarriesAnotherChan
             events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
         }
         fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
-        int fullSaves = 0, deferredSaves = 0, editsDeferred = 0, edits = 0;
-        bool carriesEdit = false;
-        const QMetaObject::Connection watching = QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
-            auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
-            statement.step();
-            const bool full = statement.columnInt(0) == 2;
-            ++(full ? fullSaves : deferredSaves);
-            editsDeferred += carriesEdit && !full ? 1 : 0;
-            carriesEdit = otherChanges;
-            if (otherChanges)
-                mine->setNotes(QStringLiteral("Typed %1").arg(++edits));
-        });
+        int edits = 0;
+        const std::function<void()> type = [&] { mine->setNotes(QStringLiteral("Typed %1").arg(++edits)); };
+        const CommitWatch commits(fixture.context(), fixture.controller->container().database(),
+                                  otherChanges ? type : std::function<void()>());
         EXPECT_EQ(sync(*fixture.service), 200);
-        QObject::disconnect(watching);
         EXPECT_EQ(fixture.meetings().size(), 201);
         if (otherChanges) {
-            EXPECT_EQ(editsDeferred, 0) << "no edit of the user's waits on a commit that may not reach the disk";
-            EXPECT_GE(fullSaves, 4);
+            EXPECT_EQ(commits.editsDeferred, 0) << "no edit of the user's waits on a commit that may not reach the disk";
+            EXPECT_GE(commits.fullSaves, 4);
         } else {
-            EXPECT_GE(deferredSaves, 5) << "a slice of 40 meetings at most";
-            EXPECT_EQ(fullSaves, 0);
+            EXPECT_GE(commits.deferredSaves, 5) << "a slice of 40 meetings at most";
+            EXPECT_EQ(commits.fullSaves, 0);
         }
-        // What the run committed is on the disk once it ended: a second store over the same file
-        // reads every meeting.
+        // Committed all the same: a connection of its own over the same file reads every meeting.
         fixture.context().save();
         fixture.controller->container().checkpoint();
         SqliteDatabase reader(fixture.controller->container().path());
