@@ -27,17 +27,17 @@ ContactNameIndex::ContactNameIndex(DataContext& context, QObject* parent) : QObj
         else
             m_meanwhile.append(changeOf(saved));
     });
-    using Read = std::optional<QList<std::pair<qint64, Entry>>>;
+    // The maps are built on the worker too: putting 100,000 contacts in them held the window
+    // up to a tenth of a second at a start.
+    using Read = std::optional<Maps>;
     auto* watcher = new QFutureWatcher<Read>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        const Read read = watcher->future().takeResult();
+        Read read = watcher->future().takeResult();
         const QList<Change> meanwhile = std::exchange(m_meanwhile, {});
         if (!read)
             return;
-        m_rows.reserve(read->size());
-        for (const auto& [row, entry] : *read)
-            put(row, entry);
+        m_maps = std::move(*read);
         for (const Change& change : meanwhile)
             apply(change);
         m_isReady = true;
@@ -45,14 +45,14 @@ ContactNameIndex::ContactNameIndex(DataContext& context, QObject* parent) : QObj
     watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [path = context.container().path()]() -> Read {
         try {
             StoreFileReader reader(path);
-            QList<std::pair<qint64, Entry>> rows;
+            Maps maps;
             reader.forEachRow(Contact::schema(), {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("lastMeetingAt")},
-                              [&rows](const StoreFileReader::Row& row) {
-                                  rows.append({row.rowId(), Entry{MeetingPeopleFacts::nameKey(row.value(0).toString()),
-                                                                  row.value(1).toString(), optionalDateValue(row.value(2))}});
+                              [&maps](const StoreFileReader::Row& row) {
+                                  maps.put(row.rowId(), Entry{MeetingPeopleFacts::nameKey(row.value(0).toString()),
+                                                              row.value(1).toString(), optionalDateValue(row.value(2))});
                                   return true;
                               });
-            return rows;
+            return maps;
         } catch (const StoreError&) {
             return std::nullopt;
         }
@@ -85,36 +85,36 @@ ContactNameIndex::Change ContactNameIndex::changeOf(const SavedRecords& saved)
 void ContactNameIndex::apply(const Change& change)
 {
     for (const auto& [row, entry] : change.put)
-        put(row, entry);
+        m_maps.put(row, entry);
     for (const qint64 row : change.dropped)
-        drop(row);
+        m_maps.drop(row);
 }
 
-void ContactNameIndex::put(qint64 row, Entry entry)
+void ContactNameIndex::Maps::put(qint64 row, Entry entry)
 {
-    if (const auto held = m_rows.find(row); held != m_rows.end()) {
+    if (const auto held = rows.find(row); held != rows.end()) {
         if (held->key == entry.key) {
             *held = std::move(entry);
             return;
         }
         drop(row);
     }
-    QList<qint64>& rows = m_rowsByKey[entry.key];
-    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
-    m_rows.insert(row, std::move(entry));
+    QList<qint64>& keyed = rowsByKey[entry.key];
+    keyed.insert(std::lower_bound(keyed.begin(), keyed.end(), row), row);
+    rows.insert(row, std::move(entry));
 }
 
-void ContactNameIndex::drop(qint64 row)
+void ContactNameIndex::Maps::drop(qint64 row)
 {
-    const auto held = m_rows.find(row);
-    if (held == m_rows.end())
+    const auto held = rows.find(row);
+    if (held == rows.end())
         return;
-    if (const auto rows = m_rowsByKey.find(held->key); rows != m_rowsByKey.end()) {
-        rows->removeOne(row);
-        if (rows->isEmpty())
-            m_rowsByKey.erase(rows);
+    if (const auto keyed = rowsByKey.find(held->key); keyed != rowsByKey.end()) {
+        keyed->removeOne(row);
+        if (keyed->isEmpty())
+            rowsByKey.erase(keyed);
     }
-    m_rows.erase(held);
+    rows.erase(held);
 }
 
 QHash<QString, ContactNameIndex::Found> ContactNameIndex::find(const QSet<QString>& keys) const
@@ -152,7 +152,7 @@ QHash<QString, ContactNameIndex::Found> ContactNameIndex::find(const QSet<QStrin
     };
     for (const QString& key : keys) {
         qint64 stored = 0;
-        if (const auto rows = m_rowsByKey.constFind(key); rows != m_rowsByKey.constEnd()) {
+        if (const auto rows = m_maps.rowsByKey.constFind(key); rows != m_maps.rowsByKey.constEnd()) {
             for (const qint64 row : *rows) {
                 if (!decidedUnsaved.contains(row)) {
                     stored = row;
@@ -164,7 +164,7 @@ QHash<QString, ContactNameIndex::Found> ContactNameIndex::find(const QSet<QStrin
         if (edit && (stored == 0 || edit->rowId() < stored)) {
             found.insert(key, ofRecord(edit));
         } else if (stored != 0) {
-            const Entry& entry = m_rows[stored];
+            const Entry& entry = m_maps.rows[stored];
             found.insert(key, Found{nullptr, stored, entry.email, entry.lastMeetingAt});
         } else if (const std::shared_ptr<Contact> made = inserted.value(key)) {
             found.insert(key, ofRecord(made));

@@ -69,10 +69,17 @@ private:
         QList<qint64> dropped;
     };
 
+    // The stored contacts by row, and the stored rows of each key in storage order.
+    struct Maps {
+        QHash<qint64, Entry> rows;
+        QHash<QString, QList<qint64>> rowsByKey;
+
+        void put(qint64 row, Entry entry);
+        void drop(qint64 row);
+    };
+
     static Change changeOf(const SavedRecords& saved);
     void apply(const Change& change);
-    void put(qint64 row, Entry entry);
-    void drop(qint64 row);
     static Entry entryOf(const Contact& contact);
 
     QPointer<DataContext> m_context;
@@ -80,9 +87,7 @@ private:
     // The saves made while the file is read, applied once it is (an entry is put or dropped by
     // its row, so a save the read already saw changes nothing).
     QList<Change> m_meanwhile;
-    QHash<qint64, Entry> m_rows;
-    // The stored rows of each key, in storage order.
-    QHash<QString, QList<qint64>> m_rowsByKey;
+    Maps m_maps;
 };
 
 }  // namespace tanvo
