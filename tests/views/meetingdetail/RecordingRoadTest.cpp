@@ -23,8 +23,10 @@
 #include "platform/Dates.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -318,11 +320,18 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const auto micFile = MacAudioCaptureService::shared().lastMicURL();
     ASSERT_TRUE(micFile);
-    model->stopRecording();
     // The recording is written on the store's writer thread, which waits there for the lock
-    // until it gives up: the window goes on meanwhile.
-    EXPECT_TRUE(test::waitUntil([&] { return fixture->context().isSavingInBackground(); }, 60000));
+    // (5 s) until it gives up: the window goes on meanwhile, never held for that wait.
+    QElapsedTimer sinceTick;
+    qint64 longestHeld = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { longestHeld = std::max(longestHeld, sinceTick.restart()); });
+    sinceTick.start();
+    window.start(10);
+    model->stopRecording();
     ASSERT_TRUE(test::waitUntil([&] { return model->recordingError().contains(QStringLiteral("kept at")); }, 60000));
+    window.stop();
+    EXPECT_LT(longestHeld, 2500) << "the window waited for the store's lock";
     // Until a save succeeds, the channel files and their journal are the recording.
     const auto journalsOfTheMeeting = [&] {
         const auto journals = RecordingFiles::unfinished(RecordingFiles::folder());
