@@ -48,8 +48,9 @@ ListView {
         objectName: "messageBubble"
         width: list.width - list.leftMargin - list.rightMargin
         accent: list.accent
-        // The list can miss a change of a row's height (see the entrance below): one that keeps
-        // to the end lays its rows out again and follows the end.
+        // The list can miss a change of a row's height (see the entrance below; an answer under
+        // the pointer shows its Copy button once its row has settled, after the list landed at
+        // its end): a list that keeps to the end lays its rows out again and follows the end.
         onHeightChanged: if (list.keepsToEnd) Qt.callLater(list.followRows)
     }
 
@@ -91,17 +92,15 @@ ListView {
         // While the first row the list keeps is moving in, the list ignores its changes of height
         // (the Copy button it shows under the pointer, its text settling) and places what
         // follows it, the content's end included, by its old height, until something makes it
-        // lay its rows out again. Once the row is in, that is done, after the list has noted
-        // the end of the transition (it notes it after this signal: laid out now, the list
-        // would ignore the row's height once more).
-        onRunningChanged: if (!entrance.running) Qt.callLater(list.layOutRowsAgain)
+        // lay its rows out again. Once the row is in, that is done.
+        onRunningChanged: if (!entrance.running) list.layOutRowsAgain()
     }
-    // A change of spacing is what makes the list lay out its rows anew (`forceLayout` does
-    // nothing without a change the list has noted); the spacing itself stays as it was.
     function followRows() {
         list.layOutRowsAgain()
         list.settle()
     }
+    // A change of spacing is what makes the list lay out its rows anew (`forceLayout` does
+    // nothing without a change the list has noted); the spacing itself stays as it was.
     function layOutRowsAgain() {
         const spacing = list.spacing
         list.spacing = spacing + 1
