@@ -38,6 +38,17 @@ int sync(CalendarService& service, int days = 7)
     return QCoro::waitFor(service.syncEvents(days));
 }
 
+// A calendar of `count` half-hour meetings over the next six days, five minutes apart.
+void writeBulkCalendar(CalendarFixture& fixture, int count)
+{
+    QString events;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
+        events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
+    }
+    fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+}
+
 void breakTable(CalendarFixture& fixture, const QString& sql)
 {
     fixture.controller->container().database().execute(sql.arg(ModelContainer::tableName(Meeting::schema())));
@@ -414,12 +425,7 @@ TEST(CalendarSync, ALargeCalendarIsImportedWithoutHoldingTheMainThread)
 {
     CalendarFixture fixture;
     fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
-    QString events;
-    for (int i = 0; i < 600; ++i) {
-        const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
-        events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
-    }
-    fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+    writeBulkCalendar(fixture, 600);
     int ticks = 0;
     QTimer window;
     QObject::connect(&window, &QTimer::timeout, [&] { ++ticks; });
@@ -444,12 +450,7 @@ TEST(CalendarSync, TheImportLeavesTheDiskToAWorkerUnlessASliceCarriesAnotherChan
         fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
         auto mine = fixture.addMeeting(QStringLiteral("My own meeting"), todayAt(7, 0, -1));
         fixture.context().save();
-        QString events;
-        for (int i = 0; i < 200; ++i) {
-            const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
-            events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
-        }
-        fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+        writeBulkCalendar(fixture, 200);
         int edits = 0;
         const std::function<void()> type = [&] { mine->setNotes(QStringLiteral("Typed %1").arg(++edits)); };
         const CommitWatch commits(fixture.context(), fixture.controller->container().database(),
