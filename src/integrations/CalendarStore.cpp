@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 
 namespace tanvo {
@@ -148,14 +150,29 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
 }  // namespace
 
 // The parsed files, shared by the store and the workers that expand them. The lock guards the
-// table only: a file is read and parsed without it (a slow disk or a large file holds up no other
-// query, and no query waits on another's read), and expanded under the file's own lock.
+// tables only: a file is read and parsed without it (a slow disk or a large file holds up no
+// query of another file), and expanded under the file's own lock. Queries that find the same
+// version of a file being read wait for that read instead of reading it too: at start-up the
+// dashboard, the week card, the reminders and the sync each asked for a calendar of 100,000
+// events at once, and four parses of it side by side held some two gigabytes.
 struct CalendarStore::Cache {
     QMutex mutex;
     QHash<QString, std::shared_ptr<const ParsedFile>> files;
+    // The reads under way, by path: the version read and the parse the waiting queries get (null
+    // when the read ended without one; each of them then reads the file itself).
+    struct Reading {
+        FileStamp stamp;
+        std::promise<std::shared_ptr<const ParsedFile>> done;
+        std::shared_future<std::shared_ptr<const ParsedFile>> result = done.get_future().share();
+    };
+    QHash<QString, std::shared_ptr<Reading>> reading;
 
     // The file, read and parsed again when it changed on disk.
     std::shared_ptr<const ParsedFile> parsed(const QString& path);
+    // Reads and parses the file's version `before`, then hands the parse to the queries waiting
+    // on `mine` (none without it).
+    std::shared_ptr<const ParsedFile> read(const QString& path, const QFileInfo& info, const FileStamp& before,
+                                           std::shared_ptr<Reading> mine);
 
     // What the last read of each file left out, and the series cut short in the queries since
     // (kept until the file is read again, so the status does not come and go with the days
@@ -343,12 +360,46 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& pa
 {
     const QFileInfo info(path);
     const FileStamp before = FileStamp::of(path);
+    std::shared_ptr<Reading> mine;
+    std::shared_future<std::shared_ptr<const ParsedFile>> another;
     {
         QMutexLocker lock(&mutex);
         const auto found = files.constFind(path);
         if (found != files.constEnd() && found.value()->settled && found.value()->stamp == before)
             return found.value();
+        const auto running = reading.constFind(path);
+        if (running != reading.constEnd() && running.value()->stamp == before) {
+            another = running.value()->result;
+        } else {
+            mine = std::make_shared<Reading>();
+            mine->stamp = before;
+            reading.insert(path, mine);
+        }
     }
+    if (another.valid()) {
+        if (std::shared_ptr<const ParsedFile> shared = another.get())
+            return shared;
+        return read(path, info, before, nullptr);
+    }
+    return read(path, info, before, std::move(mine));
+}
+
+std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path, const QFileInfo& info, const FileStamp& before,
+                                                             std::shared_ptr<Reading> mine)
+{
+    // The queries waiting for this read get its parse, or null should it end without one.
+    std::shared_ptr<const ParsedFile> given;
+    const auto handOver = qScopeGuard([&] {
+        if (!mine)
+            return;
+        {
+            QMutexLocker lock(&mutex);
+            const auto running = reading.constFind(path);
+            if (running != reading.constEnd() && running.value() == mine)
+                reading.erase(running);
+        }
+        mine->done.set_value(given);
+    });
 
     auto file = std::make_shared<ParsedFile>();
     file->path = path;
@@ -384,8 +435,11 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& pa
     for (const QString& notice : fileNotices)
         Log::write(u"⚠️", component, notice);
     setNotices(path, fileNotices);
-    QMutexLocker lock(&mutex);
-    files.insert(path, file);
+    {
+        QMutexLocker lock(&mutex);
+        files.insert(path, file);
+    }
+    given = file;
     return file;
 }
 

@@ -3,6 +3,7 @@
 
 #include "CalendarFixture.h"
 
+#include "integrations/CalendarFileReader.h"
 #include "platform/Log.h"
 
 #include <QSignalSpy>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -171,6 +174,51 @@ TEST_F(CalendarStoreTest, AFileReadHalfWrittenIsReadAgainOnceWhole)
     const struct timespec sameTime[2] = {halfWritten.st_atim, halfWritten.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), sameTime, 0), 0);
     EXPECT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 40);
+}
+
+// Queries that start together over a calendar not read yet (the dashboard, the week card, the
+// reminders and the sync at start-up) share one read of it, and every query gets all of its
+// events: each read of a large calendar holds a whole parse of it. Each read of this calendar
+// names the over-long line it leaves out, once.
+TEST_F(CalendarStoreTest, QueriesStartedTogetherShareOneReadOfTheFile)
+{
+    QString events;
+    for (int i = 0; i < 4000; ++i)
+        events += vevent(QStringLiteral("e-%1").arg(i), QStringLiteral("Event %1").arg(i), utc(3, 5, 8).addSecs(60 * i),
+                         utc(3, 5, 8).addSecs(60 * i + 30));
+    const QByteArray longLine = "X-NOTE:" + QByteArray(CalendarFileReader::maximumLineBytes + 10, 'a') + "\r\n";
+    const auto write = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(mode));
+        file.write(bytes);
+    };
+    write(QIODevice::WriteOnly | QIODevice::Truncate, vcalendar(QStringLiteral("Work"), events).toUtf8().replace("END:VCALENDAR", longLine + "END:VCALENDAR"));
+
+    CalendarStore store({folder});
+    LogCapture log;
+    const auto readsOfTheFile = [&] {
+        qsizetype reads = 0;
+        for (const QString& line : log.lines())
+            reads += line.contains(QStringLiteral("a line longer than")) ? 1 : 0;
+        return reads;
+    };
+    const auto queryTogether = [&] {
+        std::vector<qsizetype> found(8, 0);
+        std::vector<std::thread> queries;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            queries.emplace_back([&, i] { found[i] = store.events(utc(3, 5, 0), utc(3, 9, 0)).size(); });
+        for (std::thread& query : queries)
+            query.join();
+        return found;
+    };
+    EXPECT_EQ(queryTogether(), std::vector<qsizetype>(8, 4000));
+    EXPECT_EQ(readsOfTheFile(), 1);
+
+    // A later version of the file is read again, once.
+    write(QIODevice::Append, "\r\n");
+    log.clear();
+    EXPECT_EQ(queryTogether(), std::vector<qsizetype>(8, 4000));
+    EXPECT_EQ(readsOfTheFile(), 1);
 }
 
 // Series are expanded from the query's window, not walked from their first occurrence, and no
