@@ -133,6 +133,39 @@ MeetingStatsFacts MeetingStatsFacts::of(const Meeting& meeting)
     return facts;
 }
 
+const QStringList& MeetingStatsFacts::storedFields()
+{
+    static const QStringList fields{QStringLiteral("id"),           QStringLiteral("updatedAt"),         QStringLiteral("createdAt"),
+                                    QStringLiteral("startTime"),    QStringLiteral("endTime"),           QStringLiteral("audioDuration"),
+                                    QStringLiteral("decisionsJSON"), QStringLiteral("actionItemsJSON"),   QStringLiteral("keyTopicsJSON"),
+                                    QStringLiteral("participantsString"), QStringLiteral("projectId"), QStringLiteral("summary")};
+    return fields;
+}
+
+MeetingStatsFacts MeetingStatsFacts::ofStoredValues(const QVariantList& values)
+{
+    // A record of its own, outside any context, filled with the stored values: what the facts
+    // read of a meeting is then read one way, whatever it was read from.
+    const auto present = [&values](int index) {
+        const QVariant value = values.value(index);
+        return value.isValid() && !value.isNull();
+    };
+    Meeting meeting;
+    meeting.setId(values.value(0).toUuid());
+    meeting.setCreatedAt(values.value(2).toDateTime());
+    meeting.setStartTime(present(3) ? std::optional(values.value(3).toDateTime()) : std::nullopt);
+    meeting.setEndTime(present(4) ? std::optional(values.value(4).toDateTime()) : std::nullopt);
+    meeting.setAudioDuration(present(5) ? std::optional(values.value(5).toDouble()) : std::nullopt);
+    meeting.setDecisionsJSON(values.value(6).toString());
+    meeting.setActionItemsJSON(values.value(7).toString());
+    meeting.setKeyTopicsJSON(values.value(8).toString());
+    meeting.setParticipantsString(values.value(9).toString());
+    meeting.setProjectId(present(10) ? std::optional(values.value(10).toUuid()) : std::nullopt);
+    meeting.setSummary(values.value(11).toString());
+    meeting.setUpdatedAt(values.value(1).toDateTime());
+    return of(meeting);
+}
+
 StatsFactList statsFactsOf(const MeetingList& meetings)
 {
     StatsFactList facts;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,8 @@ namespace weekly {
 struct MeetingMinutes {
     qint64 minutes = 0;
     bool isRecorded = false;
+
+    bool operator==(const MeetingMinutes&) const = default;
 };
 MeetingMinutes minutesOf(const Meeting& meeting);
 
@@ -57,6 +60,14 @@ struct MeetingStatsFacts {
     QString fingerprintPart;
 
     static MeetingStatsFacts of(const Meeting& meeting);
+    // The same read from a meeting's stored values, given in the order of `storedFields()`
+    // (further values after them are left alone). Safe to call on any thread: a worker reads
+    // the facts of a whole calendar import with it, without the records.
+    static MeetingStatsFacts ofStoredValues(const QVariantList& values);
+    // The meeting's stored fields the facts are read from.
+    static const QStringList& storedFields();
+
+    bool operator==(const MeetingStatsFacts&) const = default;
 };
 using StatsFactList = QList<MeetingStatsFacts>;
 StatsFactList statsFactsOf(const MeetingList& meetings);

@@ -91,6 +91,19 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
                                           "projectColor", "iconName", "isFavorite", "openItemCount", "meetingCount"},
                                          this);
     m_visibleMeetingSet = new TodayMeetingSet(this);
+    // The weekly digest card reads its week's records only to write a digest.
+    m_visibleMeetingSet->setRecordSource([this](const QList<QUuid>& ids) {
+        QHash<QUuid, std::shared_ptr<Meeting>> records;
+        for (qsizetype next = 0; next < ids.size(); next += recordsPerFetch)
+            records.insert(fetchMeetings(ids, next, recordsPerFetch));
+        today::MeetingList ordered;
+        ordered.reserve(records.size());
+        for (const QUuid& id : ids) {
+            if (auto record = records.value(id))
+                ordered.append(std::move(record));
+        }
+        return ordered;
+    });
 
     if (m_context) {
         // Saved meetings are followed one by one: reading the window's thousands of meetings
@@ -196,13 +209,15 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     QPointer<MacTodayViewModel> self(this);
     const QDateTime cutoff = m_cutoff;
     const std::optional<QUuid> inbox = m_inboxID;
+    const QDateTime now = Dates::now();
+    const qint64 digestStart = today::digestCardStartMs(now);
     // The facts of the meetings in the window, in the dashboard's order, all made on workers:
     // the records (which live on this thread) are not touched there.
     auto reading = BackgroundRead::takeWhenDone(
         BackgroundRead::items<std::optional<today::MeetingFacts>>(
             *m_context, Meeting::schema(), today::storedFactFields(),
             {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}},
-            [cutoff, inbox](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox); })
+            [cutoff, inbox, digestStart](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox, digestStart); })
             .then([](QList<std::optional<today::MeetingFacts>> read) {
                 today::FactList inWindow;
                 for (auto& fact : read) {
@@ -220,10 +235,10 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
 
     // The records of the meetings shown by their records, a few hundred at a time by their ids,
     // in turns of a few milliseconds; the other meetings are kept by their facts alone.
-    const qint64 digestStart = today::digestCardStartMs(Dates::now());
+    const today::RecordHolders holders(facts, now);
     QList<QUuid> held;
     for (const today::MeetingFacts& fact : std::as_const(facts)) {
-        if (today::holdsRecord(fact, digestStart))
+        if (holders.holds(fact))
             held.append(fact.id);
     }
     QHash<QUuid, std::shared_ptr<Meeting>> records;
@@ -255,7 +270,7 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     for (today::MeetingFacts& fact : facts) {
         if (m_inWindow.contains(fact.id))
             continue;
-        if (today::holdsRecord(fact, digestStart)) {
+        if (holders.holds(fact)) {
             auto record = records.value(fact.id);
             if (!record)
                 continue;
@@ -336,8 +351,9 @@ void MacTodayViewModel::fetchRecords()
             }
         }
         m_allMeetings.reserve(meetings.size());
+        const qint64 digestStart = today::digestCardStartMs(Dates::now());
         for (const auto& meeting : meetings)
-            m_allMeetings.append(today::MeetingFacts::of(meeting, m_inboxID));
+            m_allMeetings.append(today::MeetingFacts::of(meeting, m_inboxID, nullptr, digestStart));
         today::sortByStartThenCreation(m_allMeetings);
         m_needsSort = false;
         m_plateIndexStale = true;
@@ -387,13 +403,17 @@ QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QL
 
 void MacTodayViewModel::holdRecords()
 {
-    const qint64 digestStart = today::digestCardStartMs(m_now);
+    const today::RecordHolders holders(m_allMeetings, m_now);
     QList<QUuid> missing;
     // The records let go of are often their last references (meetings a save handed over, with
     // their decoded action items): thousands of them took tens of milliseconds to free here.
     QList<std::shared_ptr<Meeting>> released;
+    const qint64 digestStart = today::digestCardStartMs(m_now);
     for (today::MeetingFacts& facts : m_allMeetings) {
-        if (!today::holdsRecord(facts, digestStart)) {
+        // A meeting the digest card's days have passed keeps no numbers for it.
+        if (facts.stats && facts.dateMs < digestStart)
+            facts.stats.reset();
+        if (!holders.holds(facts)) {
             if (facts.meeting)
                 released.append(std::exchange(facts.meeting, nullptr));
         } else if (!facts.meeting) {
@@ -415,7 +435,7 @@ void MacTodayViewModel::holdRecords()
     // A read that failed leaves its meetings without records (the sections leave them out) and
     // is tried again at the next recompute; a meeting the store no longer has leaves.
     for (today::MeetingFacts& facts : m_allMeetings) {
-        if (!facts.meeting && today::holdsRecord(facts, digestStart))
+        if (!facts.meeting && holders.holds(facts))
             facts.meeting = records.value(facts.id);
     }
     QSet<QUuid> gone;
@@ -504,6 +524,8 @@ bool MacTodayViewModel::refreshStaleFacts()
     QElapsedTimer clock;
     clock.start();
     qsizetype read = 0;
+    // Worked out once: turning a time to local time is the costly part of it.
+    const qint64 digestStart = today::digestCardStartMs(m_now);
     for (today::MeetingFacts& facts : m_allMeetings) {
         const auto stale = m_staleFacts.constFind(facts.id);
         if (stale == m_staleFacts.cend())
@@ -511,7 +533,7 @@ bool MacTodayViewModel::refreshStaleFacts()
         const std::shared_ptr<Meeting> record = stale.value();
         m_staleFacts.erase(stale);
         const StartThenCreationKey order = facts.order;
-        facts = today::MeetingFacts::of(record, m_inboxID, &facts);
+        facts = today::MeetingFacts::of(record, m_inboxID, &facts, digestStart);
         m_plateIndex.note(facts);
         // Most saves leave a meeting where it was: sorting tens of thousands of meetings after
         // each one held the window.
@@ -591,7 +613,7 @@ void MacTodayViewModel::recompute()
         m_activeProjects = today::activeProjects(m_allProjects);
         // The weekly card reads two weeks of them: handed all of a large store, it worked out
         // its figures over every meeting after each save.
-        m_visibleMeetingSet->setMeetings(today::digestCardMeetings(m_allMeetings, m_now));
+        m_visibleMeetingSet->setFacts(today::digestCardFacts(m_allMeetings, m_now));
     }
     m_recentMeetings = today::recentMeetings(m_allMeetings, m_now);
 

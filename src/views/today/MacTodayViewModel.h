@@ -95,8 +95,8 @@ class MacTodayViewModel : public QObject {
     Q_PROPERTY(QVariant prepEvent READ prepEvent NOTIFY prepEventChanged)
     Q_PROPERTY(QString prepMeetingID READ prepMeetingID NOTIFY prepEventChanged)
 
-    // The meetings without the inbox dated from two weeks back (today::digestCardMeetings), in
-    // query order, for the weekly digest card.
+    // What the weekly digest card reads of the meetings without the inbox dated from two weeks
+    // back (today::digestCardFacts), in the dashboard's order, and their records on request.
     Q_PROPERTY(TodayMeetingSet* visibleMeetings READ visibleMeetingSet CONSTANT)
 
 public:
@@ -196,7 +196,7 @@ private:
     // the meetings it leaves behind.
     void moveWindow(const QDateTime& now);
     void fetchProjects();
-    // Holds the records of the meetings `today::holdsRecord` names and lets go of the others,
+    // Holds the records of the meetings `today::RecordHolders` names and lets go of the others,
     // reading those not held by their ids; a meeting no longer stored leaves the window.
     void holdRecords();
     // The records of `count` of these meetings from `from` (none of a failed read, which sets

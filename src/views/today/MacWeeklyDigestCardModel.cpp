@@ -22,8 +22,11 @@
 #include <QQmlExtensionPlugin>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <utility>
+
+#include <qcoro/qcorotimer.h>
 
 // The card shows the model's reasoning with the disclosure view of module Tanvo.AI: whatever
 // links this card registers that module too.
@@ -37,23 +40,20 @@ const QString selectedModelKey = QStringLiteral("selectedModelID");
 
 // Up to this many meetings the numbers are worked out at once, on this thread.
 constexpr qsizetype statsAtOnceLimit = 500;
-// What the numbers read of the meetings is read in turns of about this long.
-constexpr qint64 factsTurnMs = 8;
+// Between two runs of a worker over many meetings at least this long passes.
+constexpr qint64 burstPauseMs = 250;
+// The records of the week are read for a digest a few hundred at a time, in turns of about
+// this long.
+constexpr qsizetype recordsPerRead = 200;
+constexpr qint64 recordsTurnMs = 8;
 
-// The meetings' identities, order and update times (to the second) as raw bytes: the statistics
-// are made again when these change. Raw, because writing them as text for thousands of meetings
-// took a good part of a turn after every import.
-QByteArray updateSignature(const QList<std::shared_ptr<Meeting>>& meetings)
+weekly::StatsFactList valuesOf(const TodayMeetingSet::FactsList& facts)
 {
-    QByteArray signature;
-    signature.reserve(meetings.size() * qsizetype(sizeof(QUuid) + sizeof(qint64)));
-    for (const auto& meeting : meetings) {
-        const QByteArray id = meeting->id().toRfc4122();
-        const qint64 seconds = std::llround(double(meeting->updatedAt().toMSecsSinceEpoch()) / 1000.0);
-        signature.append(id);
-        signature.append(reinterpret_cast<const char*>(&seconds), sizeof seconds);
-    }
-    return signature;
+    weekly::StatsFactList values;
+    values.reserve(facts.size());
+    for (const auto& meeting : facts)
+        values.append(*meeting);
+    return values;
 }
 
 QString panelName(NarrativePanel panel)
@@ -116,14 +116,19 @@ void MacWeeklyDigestCardModel::setAllMeetings(TodayMeetingSet* meetings)
                 this,
                 [this] {
                     m_setChangePending = false;
-                    if (m_allMeetings)
-                        setMeetings(m_allMeetings->meetings());
+                    if (m_allMeetings) {
+                        m_records = m_allMeetings->recordSource();
+                        m_facts = m_allMeetings->facts();
+                        meetingsDidChange();
+                    }
                 },
                 Qt::QueuedConnection);
         });
-        m_meetings = m_allMeetings->meetings();
+        m_facts = m_allMeetings->facts();
+        m_records = m_allMeetings->recordSource();
     } else {
-        m_meetings.clear();
+        m_facts.clear();
+        m_records = nullptr;
     }
     emit allMeetingsChanged();
     meetingsDidChange();
@@ -131,24 +136,31 @@ void MacWeeklyDigestCardModel::setAllMeetings(TodayMeetingSet* meetings)
 
 void MacWeeklyDigestCardModel::setMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
 {
-    m_meetings = meetings;
+    TodayMeetingSet::FactsList facts;
+    facts.reserve(meetings.size());
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    for (const auto& meeting : meetings) {
+        facts.append(std::make_shared<const weekly::MeetingStatsFacts>(weekly::MeetingStatsFacts::of(*meeting)));
+        byId.insert(meeting->id(), meeting);
+    }
+    m_facts = std::move(facts);
+    m_records = [byId = std::move(byId)](const QList<QUuid>& ids) {
+        QList<std::shared_ptr<Meeting>> records;
+        for (const QUuid& id : ids) {
+            if (auto record = byId.value(id))
+                records.append(std::move(record));
+        }
+        return records;
+    };
     meetingsDidChange();
 }
 
 void MacWeeklyDigestCardModel::meetingsDidChange()
 {
-    // Many meetings' numbers are worked out again from their facts, kept while their update
-    // times stay, in short turns: their signature alone took tens of milliseconds of one turn.
-    if (m_meetings.size() > statsAtOnceLimit) {
-        m_signature.clear();
-        refreshStats();
-        emit digestChanged();
-        return;
-    }
-    // The statistics follow the meetings' identities, order and update times.
-    const QByteArray signature = updateSignature(m_meetings);
-    if (signature != m_signature || (!m_stats && !m_isRefreshing)) {
-        m_signature = signature;
+    // The statistics follow the meetings' facts, each made again when its meeting was read or
+    // saved again: the same facts in the same order give the same numbers.
+    if (m_facts != m_factsCounted || (!m_stats && !m_isRefreshing)) {
+        m_factsCounted = m_facts;
         refreshStats();
     }
     emit digestChanged();
@@ -159,50 +171,35 @@ void MacWeeklyDigestCardModel::refreshStats()
     ++m_statsRequest;
     if (m_isRefreshing)
         return;
-    if (m_meetings.size() <= statsAtOnceLimit) {
-        m_keptFacts.clear();
+    if (m_facts.size() <= statsAtOnceLimit) {
         m_shownRequest = m_statsRequest;
-        takeStats(weekly::factStats(Dates::now(), weekly::statsFactsOf(m_meetings)));
+        takeStats(weekly::factStats(Dates::now(), valuesOf(m_facts)));
         return;
     }
-    refreshStatsInTurns();
+    refreshStatsOnWorker();
 }
 
-QCoro::Task<void> MacWeeklyDigestCardModel::refreshStatsInTurns()
+QCoro::Task<void> MacWeeklyDigestCardModel::refreshStatsOnWorker()
 {
     QPointer<MacWeeklyDigestCardModel> self(this);
     m_isRefreshing = true;
+    QElapsedTimer run;
     while (m_shownRequest != m_statsRequest) {
-        const quint64 request = m_statsRequest;
-        const QList<std::shared_ptr<Meeting>> meetings = m_meetings;
-        const quint64 reading = ++m_reading;
-        weekly::StatsFactList facts;
-        facts.reserve(meetings.size());
-        QElapsedTimer turn;
-        turn.start();
-        bool superseded = false;
-        for (const auto& meeting : meetings) {
-            if (turn.elapsed() >= factsTurnMs) {
-                NextTurn next;
-                co_await next;
-                if (!self)
-                    co_return;
-                if (request != m_statsRequest) {
-                    superseded = true;
-                    break;
-                }
-                turn.restart();
-            }
-            facts.append(statsFactsOf(meeting));
+        // During a burst of changes (an import saves a slice of meetings every few
+        // milliseconds) the runs are spaced out, so that they take a small share of the
+        // workers the import itself runs on: numbers worked out after every slice doubled
+        // the import of 100,000 events.
+        if (run.isValid()) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(std::max<qint64>(burstPauseMs, 3 * run.elapsed())));
+            co_await pause;
+            if (!self)
+                co_return;
         }
-        if (superseded)
-            continue;
-        // The facts of meetings no longer given are let go of once they are many.
-        if (m_keptFacts.size() > facts.size() + facts.size() / 2 + 256)
-            m_keptFacts.removeIf([reading](QHash<QUuid, KeptFacts>::iterator kept) { return kept->reading != reading; });
+        run.start();
+        const quint64 request = m_statsRequest;
         const QDateTime now = Dates::now();
         QFuture<weekly::FactStats> working =
-            QtConcurrent::run(WorkerPool::shared(), [now, facts = std::move(facts)] { return weekly::factStats(now, facts); });
+            QtConcurrent::run(WorkerPool::shared(), [now, facts = m_facts] { return weekly::factStats(now, valuesOf(facts)); });
         auto taking = BackgroundRead::takeWhenDone(std::move(working));
         weekly::FactStats numbers = co_await std::move(taking);
         if (!self)
@@ -213,21 +210,6 @@ QCoro::Task<void> MacWeeklyDigestCardModel::refreshStatsInTurns()
         }
     }
     m_isRefreshing = false;
-}
-
-const weekly::MeetingStatsFacts& MacWeeklyDigestCardModel::statsFactsOf(const std::shared_ptr<Meeting>& meeting)
-{
-    const qint64 updatedMs = meeting->updatedAt().toMSecsSinceEpoch();
-    KeptFacts& kept = m_keptFacts[meeting->id()];
-    // The same record (not one read again, nor another at its address) at the same update time.
-    const bool sameRecord = !kept.record.owner_before(meeting) && !meeting.owner_before(kept.record) && !kept.record.expired();
-    if (!sameRecord || kept.updatedMs != updatedMs) {
-        kept.record = meeting;
-        kept.updatedMs = updatedMs;
-        kept.facts = weekly::MeetingStatsFacts::of(*meeting);
-    }
-    kept.reading = m_reading;
-    return kept.facts;
 }
 
 void MacWeeklyDigestCardModel::takeStats(weekly::FactStats numbers)
@@ -263,8 +245,11 @@ void MacWeeklyDigestCardModel::loadCachedDigest()
 std::optional<WeeklyDigest> MacWeeklyDigestCardModel::cachedDigestNow() const
 {
     const QDateTime now = Dates::now();
-    if (m_meetings.size() <= statsAtOnceLimit && !m_isRefreshing)
-        return m_service.cachedDigest(now, m_meetings);
+    if (m_facts.size() <= statsAtOnceLimit && !m_isRefreshing) {
+        const QDateTime weekStart = reports::isoWeekStart(now);
+        return m_service.cachedDigestMatching(
+            now, weekly::fingerprint(weekly::factsInWindow(valuesOf(m_facts), weekStart, reports::isoWeekEnd(weekStart))));
+    }
     // Of many meetings the fingerprint is the one worked out with the numbers; once the week
     // has turned since, the week's digest is not the one on show, which has gone stale.
     if (m_fingerprintWeekStart.isNull() || m_fingerprintWeekStart != reports::isoWeekStart(now))
@@ -277,9 +262,9 @@ WeeklyHeadlineStats MacWeeklyDigestCardModel::currentStats() const
     if (m_stats)
         return *m_stats;
     // Of many meetings, an empty week until their numbers are in.
-    if (m_meetings.size() > statsAtOnceLimit)
+    if (m_facts.size() > statsAtOnceLimit)
         return m_service.completedStats(weekly::factStats(Dates::now(), {}));
-    return m_service.stats(Dates::now(), m_meetings);
+    return m_service.completedStats(weekly::factStats(Dates::now(), valuesOf(m_facts)));
 }
 
 QString MacWeeklyDigestCardModel::weekRangeLabel() const
@@ -507,8 +492,29 @@ QCoro::Task<void> MacWeeklyDigestCardModel::generateDigestTask()
         emit generationFinished();
         co_return;
     }
+    // The records of the week's meetings, read a few hundred at a time.
+    const QDateTime weekStart = reports::isoWeekStart(Dates::now());
+    const weekly::StatsFactList inWeek = weekly::factsInWindow(valuesOf(m_facts), weekStart, reports::isoWeekEnd(weekStart));
+    QList<QUuid> ids;
+    ids.reserve(inWeek.size());
+    for (const weekly::MeetingStatsFacts& facts : inWeek)
+        ids.append(facts.id);
+    const TodayMeetingSet::RecordSource records = m_records;
+    QList<std::shared_ptr<Meeting>> week;
+    QElapsedTimer turn;
+    turn.start();
+    for (qsizetype next = 0; records && next < ids.size(); next += recordsPerRead) {
+        if (turn.elapsed() >= recordsTurnMs) {
+            NextTurn nextTurn;
+            co_await nextTurn;
+            if (!self)
+                co_return;
+            turn.restart();
+        }
+        week.append(records(ids.mid(next, recordsPerRead)));
+    }
     std::optional<WeeklyDigest> generated;
-    failure = co_await failureOf(storeInto(m_service.generate(Dates::now(), m_meetings), &generated));
+    failure = co_await failureOf(storeInto(m_service.generate(Dates::now(), week), &generated));
     if (!self)
         co_return;
     if (failure) {

@@ -6,11 +6,11 @@
 // and the streamed state of a generation, read from the shared weekly digest service so every
 // card shows the same run. Generating first makes sure a model can answer. Main thread only.
 //
-// The numbers of a few hundred meetings are worked out at once. Those of more (the two weeks of
-// a large calendar import) are worked out on a worker from what they read of each meeting,
-// read on this thread in short turns and kept while the meeting's update time stays: the card
-// shows the numbers it had until the new ones are in, and a burst of changes is worked out once,
-// for the newest meetings.
+// The card is given what its numbers read of each meeting (weekly::MeetingStatsFacts), not the
+// records, which it reads only for the week's meetings when it writes a digest. The numbers of
+// a few hundred meetings are worked out at once; those of more (the two weeks of a large
+// calendar import) on a worker: the card shows the numbers it had until the new ones are in,
+// and a burst of changes is worked out once, for the newest meetings.
 
 #include "views/today/TodayMeetingSet.h"
 #include "analysis/reports/WeeklyDigestRecords.h"
@@ -154,11 +154,8 @@ signals:
 private:
     void meetingsDidChange();
     void refreshStats();
-    // Works out the numbers of the newest meetings, as described above, until none newer wait.
-    QCoro::Task<void> refreshStatsInTurns();
-    // What the numbers read of the meeting: kept from an earlier reading of the same record at
-    // the same update time, else read now.
-    const weekly::MeetingStatsFacts& statsFactsOf(const std::shared_ptr<Meeting>& meeting);
+    // Works out the numbers of the newest meetings on a worker until none newer wait.
+    QCoro::Task<void> refreshStatsOnWorker();
     void takeStats(weekly::FactStats numbers);
     void loadCachedDigest();
     // The cached digest of the week holding now, judged by the fingerprint of the week's
@@ -169,26 +166,20 @@ private:
     MLXService& m_mlx;
     UserDefaults& m_defaults;
     QPointer<TodayMeetingSet> m_allMeetings;
-    QList<std::shared_ptr<Meeting>> m_meetings;
-    QByteArray m_signature;
+    TodayMeetingSet::FactsList m_facts;
+    // The facts the numbers were last asked for.
+    TodayMeetingSet::FactsList m_factsCounted;
+    TodayMeetingSet::RecordSource m_records;
     std::optional<WeeklyHeadlineStats> m_stats;
     // The fingerprint of the meetings of the week starting `m_fingerprintWeekStart`, worked out
     // with the numbers.
     QString m_weekFingerprint;
     QDateTime m_fingerprintWeekStart;
-    struct KeptFacts {
-        std::weak_ptr<Meeting> record;
-        qint64 updatedMs = 0;
-        quint64 reading = 0;
-        weekly::MeetingStatsFacts facts;
-    };
-    QHash<QUuid, KeptFacts> m_keptFacts;
     // The newest meetings asked for and the last whose numbers are shown; whether a worker's
-    // numbers are being worked out; which reading of the meetings' facts runs.
+    // numbers are being worked out.
     quint64 m_statsRequest = 0;
     quint64 m_shownRequest = 0;
     bool m_isRefreshing = false;
-    quint64 m_reading = 0;
     QDateTime m_loadedWeekStart;
     std::optional<WeeklyDigest> m_digest;
     bool m_hasAutoLoaded = false;

@@ -1,5 +1,7 @@
 #include "views/today/TodayDashboard.h"
 
+#include "analysis/reports/WeeklyDigestStatistics.h"
+
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Text.h"
@@ -60,7 +62,8 @@ std::optional<QDateTime> presentDate(const QVariant& value)
 
 }  // namespace
 
-MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID, const MeetingFacts* before)
+MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID, const MeetingFacts* before,
+                              qint64 digestStartMs)
 {
     MeetingFacts facts;
     facts.meeting = meeting;
@@ -80,6 +83,8 @@ MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std
         facts.speakerLabels = meeting->speakerLabels();
     }
     fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->updatedAt(), meeting->location(), inboxID);
+    if (facts.dateMs >= digestStartMs)
+        facts.stats = std::make_shared<const weekly::MeetingStatsFacts>(weekly::MeetingStatsFacts::of(*meeting));
     return facts;
 }
 
@@ -93,34 +98,57 @@ void MeetingFacts::judgeInbox(const std::optional<QUuid>& inboxID)
     isInbox = (inboxID && *inboxID == id) || hasInboxLocation;
 }
 
+namespace {
+
+// Where factsFromValues finds the values it reads: the digest card's fields first (see
+// MeetingStatsFacts::storedFields), the dashboard's own after them.
+enum StoredFactField : int {
+    idValue = 0,
+    updatedValue = 1,
+    createdValue = 2,
+    startValue = 3,
+    itemsValue = 7,
+    projectValue = 10,
+    locationValue = 12,
+    titleValue,
+    speakerLabelsValue,
+};
+
+}  // namespace
+
 const QStringList& storedFactFields()
 {
-    static const QStringList fields{QStringLiteral("id"),       QStringLiteral("updatedAt"), QStringLiteral("createdAt"),
-                                    QStringLiteral("startTime"), QStringLiteral("location"), QStringLiteral("actionItemsJSON"),
-                                    QStringLiteral("projectId"), QStringLiteral("title"), QStringLiteral("speakerLabelsJSON")};
+    static const QStringList fields = [] {
+        QStringList names = weekly::MeetingStatsFacts::storedFields();
+        names << QStringLiteral("location") << QStringLiteral("title") << QStringLiteral("speakerLabelsJSON");
+        return names;
+    }();
     return fields;
 }
 
-std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID)
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID,
+                                            qint64 digestStartMs)
 {
     // What the window's two store conditions select (updated or created at or after the cutoff).
-    const QDateTime updated = values.value(1).toDateTime();
-    const QDateTime created = values.value(2).toDateTime();
+    const QDateTime updated = values.value(updatedValue).toDateTime();
+    const QDateTime created = values.value(createdValue).toDateTime();
     if (!(updated >= cutoff) && !(created >= cutoff))
         return std::nullopt;
     MeetingFacts facts;
-    facts.id = values.value(0).toUuid();
-    const QString itemsText = values.value(5).toString();
+    facts.id = values.value(idValue).toUuid();
+    const QString itemsText = values.value(itemsValue).toString();
     facts.itemsTextLength = itemsText.size();
     facts.itemsTextHash = qHash(itemsText);
     setOpenItems(facts, decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
-    const QVariant project = values.value(6);
+    const QVariant project = values.value(projectValue);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
     if (!facts.actionItems.isEmpty()) {
-        facts.title = values.value(7).toString();
-        facts.speakerLabels = Meeting::textMapFromJSON(values.value(8).toString());
+        facts.title = values.value(titleValue).toString();
+        facts.speakerLabels = Meeting::textMapFromJSON(values.value(speakerLabelsValue).toString());
     }
-    fillDatesAndInbox(facts, presentDate(values.value(3)), created, updated, values.value(4).toString(), inboxID);
+    fillDatesAndInbox(facts, presentDate(values.value(startValue)), created, updated, values.value(locationValue).toString(), inboxID);
+    if (facts.dateMs >= digestStartMs)
+        facts.stats = std::make_shared<const weekly::MeetingStatsFacts>(weekly::MeetingStatsFacts::ofStoredValues(values));
     return facts;
 }
 
@@ -211,20 +239,47 @@ qint64 digestCardStartMs(const QDateTime& now)
     return startOfDay(now).toLocalTime().addDays(-digestCardDays).toMSecsSinceEpoch();
 }
 
-bool holdsRecord(const MeetingFacts& facts, qint64 digestStartMs)
-{
-    return !facts.isInbox && facts.dateMs >= digestStartMs;
-}
-
-MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now)
+StatsFactsList digestCardFacts(const FactList& meetings, const QDateTime& now)
 {
     const qint64 fromMs = digestCardStartMs(now);
-    MeetingList dated;
+    StatsFactsList dated;
     for (const MeetingFacts& facts : meetings) {
-        if (facts.meeting && holdsRecord(facts, fromMs))
-            dated.append(facts.meeting);
+        if (facts.stats && !facts.isInbox && facts.dateMs >= fromMs)
+            dated.append(facts.stats);
     }
     return dated;
+}
+
+namespace {
+
+// Calls `take` with each of the recent meetings' facts (see recentMeetings), in order; those
+// without a record count only when `withoutRecords`.
+template <typename Take>
+void eachRecent(const FactList& meetings, const QDateTime& now, bool withoutRecords, Take take)
+{
+    const QDateTime weekAgo = now.toLocalTime().addDays(-7);
+    if (!weekAgo.isValid())
+        return;
+    const qint64 weekAgoMs = weekAgo.toMSecsSinceEpoch();
+    const LocalDay day(now);
+    int taken = 0;
+    for (const MeetingFacts& facts : meetings) {
+        if ((!facts.meeting && !withoutRecords) || facts.isInbox || day.contains(facts.dateMs))
+            continue;
+        if (facts.dateMs >= weekAgoMs) {
+            take(facts);
+            ++taken;
+        }
+        if (taken == recentMeetingLimit)
+            break;
+    }
+}
+
+}  // namespace
+
+RecordHolders::RecordHolders(const FactList& meetings, const QDateTime& now) : m_day(now)
+{
+    eachRecent(meetings, now, true, [this](const MeetingFacts& facts) { m_recent.insert(facts.id); });
 }
 
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
@@ -243,19 +298,7 @@ MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
 MeetingList recentMeetings(const FactList& meetings, const QDateTime& now)
 {
     MeetingList list;
-    const QDateTime weekAgo = now.toLocalTime().addDays(-7);
-    if (!weekAgo.isValid())
-        return list;
-    const qint64 weekAgoMs = weekAgo.toMSecsSinceEpoch();
-    const LocalDay day(now);
-    for (const MeetingFacts& facts : meetings) {
-        if (!facts.meeting || facts.isInbox || day.contains(facts.dateMs))
-            continue;
-        if (facts.dateMs >= weekAgoMs)
-            list.append(facts.meeting);
-        if (list.size() == recentMeetingLimit)
-            break;
-    }
+    eachRecent(meetings, now, false, [&list](const MeetingFacts& facts) { list.append(facts.meeting); });
     return list;
 }
 

@@ -30,6 +30,10 @@ namespace tanvo {
 class Meeting;
 class Project;
 
+namespace weekly {
+struct MeetingStatsFacts;
+}
+
 namespace today {
 
 using MeetingList = QList<std::shared_ptr<Meeting>>;
@@ -72,7 +76,7 @@ qint64 dueMsOf(const std::optional<QDateTime>& dueDate);
 struct MeetingFacts {
     // Null while the facts were read from the stored values alone (factsFromValues); the
     // dashboard holds the record only of a meeting it shows with its record (see
-    // `holdsRecord`), so a large window costs its facts, not its records.
+    // `RecordHolders`), so a large window costs its facts, not its records.
     std::shared_ptr<Meeting> meeting;
     QUuid id;
     // The later of its update and creation times (milliseconds since the epoch; the lowest
@@ -103,25 +107,33 @@ struct MeetingFacts {
     // What the action items were decoded from: its length and hash.
     qsizetype itemsTextLength = 0;
     size_t itemsTextHash = 0;
+    // What the weekly digest card reads of it, for a meeting dated at or after the card's first
+    // date (`digestCardStartMs`) when the facts were read: the card's two weeks (and the days
+    // after) are worked out from these, without their records. Null for earlier meetings.
+    std::shared_ptr<const weekly::MeetingStatsFacts> stats;
 
     // Read from the meeting's values and stored action items; `inboxID` is the stored inbox
     // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID). With the facts read
     // `before` of the same meeting, its items are taken from them when their stored text is
     // the same: most saves (an index flag, a title) leave the items as they were.
+    // Its `stats` are read when it is dated at or after `digestStartMs`.
     static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID,
-                           const MeetingFacts* before = nullptr);
+                           const MeetingFacts* before = nullptr, qint64 digestStartMs = std::numeric_limits<qint64>::min());
     // Whether it was updated or created at or after `cutoff`.
     bool isInWindow(const QDateTime& cutoff) const;
     // The inbox flag judged again against another stored inbox identifier.
     void judgeInbox(const std::optional<QUuid>& inboxID);
 };
 using FactList = QList<MeetingFacts>;
-// The stored fields of a meeting that factsFromValues reads, in its order.
+// The stored fields of a meeting that factsFromValues reads, in its order: those of
+// weekly::MeetingStatsFacts::storedFields() first, in theirs.
 const QStringList& storedFactFields();
 // The facts of one meeting read from the values of storedFactFields(), without its record
-// (`meeting` stays null); none when the meeting was neither updated nor created at or after
-// `cutoff`. Safe to call on any thread (a worker reads thousands of meetings with it).
-std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID);
+// (`meeting` stays null), its `stats` when it is dated at or after `digestStartMs`; none when
+// the meeting was neither updated nor created at or after `cutoff`. Safe to call on any thread
+// (a worker reads thousands of meetings with it).
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID,
+                                            qint64 digestStartMs);
 // Each meeting's facts, in order, judged against the inbox identifier stored when called.
 FactList factsOf(const MeetingList& meetings);
 
@@ -135,16 +147,13 @@ MeetingList visibleMeetings(const FactList& meetings);
 // How many days before the start of today the weekly digest card's meetings reach: its week and
 // the week before it, a day to spare for a change of clocks.
 inline constexpr int digestCardDays = 15;
-// Those of them dated at or after `digestCardDays` local days before the start of the day of
-// `now` (later dates included): all that the weekly digest card reads of them.
-MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now);
+// What the weekly digest card reads of those of them dated at or after `digestCardDays` local
+// days before the start of the day of `now` (later dates included), in order: the card works
+// its numbers out from these, and reads the records of its week only to write a digest.
+using StatsFactsList = QList<std::shared_ptr<const weekly::MeetingStatsFacts>>;
+StatsFactsList digestCardFacts(const FactList& meetings, const QDateTime& now);
 // The first instant of those dates (milliseconds since the epoch).
 qint64 digestCardStartMs(const QDateTime& now);
-// Whether the dashboard needs the meeting's record on the day whose digest card dates start at
-// `digestStartMs`: the meetings of the digest card, which hold every meeting the sections show
-// by their records (today's, the recent ones, the preparation card's). The plate, the counts
-// and the projects are worked out from the facts alone.
-bool holdsRecord(const MeetingFacts& facts, qint64 digestStartMs);
 // Those of them dated today, in order.
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now);
 // The first five of them not dated today but dated at or after seven days before `now` (later
@@ -178,6 +187,25 @@ struct LocalDay {
     qint64 startMs;
     qint64 nextStartMs;
 };
+// Which meetings (of a list in the dashboard's order) the dashboard needs the records of on the
+// day of `now`: those the sections show by their records, today's and the recent ones (the
+// preparation card's are today's). The plate, the counts, the projects and the weekly digest
+// card are worked out from the facts alone: a calendar import of the coming week holds no
+// records. Judged per meeting without a table of them: it runs after every save of an import.
+class RecordHolders {
+public:
+    RecordHolders(const FactList& meetings, const QDateTime& now);
+    bool holds(const MeetingFacts& facts) const
+    {
+        return !facts.isInbox && (m_day.contains(facts.dateMs) || m_recent.contains(facts.id));
+    }
+
+private:
+    LocalDay m_day;
+    // The recent ones, found by the walk recentMeetings makes, whether their records are held.
+    QSet<QUuid> m_recent;
+};
+
 // True when `a` stands before `b` on the plate: the lower bucket first; within one bucket the
 // earlier due date first; items without a due date never precede each other.
 bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now);

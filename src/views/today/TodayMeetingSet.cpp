@@ -2,9 +2,9 @@
 
 namespace tanvo {
 
-void TodayMeetingSet::setMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
+void TodayMeetingSet::setFacts(const FactsList& facts)
 {
-    m_meetings = meetings;
+    m_facts = facts;
     emit meetingsChanged();
 }
 

@@ -6,6 +6,7 @@
 // its behaviour.
 #include "StoreFixture.h"
 
+#include "analysis/reports/WeeklyDigestStatistics.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "store/ActionItemsInbox.h"
@@ -139,9 +140,37 @@ TEST(TodayMeetings, WindowTodayAndRecent)
         meeting(QStringLiteral("created in the range"), std::nullopt, at(1, 8)),
         meeting(QStringLiteral("created before it"), std::nullopt, at(20, 8, 0, 5)),
     };
-    EXPECT_EQ(titles(digestCardMeetings(factsOf(twoWeeks), now)),
-              (QStringList{QStringLiteral("next month"), QStringLiteral("fifteen days ago at midnight"),
-                           QStringLiteral("created in the range")}));
+    const StatsFactsList digest = digestCardFacts(factsOf(twoWeeks), now);
+    QList<QUuid> digestIds;
+    for (const auto& facts : digest)
+        digestIds.append(facts->id);
+    EXPECT_EQ(digestIds, (QList<QUuid>{twoWeeks[0]->id(), twoWeeks[2]->id(), twoWeeks[4]->id()}));
+
+    // The records held: today's and the recent ones (the recent by the same walk, whether their
+    // records are held or not), none of the digest card's other meetings.
+    MeetingList all = list;
+    all.append(twoWeeks);
+    const FactList allFacts = factsOf(all);
+    const auto holders = [&](const FactList& facts) {
+        const RecordHolders judge(facts, now);
+        QSet<QUuid> held;
+        for (const MeetingFacts& one : facts) {
+            if (judge.holds(one))
+                held.insert(one.id);
+        }
+        return held;
+    };
+    const QSet<QUuid> held = holders(allFacts);
+    QSet<QUuid> shown;
+    for (const auto& record : todayMeetings(allFacts, now) + recentMeetings(allFacts, now))
+        shown.insert(record->id());
+    EXPECT_EQ(held, shown);
+    EXPECT_TRUE(held.contains(list[0]->id()));
+    EXPECT_FALSE(held.contains(twoWeeks[2]->id()));
+    FactList withoutRecords = allFacts;
+    for (MeetingFacts& facts : withoutRecords)
+        facts.meeting.reset();
+    EXPECT_EQ(holders(withoutRecords), held);
 }
 
 TEST(TodayMeetings, TheInboxIsHiddenButItsTasksAreOnThePlate)

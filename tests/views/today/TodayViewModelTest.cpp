@@ -4,6 +4,7 @@
 // shell, and adding calendar files from the permission card.
 #include "TodayFixture.h"
 
+#include "analysis/reports/WeeklyDigestStatistics.h"
 #include "integrations/copilot/CopilotListModel.h"
 #include "models/Commitment.h"
 #include "platform/DateFormat.h"
@@ -53,6 +54,15 @@ ActionItem item(const QString& text, const std::optional<QDateTime>& due = std::
     ActionItem value = ActionItem::make(text);
     value.dueDate = due;
     return value;
+}
+
+// What the view hands the weekly digest card of each meeting, in order.
+weekly::StatsFactList digestFacts(const MacTodayViewModel& view)
+{
+    weekly::StatsFactList facts;
+    for (const auto& meeting : view.visibleMeetingSet()->facts())
+        facts.append(*meeting);
+    return facts;
 }
 
 }  // namespace
@@ -502,7 +512,7 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
             EXPECT_EQ(((*view).*model)()->rows(), ((*fresh).*model)()->rows());
         EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
         EXPECT_EQ(view->overdueCount(), fresh->overdueCount());
-        EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+        EXPECT_EQ(digestFacts(*view), digestFacts(*fresh));
     };
     auto project = fixture.addProject(QStringLiteral("Apollo"), QStringLiteral("active"));
 
@@ -680,7 +690,7 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
     EXPECT_TRUE(waitUntil([&] { return view->plateRows()->rows() == fresh->plateRows()->rows(); }));
     EXPECT_EQ(column(*view->plateRows(), "description").first(), QStringLiteral("renamed task created recently 1"));
     EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
-    EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+    EXPECT_EQ(digestFacts(*view), digestFacts(*fresh));
 }
 
 // A meeting saved at any turn of the read of a large window, the last ones included (the window
@@ -788,7 +798,7 @@ TEST(TodayViewModel, MeetingsNotShownByTheirRecordsCountWithoutTheirRecordsHeld)
     EXPECT_EQ(column(*view->plateRows(), "meetingTitle").value(0), QStringLiteral("Old review"));
     EXPECT_EQ(column(*view->plateRows(), "assignee").value(0), QStringLiteral("Priya Shah"));
     EXPECT_EQ(view->visibleMeetingIDs().size(), 1000 + 2);
-    EXPECT_TRUE(view->visibleMeetingSet()->meetings().isEmpty());
+    EXPECT_TRUE(view->visibleMeetingSet()->facts().isEmpty());
     EXPECT_TRUE(leadRecord.expired());
 
     // Completed from the plate: its record is read, changed and saved, and the plate follows.
@@ -825,6 +835,96 @@ TEST(TodayViewModel, MeetingsNotShownByTheirRecordsCountWithoutTheirRecordsHeld)
 // The window keeps one view model for the page: shown again, the page is as a new one (nothing
 // picked, no sheet, today's events loaded again) and its window reaches back from the new day,
 // without the meetings it has left.
+// A calendar import of the coming week (more meetings than the dashboard reads at once): the
+// weekly digest card is handed what its numbers read of every one of them, read on the worker as
+// a saved record gives it, without their records held; the records are read for a digest on
+// request, and a save of one of them is followed.
+TEST(TodayViewModel, TheComingWeekIsHandedToTheDigestCardWithoutItsRecords)
+{
+    TodayFixture fixture(true, 12);
+    auto project = fixture.addProject(QStringLiteral("Apollo"), QStringLiteral("active"));
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("week %1").arg(i), todayAt(9 + i % 8, 0, 1 + i % 6),
+                                       std::nullopt, MeetingStatus::scheduled, {}, {}, {});
+        meeting->setCreatedAt(Dates::now());
+        // The fields the card's numbers read, each left out by some meetings.
+        if (i % 2 == 0)
+            meeting->setEndTime(meeting->startTime()->addSecs(60 * (15 + i % 50)));
+        if (i % 7 == 0)
+            meeting->setAudioDuration(61.5 * (i % 30));
+        if (i % 3 == 0)
+            meeting->setDecisions({Decision::make(QStringLiteral("Ship %1").arg(i), true)});
+        if (i % 4 == 0)
+            meeting->setKeyTopics({KeyTopic::make(QStringLiteral("Launch")), KeyTopic::make(QStringLiteral("Budget"))});
+        if (i % 5 != 0)
+            meeting->setParticipantsString(QStringLiteral("Ada, Grace , Ada,"));
+        if (i % 6 == 0)
+            meeting->setActionItems({item(QStringLiteral("open")), [] { ActionItem done = item(QStringLiteral("done")); done.isCompleted = true; return done; }()});
+        if (i % 10 == 0)
+            meeting->setProjectId(project->id());
+        if (i % 9 == 0)
+            meeting->setSummary(QStringLiteral("We agreed — ") + QString::number(i));
+        meeting->setUpdatedAt(Dates::now().addSecs(-i));
+        fixture.context().insert(meeting);
+    }
+    fixture.add(QStringLiteral("Today's"), todayAt(15));
+    fixture.context().save();
+    const auto stored = [&] {
+        QHash<QUuid, weekly::MeetingStatsFacts> facts;
+        for (const auto& meeting : fixture.context().fetch<Meeting>())
+            facts.insert(meeting->id(), weekly::MeetingStatsFacts::of(*meeting));
+        return facts;
+    };
+    // A record the view holds is the one a fetch gives (the context keeps one record a meeting).
+    const auto heldByTheView = [&](const QString& title) {
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("title"), FieldCondition::Op::Equal, title});
+        std::weak_ptr<Meeting> record = fixture.context().fetch<Meeting>(descriptor).value(0);
+        return !record.expired();
+    };
+    QUuid weekId;
+    {
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("title"), FieldCondition::Op::Equal, QStringLiteral("week 12")});
+        weekId = fixture.context().fetch<Meeting>(descriptor).value(0)->id();
+    }
+
+    const auto view = makeView(fixture);
+    ASSERT_EQ(view->visibleMeetingSet()->count(), 1201);
+    const auto expectAsStored = [&] {
+        const QHash<QUuid, weekly::MeetingStatsFacts> expected = stored();
+        for (const weekly::MeetingStatsFacts& facts : digestFacts(*view)) {
+            SCOPED_TRACE(facts.fingerprintPart.toStdString());
+            EXPECT_EQ(facts, expected.value(facts.id));
+        }
+    };
+    expectAsStored();
+    EXPECT_EQ(column(*view->todayMeetingRows(), "title"), QStringList{QStringLiteral("Today's")});
+    EXPECT_FALSE(heldByTheView(QStringLiteral("week 12")));
+    EXPECT_TRUE(heldByTheView(QStringLiteral("Today's")));
+
+    // A digest reads the records it is given the ids of, in their order.
+    const QList<QUuid> ids{digestFacts(*view).value(5).id, weekId, QUuid::createUuid(), digestFacts(*view).value(3).id};
+    const auto records = view->visibleMeetingSet()->recordSource()(ids);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0]->id(), ids[0]);
+    EXPECT_EQ(records[1]->id(), ids[1]);
+    EXPECT_EQ(records[2]->id(), ids[3]);
+
+    records[1]->setDecisions({});
+    records[1]->setParticipantsString(QStringLiteral("Barbara"));
+    records[1]->setUpdatedAt(Dates::now());
+    fixture.context().save();
+    EXPECT_TRUE(waitUntil([&] {
+        for (const weekly::MeetingStatsFacts& facts : digestFacts(*view)) {
+            if (facts.id == weekId)
+                return facts.people == QStringList{QStringLiteral("Barbara")};
+        }
+        return false;
+    }));
+    expectAsStored();
+}
+
 TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
 {
     TodayFixture fixture(true, 12);
