@@ -567,13 +567,13 @@ void MacTodayViewModel::reload()
     recompute();
 }
 
-QVariantMap MacTodayViewModel::meetingRow(const Meeting& meeting) const
+QVariantMap MacTodayViewModel::meetingRow(const Meeting& meeting, today::MeetingCardDates& dates) const
 {
     const QString id = uuidText(meeting.id());
     return {{QStringLiteral("rowId"), id},
             {QStringLiteral("title"), today::meetingCardTitle(meeting.title())},
             {QStringLiteral("isFavorite"), meeting.isFavorite()},
-            {QStringLiteral("dateText"), today::meetingCardDateText(meeting, m_now)},
+            {QStringLiteral("dateText"), dates.textOf(meeting)},
             {QStringLiteral("clientName"), meeting.clientName()},
             {QStringLiteral("openCount"), today::openActionItemCount(meeting)},
             {QStringLiteral("isSelected"), !m_selectedMeetingID.isEmpty() && id == m_selectedMeetingID}};
@@ -587,11 +587,17 @@ void MacTodayViewModel::recompute()
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
     const bool setsReady = !recordsOrDayChanged || refreshStaleFacts();
-    if (!setsReady && !std::exchange(m_recomputeScheduled, true)) {
-        QTimer::singleShot(0, this, [this] {
-            m_recomputeScheduled = false;
-            recompute();
-        });
+    if (!setsReady) {
+        // The rest follows once the saved meetings' facts are all read: the rows made from the
+        // facts read so far would be made again at once (today's rows alone took a hundred
+        // milliseconds to make over the thousands of meetings of a calendar import's day).
+        if (!std::exchange(m_recomputeScheduled, true)) {
+            QTimer::singleShot(0, this, [this] {
+                m_recomputeScheduled = false;
+                recompute();
+            });
+        }
+        return;
     }
     if (recordsOrDayChanged && setsReady) {
         if (std::exchange(m_needsSort, false))
@@ -627,6 +633,7 @@ void MacTodayViewModel::recompute()
         state = QStringLiteral("cards");
     QList<QVariantMap> events;
     QList<QVariantMap> todays;
+    today::MeetingCardDates dates(m_now);
     if (state == u"cards") {
         for (const CalendarEvent& event : today::eventsWithoutMeeting(m_calendarEvents, m_todayMeetings)) {
             events.append({{QStringLiteral("rowId"), eventRowId(event)},
@@ -637,7 +644,7 @@ void MacTodayViewModel::recompute()
                            {QStringLiteral("isRecurring"), event.hasRecurrenceRules}});
         }
         for (const auto& meeting : m_todayMeetings)
-            todays.append(meetingRow(*meeting));
+            todays.append(meetingRow(*meeting, dates));
     }
     m_eventRows->setRows(events);
     m_todayMeetingRows->setRows(todays);
@@ -652,7 +659,7 @@ void MacTodayViewModel::recompute()
     // Recent.
     QList<QVariantMap> recent;
     for (const auto& meeting : m_recentMeetings)
-        recent.append(meetingRow(*meeting));
+        recent.append(meetingRow(*meeting, dates));
     m_recentRows->setRows(recent);
 
     // The preparation card.

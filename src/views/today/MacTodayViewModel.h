@@ -44,6 +44,10 @@ class CalendarService;
 class DataContext;
 class UserDefaults;
 
+namespace today {
+class MeetingCardDates;
+}
+
 class MacTodayViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -216,7 +220,7 @@ private:
     void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
     QCoro::Task<void> addSources(QStringList paths);
-    QVariantMap meetingRow(const Meeting& meeting) const;
+    QVariantMap meetingRow(const Meeting& meeting, today::MeetingCardDates& dates) const;
     void post(const char* name);
 
     QPointer<DataContext> m_context;

@@ -5,6 +5,8 @@
 #include "platform/DateFormat.h"
 #include "views/today/TodayDashboard.h"
 
+#include <QHash>
+
 namespace tanvo::today {
 
 QString clockText(const QDateTime& time)
@@ -64,10 +66,32 @@ ColoredText projectStatusLabel(const QString& statusRaw)
 
 QString meetingCardDateText(const Meeting& meeting, const QDateTime& now)
 {
+    return MeetingCardDates(now).textOf(meeting);
+}
+
+struct MeetingCardDates::State {
+    explicit State(const QDateTime& now) : now(now), day(now) {}
+    QDateTime now;
+    LocalDay day;
+    QHash<qint64, QString> texts;
+};
+
+MeetingCardDates::MeetingCardDates(const QDateTime& now) : m_state(std::make_unique<State>(now)) {}
+
+MeetingCardDates::~MeetingCardDates() = default;
+
+QString MeetingCardDates::textOf(const Meeting& meeting)
+{
     const QDateTime date = meetingDate(meeting);
-    if (isSameLocalDay(date, now))
-        return DateFormat::withSkeleton(date, QStringLiteral("jmm"));
-    return monthDayText(date);
+    if (!date.isValid())
+        return isSameLocalDay(date, m_state->now) ? DateFormat::withSkeleton(date, QStringLiteral("jmm")) : monthDayText(date);
+    const qint64 ms = date.toMSecsSinceEpoch();
+    const auto kept = m_state->texts.constFind(ms);
+    if (kept != m_state->texts.cend())
+        return kept.value();
+    const QString text = m_state->day.contains(ms) ? DateFormat::withSkeleton(date, QStringLiteral("jmm")) : monthDayText(date);
+    m_state->texts.insert(ms, text);
+    return text;
 }
 
 int openActionItemCount(const Meeting& meeting)

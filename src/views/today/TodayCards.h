@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tanvo {
@@ -37,6 +38,19 @@ ColoredText projectStatusLabel(const QString& statusRaw);
 // The meeting's start (else creation) time when it lies today ("9:30 AM"), else its month and
 // day ("Mar 5").
 QString meetingCardDateText(const Meeting& meeting, const QDateTime& now);
+// The same for many meetings at one `now`, each distinct date's text made once: the cards of a
+// day of a calendar import (thousands of meetings at a few dozen times) took a hundred
+// milliseconds, each text turning its times to local time and formatting them anew.
+class MeetingCardDates {
+public:
+    explicit MeetingCardDates(const QDateTime& now);
+    ~MeetingCardDates();
+    QString textOf(const Meeting& meeting);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 // The meeting's action items that are not completed; an unreadable list counts 0.
 int openActionItemCount(const Meeting& meeting);
 // "Untitled meeting" for an empty title.

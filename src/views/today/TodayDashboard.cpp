@@ -279,7 +279,10 @@ void eachRecent(const FactList& meetings, const QDateTime& now, bool withoutReco
 
 RecordHolders::RecordHolders(const FactList& meetings, const QDateTime& now) : m_day(now)
 {
-    eachRecent(meetings, now, true, [this](const MeetingFacts& facts) { m_recent.insert(facts.id); });
+    eachRecent(meetings, now, true, [this](const MeetingFacts& facts) {
+        m_recent.insert(facts.id);
+        m_recentFromMs = std::min(m_recentFromMs, facts.dateMs);
+    });
 }
 
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)

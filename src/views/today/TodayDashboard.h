@@ -197,13 +197,17 @@ public:
     RecordHolders(const FactList& meetings, const QDateTime& now);
     bool holds(const MeetingFacts& facts) const
     {
-        return !facts.isInbox && (m_day.contains(facts.dateMs) || m_recent.contains(facts.id));
+        return !facts.isInbox
+               && (m_day.contains(facts.dateMs) || (facts.dateMs >= m_recentFromMs && m_recent.contains(facts.id)));
     }
 
 private:
     LocalDay m_day;
-    // The recent ones, found by the walk recentMeetings makes, whether their records are held.
+    // The recent ones, found by the walk recentMeetings makes, whether their records are held,
+    // and the earliest of their dates: most meetings are older, and are told apart without a
+    // look-up (the judge runs over every meeting after each save of an import).
     QSet<QUuid> m_recent;
+    qint64 m_recentFromMs = std::numeric_limits<qint64>::max();
 };
 
 // True when `a` stands before `b` on the plate: the lower bucket first; within one bucket the
