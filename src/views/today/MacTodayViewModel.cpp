@@ -93,9 +93,7 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
     m_visibleMeetingSet = new TodayMeetingSet(this);
     // The weekly digest card reads its week's records only to write a digest.
     m_visibleMeetingSet->setRecordSource([this](const QList<QUuid>& ids) {
-        QHash<QUuid, std::shared_ptr<Meeting>> records;
-        for (qsizetype next = 0; next < ids.size(); next += recordsPerFetch)
-            records.insert(fetchMeetings(ids, next, recordsPerFetch));
+        const QHash<QUuid, std::shared_ptr<Meeting>> records = fetchMeetingsInParts(ids);
         today::MeetingList ordered;
         ordered.reserve(records.size());
         for (const QUuid& id : ids) {
@@ -401,6 +399,14 @@ QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetings(const QL
     return records;
 }
 
+QHash<QUuid, std::shared_ptr<Meeting>> MacTodayViewModel::fetchMeetingsInParts(const QList<QUuid>& ids, bool* failed)
+{
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    for (qsizetype next = 0; next < ids.size(); next += recordsPerFetch)
+        records.insert(fetchMeetings(ids, next, recordsPerFetch, failed));
+    return records;
+}
+
 void MacTodayViewModel::holdRecords()
 {
     const today::RecordHolders holders(m_allMeetings, m_now);
@@ -428,10 +434,8 @@ void MacTodayViewModel::holdRecords()
     // Few but after the day moved or the inbox changed (the others are saved records, held).
     if (missing.isEmpty())
         return;
-    QHash<QUuid, std::shared_ptr<Meeting>> records;
     bool failed = false;
-    for (qsizetype next = 0; next < missing.size(); next += recordsPerFetch)
-        records.insert(fetchMeetings(missing, next, recordsPerFetch, &failed));
+    const QHash<QUuid, std::shared_ptr<Meeting>> records = fetchMeetingsInParts(missing, &failed);
     // A read that failed leaves its meetings without records (the sections leave them out) and
     // is tried again at the next recompute; a meeting the store no longer has leaves.
     for (today::MeetingFacts& facts : m_allMeetings) {

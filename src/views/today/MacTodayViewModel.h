@@ -207,6 +207,8 @@ private:
     // `*failed`).
     QHash<QUuid, std::shared_ptr<Meeting>> fetchMeetings(const QList<QUuid>& ids, qsizetype from, qsizetype count,
                                                          bool* failed = nullptr);
+    // The records of all of them, read a few hundred at a time.
+    QHash<QUuid, std::shared_ptr<Meeting>> fetchMeetingsInParts(const QList<QUuid>& ids, bool* failed = nullptr);
     // Follows one save of meetings: those saved join, stay in or leave the window by their
     // values, deleted ones leave; nothing is read from the store again.
     void applySavedMeetings(const SavedRecords& records);

@@ -22,11 +22,7 @@
 #include <QQmlExtensionPlugin>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-#include <chrono>
 #include <utility>
-
-#include <qcoro/qcorotimer.h>
 
 // The card shows the model's reasoning with the disclosure view of module Tanvo.AI: whatever
 // links this card registers that module too.
@@ -40,8 +36,6 @@ const QString selectedModelKey = QStringLiteral("selectedModelID");
 
 // Up to this many meetings the numbers are worked out at once, on this thread.
 constexpr qsizetype statsAtOnceLimit = 500;
-// Between two runs of a worker over many meetings at least this long passes.
-constexpr qint64 burstPauseMs = 250;
 // The records of the week are read for a digest a few hundred at a time, in turns of about
 // this long.
 constexpr qsizetype recordsPerRead = 200;
@@ -117,21 +111,25 @@ void MacWeeklyDigestCardModel::setAllMeetings(TodayMeetingSet* meetings)
                 [this] {
                     m_setChangePending = false;
                     if (m_allMeetings) {
-                        m_records = m_allMeetings->recordSource();
-                        m_facts = m_allMeetings->facts();
+                        takeSet();
                         meetingsDidChange();
                     }
                 },
                 Qt::QueuedConnection);
         });
-        m_facts = m_allMeetings->facts();
-        m_records = m_allMeetings->recordSource();
+        takeSet();
     } else {
         m_facts.clear();
         m_records = nullptr;
     }
     emit allMeetingsChanged();
     meetingsDidChange();
+}
+
+void MacWeeklyDigestCardModel::takeSet()
+{
+    m_facts = m_allMeetings->facts();
+    m_records = m_allMeetings->recordSource();
 }
 
 void MacWeeklyDigestCardModel::setMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
@@ -183,19 +181,7 @@ QCoro::Task<void> MacWeeklyDigestCardModel::refreshStatsOnWorker()
 {
     QPointer<MacWeeklyDigestCardModel> self(this);
     m_isRefreshing = true;
-    QElapsedTimer run;
     while (m_shownRequest != m_statsRequest) {
-        // During a burst of changes (an import saves a slice of meetings every few
-        // milliseconds) the runs are spaced out, so that they take a small share of the
-        // workers the import itself runs on: numbers worked out after every slice doubled
-        // the import of 100,000 events.
-        if (run.isValid()) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(std::max<qint64>(burstPauseMs, 3 * run.elapsed())));
-            co_await pause;
-            if (!self)
-                co_return;
-        }
-        run.start();
         const quint64 request = m_statsRequest;
         const QDateTime now = Dates::now();
         QFuture<weekly::FactStats> working =

@@ -152,6 +152,8 @@ signals:
     void generationFinished();
 
 private:
+    // The set's facts and record source, taken as they are now.
+    void takeSet();
     void meetingsDidChange();
     void refreshStats();
     // Works out the numbers of the newest meetings on a worker until none newer wait.
