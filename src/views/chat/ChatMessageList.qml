@@ -113,8 +113,10 @@ ListView {
     // gives way to it, the answer under the pointer shows its Copy button), so a list that keeps
     // to the end follows the end as the content grows or shrinks.
     property bool keepsToEnd: false
-    // Where the list stood when it last reached its end: found anywhere else, it was moved since
-    // (by its scroll bar or the keys) and no longer keeps to the end.
+    // Where the list stood when it last reached its end: found anywhere else short of the end,
+    // it was moved since (by its scroll bar or the keys) and no longer keeps to the end. A list
+    // found at its end still keeps to it: when a row shrinks (an answer's text settling), the
+    // list itself pulls its position back to the content's new end.
     property real endY: 0
 
     NumberAnimation {
@@ -133,7 +135,7 @@ ListView {
     function settle() {
         if (scroll.running || list.moving)
             return
-        if (list.keepsToEnd && Math.abs(list.contentY - list.endY) > 1)
+        if (list.keepsToEnd && Math.abs(list.contentY - list.endY) > 1 && list.contentY < list.lowestY() - 1)
             list.keepsToEnd = false
         if (list.keepsToEnd) {
             list.placeAtEnd()
