@@ -62,7 +62,8 @@ void MacActionItemsViewModel::meetingsDidChange()
 void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recount recount)
 {
     ++m_pickGeneration;
-    m_searchPending = false;
+    if (std::exchange(m_pickPending, false) && std::exchange(m_pickRecounts, false))
+        recount = Recount::chips;
     // The page as the worker worked it out with a large first read, while it still applies.
     if (auto page = m_records->takeFirstPage();
         page && page->filter == m_filter && m_searchText.isEmpty() && m_collapsed.isEmpty() && recount == Recount::chips) {
@@ -89,7 +90,7 @@ void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recoun
 
 bool MacActionItemsViewModel::applyChange(const QList<ActionItemsMeetingChange>& changes)
 {
-    if (m_searchPending || m_records->isLoading())
+    if (m_pickPending || m_records->isLoading())
         return false;
     const ActionItemsClock clock = ActionItemsClock::at(Dates::now());
     const ActionItemsCatalog& catalog = m_records->catalog();
@@ -238,7 +239,15 @@ void MacActionItemsViewModel::setFilter(ActionItemsFilter filter)
         return;
     m_filter = filter;
     emit filterChanged();
-    recompute(ActionItemsRows::UpdateKind::newQuery);
+    if (totalCount() < backgroundSearchItems) {
+        recompute(ActionItemsRows::UpdateKind::newQuery);
+        return;
+    }
+    // Over tens of thousands of items the rows are picked on a worker, as a search's are. The
+    // chips count every item whatever the filter: they are counted again (there too) only when
+    // the clock has since passed a due date or midnight.
+    const bool countsHold = m_records->catalog().filtersAlikeAt(m_countsClock, ActionItemsClock::at(Dates::now()));
+    pickInBackground(countsHold ? Recount::none : Recount::chips);
 }
 
 void MacActionItemsViewModel::setFilterRaw(const QString& raw)
@@ -273,25 +282,34 @@ void MacActionItemsViewModel::setSearchText(const QString& text)
         recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
         return;
     }
-    searchInBackground();
+    pickInBackground(Recount::none);
 }
 
-void MacActionItemsViewModel::searchInBackground()
+void MacActionItemsViewModel::pickInBackground(Recount recount)
 {
     struct Picked {
         ActionItemsClock clock;
+        std::optional<std::array<qsizetype, 6>> counts;
         QList<ActionItemsClientGroup> groups;
         qsizetype shownCount = 0;
         QList<ActionItemsRowEntry> entries;
     };
+    if (m_pickPending && m_pickRecounts)
+        recount = Recount::chips;
     const quint64 generation = ++m_pickGeneration;
-    m_searchPending = true;
+    m_pickPending = true;
+    m_pickRecounts = recount == Recount::chips;
     // Copies that share the catalog's lists: the worker only reads them.
-    auto future = QtConcurrent::run(WorkerPool::shared(), [groups = m_records->catalog().groups, filter = m_filter,
-                                     query = ActionItems::searchQuery(m_searchText), clock = ActionItemsClock::at(Dates::now()),
-                                     collapsed = m_collapsed] {
+    std::optional<QList<ActionItemsMeetingPointer>> counted;
+    if (recount == Recount::chips)
+        counted = meetings();
+    auto future = QtConcurrent::run(WorkerPool::shared(), [groups = m_records->catalog().groups, counted = std::move(counted),
+                                     filter = m_filter, query = ActionItems::searchQuery(m_searchText),
+                                     clock = ActionItemsClock::at(Dates::now()), collapsed = m_collapsed] {
         Picked picked;
         picked.clock = clock;
+        if (counted)
+            picked.counts = ActionItems::counts(*counted, clock);
         picked.groups = ActionItems::passingGroups(groups, filter, query, clock, &picked.shownCount);
         picked.entries = ActionItemsRows::entriesFor(picked.groups, collapsed);
         return picked;
@@ -302,8 +320,13 @@ void MacActionItemsViewModel::searchInBackground()
         if (generation != m_pickGeneration)
             return;
         Picked picked = watcher->future().takeResult();
-        m_searchPending = false;
+        m_pickPending = false;
+        m_pickRecounts = false;
         m_clock = picked.clock;
+        if (picked.counts) {
+            m_counts = *picked.counts;
+            m_countsClock = picked.clock;
+        }
         m_groups = std::move(picked.groups);
         m_shownCount = picked.shownCount;
         m_rows.setEntries(std::move(picked.entries), ActionItemsRows::UpdateKind::newQuery);
@@ -316,8 +339,8 @@ void MacActionItemsViewModel::toggleCollapsed(const QString& clientKey)
 {
     if (!m_collapsed.remove(clientKey))
         m_collapsed.insert(clientKey);
-    // The rows of a search still being picked are picked here, with the new folding.
-    if (m_searchPending) {
+    // Rows still being picked on a worker are picked here, with the new folding.
+    if (m_pickPending) {
         recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
         return;
     }

@@ -155,7 +155,7 @@ private:
     void recompute(ActionItemsRows::UpdateKind kind, Recount recount = Recount::chips);
     // Shows what a save changed in a few meetings that stay where they are: their counts, their
     // blocks and their sections' headers, worked out for them alone. False, changing nothing,
-    // when the whole page is to be worked out again (a search still being picked, or a reading
+    // when the whole page is to be worked out again (rows still being picked on a worker, or a reading
     // of the clock that makes the filters pass other items than at the last one).
     bool applyChange(const QList<ActionItemsMeetingChange>& changes);
     void placeBlock(const ActionItemsMeetingChange& change, const QString& query);
@@ -163,9 +163,9 @@ private:
     qsizetype sectionRow(qsizetype section) const;
     qsizetype blockRow(qsizetype section, qsizetype block) const;
     void refreshHeader(qsizetype section);
-    // The rows of the search text, picked on a worker and shown when they arrive, unless a
-    // change recomputed them meanwhile.
-    void searchInBackground();
+    // The rows of the filter and the search text (and the chips' counts when `recount` asks),
+    // picked on a worker and shown when they arrive, unless a change recomputed them meanwhile.
+    void pickInBackground(Recount recount);
     void meetingsDidChange();
 
     QPointer<DataContext> m_context;
@@ -187,9 +187,12 @@ private:
     // the reading of the clock they were counted at.
     std::array<qsizetype, 6> m_counts{};
     ActionItemsClock m_countsClock;
-    // Counts every recompute: a search picked on a worker is shown only while it is the last.
+    // Counts every recompute: rows picked on a worker are shown only while they are the last.
     quint64 m_pickGeneration = 0;
-    bool m_searchPending = false;
+    bool m_pickPending = false;
+    // Whether the rows being picked come with the chips counted again: a pick or recompute that
+    // replaces them counts them too.
+    bool m_pickRecounts = false;
     std::optional<QCoro::Task<void>> m_appearanceScan;
 };
 

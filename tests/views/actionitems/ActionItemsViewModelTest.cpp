@@ -411,24 +411,41 @@ TEST(ActionItemsPage, OneMeetingOfAHundredThousandItemsIsReadOnAWorker)
     EXPECT_FALSE(model.rows()->entries().isEmpty());
 }
 
-TEST(ActionItemsPage, ASearchOverManyItemsIsPickedOnAWorkerAndOnlyTheLatestShows)
+TEST(ActionItemsPage, AFilterOrSearchOverManyItemsIsPickedOnAWorkerAndOnlyTheLatestShows)
 {
     ActionItemsFixture fixture;
-    constexpr int meetings = 1100;  // five items each: enough for a search picked on a worker
+    constexpr int meetings = 1100;  // five items each: enough for rows picked on a worker
+    const QDateTime now = Dates::now();
     for (int i = 0; i < meetings; ++i) {
         auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
                                        MeetingStatus::completed, {}, {}, {});
         QList<ActionItem> items;
-        for (int k = 0; k < 5; ++k)
-            items.append(item(i % 10 == 0 && k == 0 ? QStringLiteral("Budget review %1").arg(i) : QStringLiteral("Task %1").arg(k)));
+        for (int k = 0; k < 5; ++k) {
+            if (i % 10 == 0 && k == 0)
+                items.append(item(QStringLiteral("Budget review %1").arg(i), [&](ActionItem& a) { a.dueDate = now.addSecs(1800); }));
+            else
+                items.append(item(QStringLiteral("Task %1").arg(k)));
+        }
         meeting->setActionItems(items);
         fixture.context().insert(meeting);
     }
     fixture.context().save();
     MacActionItemsViewModel model;
     ASSERT_TRUE(waitUntil([&] { return model.totalCount() == meetings * 5; }));
+    EXPECT_EQ(chipCount(model, "Overdue"), 0);
+
+    // A filter's rows arrive later. The chips count every item whatever the filter, and are
+    // counted again once the clock has passed a due date since they were counted.
+    const QStringList opened = rowKinds(*model.rows());
+    Dates::setNowForTesting(now.addSecs(3600));
+    model.setFilter(ActionItemsFilter::overdue);
+    EXPECT_EQ(rowKinds(*model.rows()), opened) << "picked on the main thread";
+    ASSERT_TRUE(waitUntil([&] { return model.shownCount() == meetings / 10; }));
+    EXPECT_EQ(chipCount(model, "Overdue"), meetings / 10);
+    EXPECT_EQ(chipCount(model, "Open"), meetings * 5);
     model.setFilter(ActionItemsFilter::all);
-    ASSERT_EQ(model.shownCount(), meetings * 5);
+    ASSERT_TRUE(waitUntil([&] { return model.shownCount() == meetings * 5; }));
+    EXPECT_EQ(chipCount(model, "Overdue"), meetings / 10);
     const QStringList before = rowKinds(*model.rows());
 
     // Each keystroke's rows arrive later; those of an earlier one, which match every item, never
