@@ -1,6 +1,7 @@
 #include "views/meetings/MeetingListDerivation.h"
 
 #include "models/Meeting.h"
+#include "platform/ParallelMap.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
 #include "store/FetchedValues.h"
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace tanvo {
 
@@ -430,21 +434,33 @@ void sortMeetings(QList<MeetingListItemPointer>& meetings, MeetingSortOption opt
     case MeetingSortOption::titleAscending:
     case MeetingSortOption::titleDescending: {
         // The order of lists shown to people: case-insensitive, digit runs by value, the user's
-        // locale. Keys are made once per meeting rather than once per comparison.
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(true);
-        QList<std::pair<QCollatorSortKey, Pointer>> keyed;
-        keyed.reserve(meetings.size());
-        for (const Pointer& meeting : meetings)
-            keyed.append({collator.sortKey(meeting->title), meeting});
-        const bool ascending = option == MeetingSortOption::titleAscending;
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-            const int order = a.first.compare(b.first);
-            return ascending ? order < 0 : order > 0;
+        // locale. Keys are made once per meeting rather than once per comparison, in parts on
+        // every core (tens of thousands of titles took the window's whole turn), each part with
+        // a collator of its own.
+        constexpr qsizetype partSize = 2048;
+        const qsizetype parts = (meetings.size() + partSize - 1) / partSize;
+        std::vector<std::optional<QCollatorSortKey>> keys(size_t(meetings.size()));
+        Parallel::forEachIndex(parts, [&](qsizetype part) {
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            collator.setNumericMode(true);
+            for (qsizetype i = part * partSize; i < std::min(meetings.size(), (part + 1) * partSize); ++i)
+                keys[size_t(i)].emplace(collator.sortKey(meetings[i]->title));
         });
-        for (qsizetype i = 0; i < keyed.size(); ++i)
-            meetings[i] = keyed[i].second;
+        // Positions are sorted rather than keys and meetings, which copy (and count references)
+        // at every move.
+        std::vector<qsizetype> order(size_t(meetings.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        const bool ascending = option == MeetingSortOption::titleAscending;
+        std::stable_sort(order.begin(), order.end(), [&keys, ascending](qsizetype a, qsizetype b) {
+            const int compared = keys[size_t(a)]->compare(*keys[size_t(b)]);
+            return ascending ? compared < 0 : compared > 0;
+        });
+        QList<Pointer> sorted;
+        sorted.reserve(meetings.size());
+        for (const qsizetype at : order)
+            sorted.append(std::move(meetings[at]));
+        meetings = std::move(sorted);
         return;
     }
     case MeetingSortOption::longestFirst:

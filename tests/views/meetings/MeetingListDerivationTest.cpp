@@ -170,6 +170,35 @@ TEST(MeetingListDerivation, NineSortsAreStableAndOnlyOldestFirstReversesTheSecti
     EXPECT_EQ(allMeetingSortOptions().size(), 9);
 }
 
+// Thousands of titles, their keys made in parts on several threads: every meeting in its place
+// by the number in its title, and titles that differ only in case in the order they came.
+TEST(MeetingListDerivation, ThousandsOfTitlesSortByTheirNumbersAndKeepTiesInOrder)
+{
+    constexpr int count = 9000;
+    QList<MeetingListItemPointer> meetings;
+    for (int i = 0; i < count; ++i) {
+        const int number = (i * 7919) % (count / 2);  // every number twice, in a scattered order
+        meetings.append(item({(i % 2 ? QStringLiteral("item %1") : QStringLiteral("Item %1")).arg(number), at(5, 1)}));
+    }
+    for (const MeetingSortOption option : {MeetingSortOption::titleAscending, MeetingSortOption::titleDescending}) {
+        SCOPED_TRACE(rawValue(option).toStdString());
+        QList<MeetingListItemPointer> sorted = meetings;
+        MeetingList::sortMeetings(sorted, option);
+        ASSERT_EQ(sorted.size(), count);
+        const auto number = [](const MeetingListItemPointer& m) { return m->title.mid(5).toInt(); };
+        const auto position = [&](const MeetingListItemPointer& m) { return meetings.indexOf(m); };
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            const int before = number(sorted[i - 1]), after = number(sorted[i]);
+            if (option == MeetingSortOption::titleAscending)
+                ASSERT_LE(before, after) << "at " << i;
+            else
+                ASSERT_GE(before, after) << "at " << i;
+            if (before == after)
+                ASSERT_LT(position(sorted[i - 1]), position(sorted[i])) << "a tie out of order at " << i;
+        }
+    }
+}
+
 TEST(MeetingListDerivation, SixDateGroupsFollowTheDayWeekAndMonth)
 {
     struct Case {
