@@ -4,6 +4,7 @@
 #include "integrations/CalendarFileReader.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
@@ -26,9 +27,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace tanvo {
 
@@ -38,6 +42,9 @@ namespace {
 // even an endless one must end.
 constexpr int maximumOccurrenceSteps = 200000;
 const QString component = QStringLiteral("CalendarStore");
+// A file from which size on its parse's memory is handed back to the system once it is freed
+// (walking every heap costs milliseconds, too much for each of a folder of small files).
+constexpr qsizetype largeFileBytes = qsizetype(4) << 20;
 
 QString text(const char* value)
 {
@@ -105,6 +112,7 @@ struct Override {
     icalcomponent* component;
     QDateTime recurrenceId;
     bool thisAndFuture = false;  // RANGE=THISANDFUTURE: this and every later occurrence
+    bool hasMaster = false;      // a VEVENT of the file without RECURRENCE-ID has its UID
 };
 
 // What identifies one version of a file on disk: its inode (editors replace files by renaming),
@@ -126,23 +134,83 @@ struct FileStamp {
     }
 };
 
+// A time of an event kept without the file it came from: a zoned or UTC time as the point it
+// names (its zone, perhaps one of the file's VTIMEZONEs, is read once), a date or a floating time
+// as its fields, read in the local time zone whenever it is asked for, as libical's own times are.
+struct Moment {
+    enum class Kind : quint8 { none, fixed, floating, date };
+    qint64 fixedSeconds = 0;  // since 1970, for `fixed`
+    qint16 year = 0;
+    qint8 month = 0;
+    qint8 day = 0;
+    qint8 hour = 0;
+    qint8 minute = 0;
+    qint8 second = 0;
+    Kind kind = Kind::none;
+
+    static Moment of(const icaltimetype& time);
+    // As toDateTime() gives the libical time it was made of.
+    QDateTime toDateTime() const;
+};
+static_assert(sizeof(Moment) == 16);
+
+// A VEVENT without RRULE, RDATE or RECURRENCE-ID, reduced to what its one event needs. Its
+// texts lie in the file's `texts` from `textsOffset` on (see packDetails).
+struct SingleEvent {
+    Moment start;
+    Moment end;  // libical's end: DTEND, else DTSTART and the DURATION
+    qsizetype textsOffset = 0;
+    qint32 durationSeconds = 0;  // the DURATION property, when `hasDuration`
+    qint32 lengthDays = 1;       // for an all-day event
+    bool hasDuration = false;
+    bool isAllDay = false;
+};
+
+// One VEVENT that is no override, in the order of the file: a single event, or a series (its own
+// copy of the VEVENT, under `ParsedFile::series`).
+struct Master {
+    icalcomponent* series = nullptr;
+    SingleEvent single;
+};
+
+// A VEVENT with a RECURRENCE-ID, kept as its own copy under `ParsedFile::series`.
+struct StoredOverride {
+    icalcomponent* component = nullptr;
+    QString uid;
+    // Whether any VEVENT of the file without RECURRENCE-ID has this UID.
+    bool hasMaster = false;
+};
+
+// One version of a calendar file as the queries need it. libical's tree of a large file holds
+// kilobytes per event; once read, every single event is reduced to a record and its texts, and
+// only series and overrides stay libical components (their expansion needs the rules), in a
+// tree of their own with copies of the VTIMEZONEs above them in the file, so their TZIDs name the
+// same zones. The file's text and its full tree are freed as soon as this is made.
 struct ParsedFile {
     QString path;
     QString title;
     FileStamp stamp;
     // False when the file changed while it was read: that parse is used once and read again.
     bool settled = true;
-    icalcomponent* root = nullptr;
+    std::vector<Master> masters;
+    QList<StoredOverride> overrides;
+    QByteArray texts;
+    icalcomponent* series = nullptr;
     // libical walks a component with an iterator kept inside it: one thread at a time expands
     // the file.
     mutable QMutex mutex;
 
+    bool hasEvents() const { return !masters.empty() || !overrides.isEmpty(); }
+
     ~ParsedFile()
     {
-        if (root)
-            icalcomponent_free(root);
+        if (series)
+            icalcomponent_free(series);
     }
 };
+
+// Fills `file`'s events from a parse of it; `root` stays the caller's.
+void keepEvents(ParsedFile& file, icalcomponent* root);
 
 // `cuts` gets a line in the user's words for every series that had to be cut short.
 QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end, QStringList& cuts);
@@ -407,20 +475,33 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
     file->title = info.completeBaseName();
     // Bounded: a line of a hundred megabytes would keep libical busy for minutes; and only a
     // regular file is opened, so no read waits on a pipe or runs on without end.
-    const CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
+    CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
     QStringList fileNotices = bounded.notices;
+    // The C library keeps a large tree's memory once it is freed: handed back to the system, it
+    // is not left resident beside the events kept.
+    const bool isLarge = bounded.text.size() >= largeFileBytes;
     if (bounded.wasOpened) {
-        const QByteArray& bytes = bounded.text;
-        file->root = IcsParser::parse(bytes);
+        icalcomponent* root = nullptr;
+        {
+            // The text goes as soon as it is parsed, the tree as soon as the events are kept.
+            const QByteArray bytes = std::exchange(bounded.text, {});
+            root = IcsParser::parse(bytes);
+        }
+        const auto freeTree = qScopeGuard([root] {
+            if (root)
+                icalcomponent_free(root);
+        });
         // A calendar that shows nothing says why.
-        if (!file->root)
+        if (!root)
             fileNotices.append(QStringLiteral("%1: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events.")
                                    .arg(info.fileName()));
-        else if (IcsParser::eventHolders(file->root).isEmpty())
+        else if (IcsParser::eventHolders(root).isEmpty())
             fileNotices.append(QStringLiteral("%1: holds no events.").arg(info.fileName()));
+        if (root)
+            keepEvents(*file, root);
         // The first calendar that names itself names the file.
         bool named = false;
-        for (icalcomponent* calendar : IcsParser::calendars(file->root)) {
+        for (icalcomponent* calendar : IcsParser::calendars(root)) {
             for (icalproperty* name = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); name && !named;
                  name = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY))
                 if (qstrcmp(icalproperty_get_x_name(name), "X-WR-CALNAME") == 0 && icalproperty_get_x(name)) {
@@ -429,6 +510,8 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
                 }
         }
     }
+    if (isLarge)
+        MemoryRelease::returnFreedMemory();
     // A file written while it was read (a calendar client rewriting it in place) may have given
     // only its start: the next query reads it again instead of keeping half of it.
     file->settled = FileStamp::of(path) == before;
@@ -595,6 +678,224 @@ icaltimetype withZoneOf(icaltimetype time, icalproperty* property, icalcomponent
     return time;
 }
 
+Moment Moment::of(const icaltimetype& time)
+{
+    Moment moment;
+    if (icaltime_is_null_time(time))
+        return moment;
+    if (time.is_date || (!time.zone && !icaltime_is_utc(time))) {
+        moment.kind = time.is_date ? Kind::date : Kind::floating;
+        moment.year = qint16(time.year);
+        moment.month = qint8(time.month);
+        moment.day = qint8(time.day);
+        moment.hour = qint8(time.hour);
+        moment.minute = qint8(time.minute);
+        moment.second = qint8(time.second);
+        return moment;
+    }
+    moment.kind = Kind::fixed;
+    moment.fixedSeconds = tanvo::toDateTime(time).toSecsSinceEpoch();
+    return moment;
+}
+
+QDateTime Moment::toDateTime() const
+{
+    switch (kind) {
+    case Kind::none: return {};
+    case Kind::fixed: return QDateTime::fromSecsSinceEpoch(fixedSeconds, Qt::UTC);
+    case Kind::floating:
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime).toUTC();
+    case Kind::date: return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime).toUTC();
+    }
+    return {};
+}
+
+// A single event's texts, one after another: each a length (0: absent, 1: present without a
+// value, n + 2: n bytes of UTF-8 follow, the length itself in 7-bit groups): the UID, SUMMARY,
+// LOCATION, DESCRIPTION and URL, the number of attendees, then each attendee's address and CN.
+void packLength(QByteArray& texts, quint64 length)
+{
+    do {
+        const char group = char(length & 0x7f);
+        length >>= 7;
+        texts.append(length ? char(group | 0x80) : group);
+    } while (length);
+}
+
+void packText(QByteArray& texts, bool isPresent, const char* value)
+{
+    if (!isPresent) {
+        packLength(texts, 0);
+    } else if (!value) {
+        packLength(texts, 1);
+    } else {
+        const qsizetype length = qsizetype(std::strlen(value));
+        packLength(texts, quint64(length) + 2);
+        texts.append(value, length);
+    }
+}
+
+quint64 unpackLength(const char*& cursor)
+{
+    quint64 length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto group = quint8(*cursor++);
+        length |= quint64(group & 0x7f) << shift;
+        if (!(group & 0x80))
+            return length;
+    }
+}
+
+std::optional<QString> unpackText(const char*& cursor)
+{
+    const quint64 length = unpackLength(cursor);
+    if (length == 0)
+        return std::nullopt;
+    if (length == 1)
+        return QString();
+    const QString value = QString::fromUtf8(cursor, qsizetype(length - 2));
+    cursor += length - 2;
+    return value;
+}
+
+// What readDetails() reads, packed onto `texts` after the UID.
+void packDetails(icalcomponent* component, QByteArray& texts)
+{
+    packText(texts, true, icalcomponent_get_uid(component));
+    packText(texts, icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY), icalcomponent_get_summary(component));
+    packText(texts, icalcomponent_get_first_property(component, ICAL_LOCATION_PROPERTY), icalcomponent_get_location(component));
+    packText(texts, icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY), icalcomponent_get_description(component));
+    icalproperty* url = icalcomponent_get_first_property(component, ICAL_URL_PROPERTY);
+    const char* address = url ? icalproperty_get_url(url) : nullptr;
+    packText(texts, address, address);
+    QList<icalproperty*> attendees;
+    for (icalproperty* attendee = icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY); attendee;
+         attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY))
+        attendees.append(attendee);
+    packLength(texts, quint64(attendees.size()));
+    for (icalproperty* attendee : attendees) {
+        packText(texts, true, icalproperty_get_attendee(attendee));
+        icalparameter* name = icalproperty_get_first_parameter(attendee, ICAL_CN_PARAMETER);
+        const char* cn = name ? icalparameter_get_cn(name) : nullptr;
+        packText(texts, cn, cn);
+    }
+}
+
+// The UID and the details packDetails() packed from `cursor` on, onto `event`.
+QString unpackDetails(const char* cursor, CalendarEvent& event)
+{
+    const QString uid = unpackText(cursor).value_or(QString());
+    event.title = unpackText(cursor);
+    event.location = unpackText(cursor);
+    event.notes = unpackText(cursor);
+    event.url = unpackText(cursor);
+    const quint64 count = unpackLength(cursor);
+    if (count > 0) {
+        QList<CalendarParticipant> attendees;
+        attendees.reserve(qsizetype(count));
+        for (quint64 i = 0; i < count; ++i) {
+            CalendarParticipant participant;
+            participant.url = unpackText(cursor).value_or(QString());
+            participant.name = unpackText(cursor);
+            attendees.append(participant);
+        }
+        event.attendees = attendees;
+    }
+    return uid;
+}
+
+// A copy of `original`'s place in the tree for the series kept of it: a component of the same
+// kind under the copy of its parent, holding copies of its VTIMEZONEs. Made once per component,
+// top down (no recursion, however deeply calendars nest).
+icalcomponent* keptHolder(icalcomponent* original, QHash<icalcomponent*, icalcomponent*>& copies, icalcomponent*& keptRoot)
+{
+    QList<icalcomponent*> missing;
+    for (icalcomponent* level = original; level && !copies.contains(level); level = icalcomponent_get_parent(level))
+        missing.prepend(level);
+    for (icalcomponent* level : missing) {
+        icalcomponent_kind kind = icalcomponent_isa(level);
+        if (kind == ICAL_NO_COMPONENT)
+            kind = ICAL_X_COMPONENT;
+        icalcomponent* copy = icalcomponent_new(kind);
+        for (icalcomponent* zone = icalcomponent_get_first_component(level, ICAL_VTIMEZONE_COMPONENT); zone;
+             zone = icalcomponent_get_next_component(level, ICAL_VTIMEZONE_COMPONENT))
+            icalcomponent_add_component(copy, icalcomponent_new_clone(zone));
+        if (icalcomponent* parent = icalcomponent_get_parent(level))
+            icalcomponent_add_component(copies.value(parent), copy);
+        else
+            keptRoot = copy;
+        copies.insert(level, copy);
+    }
+    return copies.value(original);
+}
+
+void keepEvents(ParsedFile& file, icalcomponent* root)
+{
+    enum class Role { single, series, override };
+    struct Found {
+        icalcomponent* component;
+        icalcomponent* holder;
+        Role role;
+    };
+    std::vector<Found> found;
+    QSet<QString> overriddenUids;
+    for (icalcomponent* holder : IcsParser::eventHolders(root)) {
+        for (icalcomponent* component = icalcomponent_get_first_component(holder, ICAL_VEVENT_COMPONENT); component;
+             component = icalcomponent_get_next_component(holder, ICAL_VEVENT_COMPONENT)) {
+            Role role = Role::single;
+            if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+                role = Role::override;
+                overriddenUids.insert(text(icalcomponent_get_uid(component)));
+            } else if (icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
+                       || icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY)) {
+                role = Role::series;
+            }
+            found.push_back({component, holder, role});
+        }
+    }
+
+    QHash<icalcomponent*, icalcomponent*> copies;
+    QSet<QString> masterUids;
+    file.masters.reserve(found.size());
+    for (const Found& item : found) {
+        if (item.role != Role::single) {
+            icalcomponent* copy = icalcomponent_new_clone(item.component);
+            icalcomponent_add_component(keptHolder(item.holder, copies, file.series), copy);
+            if (item.role == Role::override) {
+                file.overrides.append({copy, text(icalcomponent_get_uid(copy))});
+                continue;
+            }
+            file.masters.push_back({copy, {}});
+        } else {
+            SingleEvent single;
+            const icaltimetype dtstart = icalcomponent_get_dtstart(item.component);
+            single.start = Moment::of(dtstart);
+            single.end = Moment::of(icalcomponent_get_dtend(item.component));
+            single.isAllDay = dtstart.is_date;
+            if (single.isAllDay)
+                single.lengthDays = qint32(lengthDays(item.component));
+            if (icalproperty* duration = icalcomponent_get_first_property(item.component, ICAL_DURATION_PROPERTY)) {
+                const icaldurationtype value = icalproperty_get_duration(duration);
+                if (!icaldurationtype_is_bad_duration(value)) {
+                    single.hasDuration = true;
+                    single.durationSeconds = icaldurationtype_as_int(value);
+                }
+            }
+            single.textsOffset = file.texts.size();
+            packDetails(item.component, file.texts);
+            file.masters.push_back({nullptr, single});
+        }
+        if (!overriddenUids.isEmpty()) {
+            const QString uid = text(icalcomponent_get_uid(item.component));
+            if (overriddenUids.contains(uid))
+                masterUids.insert(uid);
+        }
+    }
+    for (StoredOverride& item : file.overrides)
+        item.hasMaster = masterUids.contains(item.uid);
+    file.texts.squeeze();
+}
+
 }  // namespace
 
 QList<CalendarEvent> CalendarStore::events(const QDateTime& start, const QDateTime& end,
@@ -627,7 +928,7 @@ QList<CalendarEvent> CalendarStore::Cache::events(const QStringList& paths, cons
         if (calendarIdentifiers && !calendarIdentifiers->contains(path))
             continue;
         const std::shared_ptr<const ParsedFile> file = parsed(path);
-        if (!file->root)
+        if (!file->hasEvents())
             continue;
         QStringList fileCuts;
         {
@@ -740,22 +1041,14 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
     QList<CalendarEvent> result;
     // Overridden occurrences, by UID, so the series' own occurrence at that time is skipped.
     QHash<QString, QList<Override>> overrides;
-    QList<icalcomponent*> masters;
-    QSet<QString> masterUids;
-    for (icalcomponent* holder : IcsParser::eventHolders(file.root)) {
-        for (icalcomponent* component = icalcomponent_get_first_component(holder, ICAL_VEVENT_COMPONENT); component;
-             component = icalcomponent_get_next_component(holder, ICAL_VEVENT_COMPONENT)) {
-            const QString uid = text(icalcomponent_get_uid(component));
-            if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
-                Override item{component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))};
-                if (icalparameter* range = icalproperty_get_first_parameter(recurrence, ICAL_RANGE_PARAMETER))
-                    item.thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
-                overrides[uid].append(item);
-            } else {
-                masters.append(component);
-                masterUids.insert(uid);
-            }
-        }
+    for (const StoredOverride& stored : file.overrides) {
+        icalcomponent* component = stored.component;
+        icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
+        Override item{component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))};
+        if (icalparameter* range = icalproperty_get_first_parameter(recurrence, ICAL_RANGE_PARAMETER))
+            item.thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+        item.hasMaster = stored.hasMaster;
+        overrides[stored.uid].append(item);
     }
 
     // `ownLength`: the seconds a PERIOD gives one occurrence, instead of the event's own length.
@@ -792,7 +1085,34 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
         return *event.startDate < end && (eventEnd > start || *event.startDate >= start);
     };
 
-    for (icalcomponent* master : masters) {
+    for (const Master& kept : file.masters) {
+        if (!kept.series) {
+            const SingleEvent& single = kept.single;
+            const QDateTime eventStart = single.start.toDateTime();
+            if (!eventStart.isValid())
+                continue;
+            // Only the times first: the texts are read for the events in the window alone.
+            std::optional<QDateTime> eventEnd;
+            if (single.isAllDay)
+                eventEnd = QDateTime(eventStart.toLocalTime().date().addDays(single.lengthDays), QTime(0, 0), Qt::LocalTime).toUTC();
+            else if (single.end.kind != Moment::Kind::none)
+                eventEnd = eventStart.addSecs(eventStart.secsTo(single.end.toDateTime()));
+            else if (single.hasDuration)
+                eventEnd = eventStart.addSecs(single.durationSeconds);
+            CalendarEvent event;
+            event.startDate = eventStart;
+            event.endDate = eventEnd;
+            if (!overlaps(event))
+                continue;
+            event.isAllDay = single.isAllDay;
+            const QString uid = unpackDetails(file.texts.constData() + single.textsOffset, event);
+            event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
+            event.calendarIdentifier = path;
+            event.eventIdentifier = path + QLatin1Char('#') + uid;
+            result.append(event);
+            continue;
+        }
+        icalcomponent* master = kept.series;
         const QString uid = text(icalcomponent_get_uid(master));
         const icaltimetype dtstart = icalcomponent_get_dtstart(master);
         const QDateTime seriesStart = toDateTime(dtstart);
@@ -804,12 +1124,6 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
         for (icalproperty* rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); rdate;
              rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY))
             extraDates.append(rdate);
-        if (rules.isEmpty() && extraDates.isEmpty()) {
-            CalendarEvent event = makeEvent(master, seriesStart, std::nullopt, false);
-            if (overlaps(event))
-                result.append(event);
-            continue;
-        }
 
         // Exceptions: exact times, and days (a date-valued EXDATE on a timed series removes the
         // occurrence of that day, in the series' own time zone).
@@ -969,7 +1283,7 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
     // with the series above.
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
         for (const Override& item : it.value()) {
-            if (item.thisAndFuture && masterUids.contains(it.key()))
+            if (item.thisAndFuture && item.hasMaster)
                 continue;
             if (icalcomponent_get_status(item.component) == ICAL_STATUS_CANCELLED)
                 continue;

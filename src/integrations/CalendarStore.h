@@ -15,7 +15,8 @@
 // link to nothing or a loop of links is named in `readNotices` and left out), never waiting in
 // an open, and each no further than a bound.
 //
-// Files are parsed on first use and kept until they change on disk or `reset` is called; a
+// Files are parsed on first use, and what their events need kept (one-off events as compact
+// records, series as their own components) until they change on disk or `reset` is called; a
 // QFileSystemWatcher on every source emits `changed` (the application's "calendar changed"
 // notification). The object lives on the main thread; `eventsInBackground` reads and expands
 // the files on a worker thread (the parsed files are shared with it under a lock).

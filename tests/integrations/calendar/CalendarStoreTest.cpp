@@ -6,6 +6,7 @@
 #include "integrations/CalendarFileReader.h"
 #include "platform/Log.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -517,4 +519,163 @@ TEST_F(CalendarStoreTest, EntriesThatAreNoRegularFilesAreNamedAndTheRestIsRead)
                   QStringLiteral("to-zero.ics: it is a device, not a file, so none of its events can be shown."),
                   missing + QStringLiteral(": it does not exist, so none of its events can be shown."),
               }));
+}
+
+namespace {
+
+// "Office Time": three hours east of UTC all year, a zone only the file itself defines (libical
+// knows none by that name, so its times come out right only from the file's own definition).
+const char* const officeTime =
+    "BEGIN:VTIMEZONE\r\nTZID:Office Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\n"
+    "TZOFFSETTO:+0300\r\nTZNAME:OT\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+// A one-off event with every detail; a weekly series with an exception, a date added and one
+// occurrence moved; all on Office Time.
+const char* const officeEvents =
+    "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Standup\r\n"
+    "DTSTART;TZID=Office Time:20260305T120000\r\nDTEND;TZID=Office Time:20260305T123000\r\nLOCATION:Room 1\r\n"
+    "DESCRIPTION:Notes\\, first\r\nURL:https://example.com/s\r\n"
+    "ATTENDEE;CN=Ann Lee:mailto:ann@example.com\r\nATTENDEE:mailto:bo@example.com\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:planning\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Planning\r\n"
+    "DTSTART;TZID=Office Time:20260302T100000\r\nDTEND;TZID=Office Time:20260302T110000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+    "EXDATE;TZID=Office Time:20260309T100000\r\nRDATE;TZID=Office Time:20260304T150000\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:planning\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Planning (moved)\r\n"
+    "RECURRENCE-ID;TZID=Office Time:20260316T100000\r\n"
+    "DTSTART;TZID=Office Time:20260317T110000\r\nDTEND;TZID=Office Time:20260317T120000\r\nEND:VEVENT\r\n";
+
+struct KeptEvent {
+    QString identifier;  // after the calendar's path
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    bool hasRecurrenceRules = false;
+};
+
+}  // namespace
+
+// What one read of a file keeps serves every later query: each row is a file and the events of
+// March 2026 it gives, then the same again from a worker and one by one by their identifiers.
+TEST_F(CalendarStoreTest, QueriesOfAFileReadOnceKeepItsZonesSeriesAndDetails)
+{
+    const QList<KeptEvent> office = {
+        {QStringLiteral("#planning#2026-03-02T07:00:00Z"), QStringLiteral("Planning"), utc(3, 2, 7), utc(3, 2, 8), true},
+        {QStringLiteral("#planning#2026-03-04T12:00:00Z"), QStringLiteral("Planning"), utc(3, 4, 12), utc(3, 4, 13), true},
+        {QStringLiteral("#standup"), QStringLiteral("Standup"), utc(3, 5, 9), utc(3, 5, 9, 30), false},
+        {QStringLiteral("#planning#2026-03-16T07:00:00Z"), QStringLiteral("Planning (moved)"), utc(3, 17, 8), utc(3, 17, 9), true},
+        {QStringLiteral("#planning#2026-03-23T07:00:00Z"), QStringLiteral("Planning"), utc(3, 23, 7), utc(3, 23, 8), true},
+    };
+    const QByteArray header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"the zone beside the events", header + officeTime + officeEvents + "END:VCALENDAR\r\n"},
+        {"the zone in a calendar around the one of the events",
+         header + officeTime + header + officeEvents + "END:VCALENDAR\r\nEND:VCALENDAR\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder + QStringLiteral("/office.ics");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(row.file);
+        out.close();
+        const QString calendar = QFileInfo(file).absoluteFilePath();
+        CalendarStore store({file});
+
+        const auto inOrder = [](QList<CalendarEvent> events) {
+            std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+            return events;
+        };
+        const QList<CalendarEvent> events = inOrder(store.events(utc(3, 1, 0), utc(4, 1, 0)));
+        ASSERT_EQ(events.size(), office.size());
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(office[i].identifier.toStdString());
+            EXPECT_EQ(events[i].eventIdentifier, calendar + office[i].identifier);
+            EXPECT_EQ(events[i].title, office[i].title);
+            EXPECT_EQ(events[i].startDate, office[i].start);
+            EXPECT_EQ(events[i].endDate, office[i].end);
+            EXPECT_EQ(events[i].hasRecurrenceRules, office[i].hasRecurrenceRules);
+            EXPECT_EQ(events[i].calendarIdentifier, calendar);
+        }
+        const CalendarEvent& standup = events[2];
+        EXPECT_EQ(standup.externalIdentifier, QStringLiteral("standup"));
+        EXPECT_EQ(standup.location, QStringLiteral("Room 1"));
+        EXPECT_EQ(standup.notes, QStringLiteral("Notes, first"));
+        EXPECT_EQ(standup.url, QStringLiteral("https://example.com/s"));
+        ASSERT_TRUE(standup.attendees.has_value());
+        ASSERT_EQ(standup.attendees->size(), 2);
+        EXPECT_EQ(standup.attendees->at(0).name, QStringLiteral("Ann Lee"));
+        EXPECT_EQ(standup.attendees->at(0).url, QStringLiteral("mailto:ann@example.com"));
+        EXPECT_FALSE(standup.attendees->at(1).name.has_value());
+        EXPECT_EQ(standup.attendees->at(1).url, QStringLiteral("mailto:bo@example.com"));
+        EXPECT_FALSE(events[0].attendees.has_value());
+        EXPECT_FALSE(events[0].url.has_value());
+
+        std::optional<QList<CalendarEvent>> fromWorker;
+        auto waiting = keepResult(store.eventsInBackground(utc(3, 1, 0), utc(4, 1, 0)), &fromWorker);
+        ASSERT_TRUE(waitUntil([&] { return fromWorker.has_value(); }, 60000));
+        const QList<CalendarEvent> again = inOrder(*fromWorker);
+        ASSERT_EQ(again.size(), events.size());
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(again[i].eventIdentifier, events[i].eventIdentifier);
+            EXPECT_EQ(again[i].startDate, events[i].startDate);
+            EXPECT_EQ(again[i].title, events[i].title);
+        }
+        for (const KeptEvent& expected : office) {
+            const std::optional<CalendarEvent> found = store.event(calendar + expected.identifier);
+            ASSERT_TRUE(found.has_value()) << expected.identifier.toStdString();
+            EXPECT_EQ(found->startDate, expected.start) << expected.identifier.toStdString();
+            EXPECT_EQ(found->title, expected.title) << expected.identifier.toStdString();
+        }
+        EXPECT_EQ(store.event(calendar + QStringLiteral("#standup"))->attendees->size(), 2);
+    }
+}
+
+// Dates and times without a zone are read in the time zone the system has at each query, also
+// from a file read before the zone changed (a laptop carried across zones).
+TEST_F(CalendarStoreTest, FloatingTimesFollowTheLocalTimeZoneOfEachQuery)
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zoneBefore);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+               "BEGIN:VEVENT\r\nUID:floating\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Floating\r\n"
+               "DTSTART:20260305T090000\r\nDTEND:20260305T100000\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:day\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Day\r\n"
+               "DTSTART;VALUE=DATE:20260305\r\nDTEND;VALUE=DATE:20260306\r\nEND:VEVENT\r\n"
+               "END:VCALENDAR\r\n");
+    file.close();
+    CalendarStore store({path});
+    const struct {
+        const char* zone;
+        QDateTime floatingStart;
+        QDateTime dayStart;
+        QDateTime dayEnd;
+    } cases[] = {
+        {"Europe/Berlin", utc(3, 5, 8), utc(3, 4, 23), utc(3, 5, 23)},
+        {"Asia/Tokyo", utc(3, 5, 0), utc(3, 4, 15), utc(3, 5, 15)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.zone);
+        qputenv("TZ", row.zone);
+        tzset();
+        const QList<CalendarEvent> events = store.events(utc(3, 3, 0), utc(3, 8, 0));
+        ASSERT_EQ(events.size(), 2);
+        const CalendarEvent& floating = events[0].externalIdentifier == QStringLiteral("floating") ? events[0] : events[1];
+        const CalendarEvent& day = events[0].externalIdentifier == QStringLiteral("day") ? events[0] : events[1];
+        EXPECT_EQ(floating.startDate, row.floatingStart);
+        EXPECT_EQ(floating.endDate, row.floatingStart.addSecs(3600));
+        EXPECT_TRUE(day.isAllDay);
+        EXPECT_EQ(day.startDate, row.dayStart);
+        EXPECT_EQ(day.endDate, row.dayEnd);
+    }
 }
