@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tanvo::IcsParser {
@@ -15,12 +16,14 @@ namespace {
 // a folded property does not cut it. Trailing white space is dropped, as libical's own reader
 // drops it. Lines end in a line feed (after a carriage return or not), or in a carriage return
 // alone in a file written so; a UTF-8 byte-order mark before the first line is no part of it.
-QByteArrayList contentLines(QByteArrayView text)
+// Each line is handed to `use` as it is found: a list of every line of a calendar of 100,000
+// events held some hundred megabytes beside its tree while that was parsed.
+template <typename Use>
+void forEachContentLine(QByteArrayView text, Use&& use)
 {
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     const bool carriageReturns = lineEnds(text.first(std::min(text.size(), lineEndSampleBytes))) == LineEnds::carriageReturn;
-    QByteArrayList lines;
     QByteArray current;
     bool hasCurrent = false;
     const auto finish = [&] {
@@ -31,7 +34,7 @@ QByteArrayList contentLines(QByteArrayView text)
                            || current[end - 1] == '\v'))
             --end;
         current.truncate(end);
-        lines.append(current);
+        use(std::as_const(current));
         current.clear();
         hasCurrent = false;
     };
@@ -60,7 +63,6 @@ QByteArrayList contentLines(QByteArrayView text)
         hasCurrent = true;
     }
     finish();
-    return lines;
 }
 
 // The name of a content line ("BEGIN", "DTSTART") in upper case, and its value.
@@ -232,8 +234,7 @@ icalcomponent* parse(const QByteArray& text)
     const icalerrorstate malformedData = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
     Reader reader;
-    for (const QByteArray& line : contentLines(text))
-        reader.read(line);
+    forEachContentLine(text, [&reader](const QByteArray& line) { reader.read(line); });
     const QList<icalcomponent*> components = reader.finish();
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, malformedData);
     if (components.isEmpty())
