@@ -601,6 +601,23 @@ QList<CalendarInfo> CalendarStore::calendars()
 
 namespace {
 
+// An event's identifiers: its calendar's, "#" and its UID, and "#" and the occurrence's key for an
+// occurrence of a series; the UID alone is the external one.
+void identify(CalendarEvent& event, const QString& path, const QString& uid, const std::optional<QString>& occurrence)
+{
+    event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
+    event.calendarIdentifier = path;
+    event.eventIdentifier = path + QLatin1Char('#') + uid;
+    if (occurrence)
+        event.eventIdentifier += QLatin1Char('#') + *occurrence;
+}
+
+// The end of an all-day event of `days` days from `start`: midnight of the local day it ends on.
+QDateTime allDayEnd(const QDateTime& start, qint64 days)
+{
+    return QDateTime(start.toLocalTime().date().addDays(days), QTime(0, 0), Qt::LocalTime).toUTC();
+}
+
 // Copies the descriptive properties of one VEVENT onto an event value.
 void readDetails(icalcomponent* component, CalendarEvent& event)
 {
@@ -1055,12 +1072,7 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
     auto makeEvent = [&](icalcomponent* component, const QDateTime& occurrenceStart, const std::optional<QString>& occurrence,
                          bool recurring, std::optional<qint64> ownLength = std::nullopt) {
         CalendarEvent event;
-        const QString uid = text(icalcomponent_get_uid(component));
-        event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
-        event.calendarIdentifier = path;
-        event.eventIdentifier = path + QLatin1Char('#') + uid;
-        if (occurrence)
-            event.eventIdentifier += QLatin1Char('#') + *occurrence;
+        identify(event, path, text(icalcomponent_get_uid(component)), occurrence);
         const icaltimetype dtstart = icalcomponent_get_dtstart(component);
         event.isAllDay = dtstart.is_date;
         if (occurrenceStart.isValid()) {
@@ -1068,9 +1080,7 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             if (ownLength)
                 event.endDate = occurrenceStart.addSecs(*ownLength);
             else if (event.isAllDay)
-                event.endDate = QDateTime(occurrenceStart.toLocalTime().date().addDays(lengthDays(component)), QTime(0, 0),
-                                          Qt::LocalTime)
-                                    .toUTC();
+                event.endDate = allDayEnd(occurrenceStart, lengthDays(component));
             else if (const std::optional<qint64> length = lengthSeconds(component))
                 event.endDate = occurrenceStart.addSecs(*length);
         }
@@ -1094,7 +1104,7 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             // Only the times first: the texts are read for the events in the window alone.
             std::optional<QDateTime> eventEnd;
             if (single.isAllDay)
-                eventEnd = QDateTime(eventStart.toLocalTime().date().addDays(single.lengthDays), QTime(0, 0), Qt::LocalTime).toUTC();
+                eventEnd = allDayEnd(eventStart, single.lengthDays);
             else if (single.end.kind != Moment::Kind::none)
                 eventEnd = eventStart.addSecs(eventStart.secsTo(single.end.toDateTime()));
             else if (single.hasDuration)
@@ -1105,10 +1115,7 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             if (!overlaps(event))
                 continue;
             event.isAllDay = single.isAllDay;
-            const QString uid = unpackDetails(file.texts.constData() + single.textsOffset, event);
-            event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
-            event.calendarIdentifier = path;
-            event.eventIdentifier = path + QLatin1Char('#') + uid;
+            identify(event, path, unpackDetails(file.texts.constData() + single.textsOffset, event), std::nullopt);
             result.append(event);
             continue;
         }

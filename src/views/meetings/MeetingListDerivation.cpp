@@ -440,12 +440,14 @@ void sortMeetings(QList<MeetingListItemPointer>& meetings, MeetingSortOption opt
         constexpr qsizetype partSize = 2048;
         const qsizetype parts = (meetings.size() + partSize - 1) / partSize;
         std::vector<std::optional<QCollatorSortKey>> keys(size_t(meetings.size()));
+        // Read only through a const view: the threads must not detach a list shared with others.
+        const QList<Pointer>& titled = meetings;
         Parallel::forEachIndex(parts, [&](qsizetype part) {
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             collator.setNumericMode(true);
-            for (qsizetype i = part * partSize; i < std::min(meetings.size(), (part + 1) * partSize); ++i)
-                keys[size_t(i)].emplace(collator.sortKey(meetings[i]->title));
+            for (qsizetype i = part * partSize; i < std::min(titled.size(), (part + 1) * partSize); ++i)
+                keys[size_t(i)].emplace(collator.sortKey(titled[i]->title));
         });
         // Positions are sorted rather than keys and meetings, which copy (and count references)
         // at every move.
