@@ -31,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -185,7 +186,8 @@ struct StoredOverride {
 // kilobytes per event; once read, every single event is reduced to a record and its texts, and
 // only series and overrides stay libical components (their expansion needs the rules), in a
 // tree of their own with copies of the VTIMEZONEs above them in the file, so their TZIDs name the
-// same zones. The file's text and its full tree are freed as soon as this is made.
+// same zones. Single events are reduced while the file is read, so its tree holds only the rest;
+// the text and that tree are freed as soon as this is made.
 struct ParsedFile {
     QString path;
     QString title;
@@ -209,8 +211,24 @@ struct ParsedFile {
     }
 };
 
-// Fills `file`'s events from a parse of it; `root` stays the caller's.
-void keepEvents(ParsedFile& file, icalcomponent* root);
+// What a read took of the VEVENTs of each component holding them, by its place
+// (IcsParser::componentPlaces), in the order of the file: each a single event reduced as it was
+// read (its texts already in the file's `texts`), or none for one left in the tree.
+using TakenEvents = std::map<qsizetype, std::vector<std::optional<SingleEvent>>>;
+
+// Whether a VEVENT is a single event (no RRULE, RDATE or RECURRENCE-ID).
+bool isSingle(icalcomponent* component);
+
+// A single event reduced to its record, its texts packed onto `texts`.
+SingleEvent reduced(icalcomponent* component, QByteArray& texts);
+
+// Fills `file`'s events from a parse of it and what the read took; `root` stays the caller's.
+// False, with `file`'s events left part-filled, when the tree does not hold the events the read
+// left in it.
+bool keepEvents(ParsedFile& file, icalcomponent* root, const TakenEvents& taken);
+
+// Empties what keepEvents() filled.
+void dropEvents(ParsedFile& file);
 
 // `cuts` gets a line in the user's words for every series that had to be cut short.
 QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end, QStringList& cuts);
@@ -483,9 +501,31 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
     if (bounded.wasOpened) {
         icalcomponent* root = nullptr;
         {
-            // The text goes as soon as it is parsed, the tree as soon as the events are kept.
+            // The text goes as soon as it is parsed. Single events are reduced as they are read,
+            // so that the tree never holds them all: for 100,000 events it held some 350 MB.
             const QByteArray bytes = std::exchange(bounded.text, {});
-            root = IcsParser::parse(bytes);
+            TakenEvents taken;
+            const IcsParser::TakeEvent take = [&taken, &file](icalcomponent* event, qsizetype holder) {
+                std::vector<std::optional<SingleEvent>>& events = taken[holder];
+                if (!isSingle(event) || icalcomponent_get_first_component(event, ICAL_VEVENT_COMPONENT)) {
+                    events.emplace_back();
+                    return false;
+                }
+                events.emplace_back(reduced(event, file->texts));
+                return true;
+            };
+            IcsParser::StreamedParse streamed = IcsParser::parse(bytes, take);
+            root = streamed.root;
+            // Where what was read on the way may differ from the whole tree (a zone defined
+            // after the events that name it), the file is read again as a whole.
+            if (!streamed.isExact || (root && !keepEvents(*file, root, taken))) {
+                if (root)
+                    icalcomponent_free(root);
+                dropEvents(*file);
+                root = IcsParser::parse(bytes);
+                if (root)
+                    keepEvents(*file, root, {});
+            }
         }
         const auto freeTree = qScopeGuard([root] {
             if (root)
@@ -495,10 +535,8 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
         if (!root)
             fileNotices.append(QStringLiteral("%1: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events.")
                                    .arg(info.fileName()));
-        else if (IcsParser::eventHolders(root).isEmpty())
+        else if (!file->hasEvents())
             fileNotices.append(QStringLiteral("%1: holds no events.").arg(info.fileName()));
-        if (root)
-            keepEvents(*file, root);
         // The first calendar that names itself names the file.
         bool named = false;
         for (icalcomponent* calendar : IcsParser::calendars(root)) {
@@ -846,36 +884,100 @@ icalcomponent* keptHolder(icalcomponent* original, QHash<icalcomponent*, icalcom
     return copies.value(original);
 }
 
-void keepEvents(ParsedFile& file, icalcomponent* root)
+bool isSingle(icalcomponent* component)
 {
-    enum class Role { single, series, override };
+    return !icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)
+           && !icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
+           && !icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY);
+}
+
+SingleEvent reduced(icalcomponent* component, QByteArray& texts)
+{
+    SingleEvent single;
+    const icaltimetype dtstart = icalcomponent_get_dtstart(component);
+    single.start = Moment::of(dtstart);
+    single.end = Moment::of(icalcomponent_get_dtend(component));
+    single.isAllDay = dtstart.is_date;
+    if (single.isAllDay)
+        single.lengthDays = qint32(lengthDays(component));
+    if (icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype value = icalproperty_get_duration(duration);
+        if (!icaldurationtype_is_bad_duration(value)) {
+            single.hasDuration = true;
+            single.durationSeconds = icaldurationtype_as_int(value);
+        }
+    }
+    single.textsOffset = texts.size();
+    packDetails(component, texts);
+    return single;
+}
+
+bool keepEvents(ParsedFile& file, icalcomponent* root, const TakenEvents& taken)
+{
+    enum class Role { single, series, override, taken };
     struct Found {
-        icalcomponent* component;
+        icalcomponent* component;  // null for one taken while read
         icalcomponent* holder;
         Role role;
+        const SingleEvent* single;
     };
     std::vector<Found> found;
     QSet<QString> overriddenUids;
-    for (icalcomponent* holder : IcsParser::eventHolders(root)) {
-        for (icalcomponent* component = icalcomponent_get_first_component(holder, ICAL_VEVENT_COMPONENT); component;
-             component = icalcomponent_get_next_component(holder, ICAL_VEVENT_COMPONENT)) {
-            Role role = Role::single;
-            if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
-                role = Role::override;
-                overriddenUids.insert(text(icalcomponent_get_uid(component)));
-            } else if (icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
-                       || icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY)) {
-                role = Role::series;
-            }
-            found.push_back({component, holder, role});
+    const auto find = [&](icalcomponent* component, icalcomponent* holder) {
+        Role role = Role::single;
+        if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+            role = Role::override;
+            overriddenUids.insert(text(icalcomponent_get_uid(component)));
+        } else if (!isSingle(component)) {
+            role = Role::series;
         }
+        found.push_back({component, holder, role, nullptr});
+    };
+    // The holders in the order of the file, each with its events: those taken while read, and
+    // those left in the tree where the read left them.
+    std::map<qsizetype, icalcomponent*> holders;
+    const QHash<icalcomponent*, qsizetype> places = taken.empty() ? QHash<icalcomponent*, qsizetype>() : IcsParser::componentPlaces(root);
+    qsizetype order = 0;
+    for (icalcomponent* holder : IcsParser::eventHolders(root))
+        holders.emplace(taken.empty() ? order++ : places.value(holder, -1), holder);
+    auto held = holders.cbegin();
+    auto read = taken.cbegin();
+    while (held != holders.cend() || read != taken.cend()) {
+        const qsizetype place = held == holders.cend() ? read->first
+                                : read == taken.cend() ? held->first
+                                                       : std::min(held->first, read->first);
+        icalcomponent* holder = held != holders.cend() && held->first == place ? held->second : nullptr;
+        icalcomponent* left = holder ? icalcomponent_get_first_component(holder, ICAL_VEVENT_COMPONENT) : nullptr;
+        const auto next = [&] {
+            icalcomponent* component = left;
+            left = icalcomponent_get_next_component(holder, ICAL_VEVENT_COMPONENT);
+            return component;
+        };
+        if (read != taken.cend() && read->first == place) {
+            for (const std::optional<SingleEvent>& event : read->second) {
+                if (event)
+                    found.push_back({nullptr, nullptr, Role::taken, &*event});
+                else if (left)
+                    find(next(), holder);
+                else
+                    return false;
+            }
+            if (left)
+                return false;
+            ++read;
+        } else {
+            while (left)
+                find(next(), holder);
+        }
+        if (holder)
+            ++held;
     }
 
     QHash<icalcomponent*, icalcomponent*> copies;
     QSet<QString> masterUids;
     file.masters.reserve(found.size());
     for (const Found& item : found) {
-        if (item.role != Role::single) {
+        if (item.role == Role::series || item.role == Role::override) {
             icalcomponent* copy = icalcomponent_new_clone(item.component);
             icalcomponent_add_component(keptHolder(item.holder, copies, file.series), copy);
             if (item.role == Role::override) {
@@ -884,26 +986,16 @@ void keepEvents(ParsedFile& file, icalcomponent* root)
             }
             file.masters.push_back({copy, {}});
         } else {
-            SingleEvent single;
-            const icaltimetype dtstart = icalcomponent_get_dtstart(item.component);
-            single.start = Moment::of(dtstart);
-            single.end = Moment::of(icalcomponent_get_dtend(item.component));
-            single.isAllDay = dtstart.is_date;
-            if (single.isAllDay)
-                single.lengthDays = qint32(lengthDays(item.component));
-            if (icalproperty* duration = icalcomponent_get_first_property(item.component, ICAL_DURATION_PROPERTY)) {
-                const icaldurationtype value = icalproperty_get_duration(duration);
-                if (!icaldurationtype_is_bad_duration(value)) {
-                    single.hasDuration = true;
-                    single.durationSeconds = icaldurationtype_as_int(value);
-                }
-            }
-            single.textsOffset = file.texts.size();
-            packDetails(item.component, file.texts);
-            file.masters.push_back({nullptr, single});
+            file.masters.push_back({nullptr, item.single ? *item.single : reduced(item.component, file.texts)});
         }
         if (!overriddenUids.isEmpty()) {
-            const QString uid = text(icalcomponent_get_uid(item.component));
+            QString uid;
+            if (item.component) {
+                uid = text(icalcomponent_get_uid(item.component));
+            } else {
+                const char* cursor = file.texts.constData() + item.single->textsOffset;
+                uid = unpackText(cursor).value_or(QString());
+            }
             if (overriddenUids.contains(uid))
                 masterUids.insert(uid);
         }
@@ -911,6 +1003,16 @@ void keepEvents(ParsedFile& file, icalcomponent* root)
     for (StoredOverride& item : file.overrides)
         item.hasMaster = masterUids.contains(item.uid);
     file.texts.squeeze();
+    return true;
+}
+
+void dropEvents(ParsedFile& file)
+{
+    file.masters.clear();
+    file.overrides.clear();
+    file.texts.clear();
+    if (file.series)
+        icalcomponent_free(std::exchange(file.series, nullptr));
 }
 
 }  // namespace

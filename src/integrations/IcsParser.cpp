@@ -1,6 +1,8 @@
 #include "integrations/IcsParser.h"
 
 #include <QByteArrayList>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -88,16 +90,43 @@ struct ParserDeleter {
     void operator()(icalparser* parser) const { icalparser_free(parser); }
 };
 
+void resolveZoneNames(icalcomponent* root);
+
+// Every TZID named by a property of `component` or of the components inside it.
+void collectZoneNames(icalcomponent* component, QSet<QByteArray>& names);
+
 // Feeds content lines to libical, keeping its nesting in step: a BEGIN of no known component and
 // an END of nothing open are passed over, an END that names a component further out closes the
 // ones opened inside it first, a new top-level VCALENDAR closes whatever a damaged one before it
 // left open, and the end of the text closes the rest.
+//
+// Given a taker, it holds back the lines of each VEVENT and VTIMEZONE (with what they hold) until
+// it ends, reads them on their own, and offers the event to the taker under stand-ins of the
+// components open around it, each holding the zones read in it so far; only the lines of what was
+// declined, and of the zones, reach the tree. Should a zone come after an event taken under a
+// TZID of the same name in the same component or one around it, the events taken may have been
+// read in the wrong zone: the read stops there, as not exact.
 class Reader {
 public:
-    Reader() : m_parser(icalparser_new()) {}
+    explicit Reader(const TakeEvent* take = nullptr) : m_parser(icalparser_new()), m_take(take)
+    {
+        if (m_take) {
+            m_pieceParser.reset(icalparser_new());
+            m_scopes.push_back({0, icalcomponent_new(ICAL_XROOT_COMPONENT), {}});
+        }
+    }
+    ~Reader()
+    {
+        if (!m_scopes.empty())
+            icalcomponent_free(m_scopes.front().standIn);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     void read(const QByteArray& line)
     {
+        if (!m_isExact)
+            return;
         const auto [name, value] = nameAndValue(line);
         if (name == "BEGIN") {
             // A BEGIN of no component ("Begin: 9:00" of a description a writer failed to fold)
@@ -106,8 +135,7 @@ public:
                 return;
             if (value == "VCALENDAR" && !m_open.contains(QByteArray("VCALENDAR")))
                 closeAll();
-            feed(line);
-            m_open.append(value);
+            open(line, value);
         } else if (name == "END") {
             // An END of nothing open ("End: 17:00" of a description a writer failed to fold)
             // would close whatever is innermost.
@@ -115,10 +143,9 @@ public:
                 return;
             while (m_open.last() != value)
                 closeInnermost();
-            feed(line);
-            m_open.removeLast();
+            close(line);
         } else {
-            feed(line);
+            put(line, false);
         }
     }
 
@@ -129,26 +156,149 @@ public:
         return m_components;
     }
 
+    bool isExact() const { return m_isExact; }
+    // Whether an event outside any component was taken.
+    bool tookOutside() const { return m_tookOutside; }
+    // How many BEGIN lines reached the tree.
+    qsizetype begun() const { return m_begun; }
+
 private:
-    void feed(QByteArray line)
+    struct Line {
+        QByteArray text;
+        bool begins = false;
+    };
+    // A component open in the tree, as the taker's events see it.
+    struct Scope {
+        qsizetype place = 0;
+        icalcomponent* standIn = nullptr;  // holds copies of the zones read in it so far
+        QSet<QByteArray> takenZones;       // the TZIDs of the events taken in it or inside it
+    };
+
+    bool isHolding() const { return m_heldDepth >= 0; }
+
+    void open(const QByteArray& line, const QByteArray& name)
     {
-        if (icalcomponent* component = icalparser_add_line(m_parser.get(), line.data()))
-            m_components.append(component);
+        if (m_take && !isHolding() && (name == "VEVENT" || name == "VTIMEZONE"))
+            m_heldDepth = m_open.size();
+        put(line, true);
+        m_open.append(name);
+        if (m_take && !isHolding()) {
+            icalcomponent_kind kind = icalcomponent_string_to_kind(name.constData());
+            if (kind == ICAL_NO_COMPONENT)
+                kind = ICAL_X_COMPONENT;
+            icalcomponent* standIn = icalcomponent_new(kind);
+            icalcomponent_add_component(m_scopes.back().standIn, standIn);
+            m_scopes.push_back({m_begun, standIn, {}});
+        }
     }
-    void closeInnermost()
+    void close(const QByteArray& line)
     {
-        feed("END:" + m_open.last());
+        put(line, false);
         m_open.removeLast();
+        if (isHolding()) {
+            if (m_open.size() == m_heldDepth)
+                offerHeld();
+        } else if (m_take) {
+            icalcomponent* standIn = m_scopes.back().standIn;
+            m_scopes.pop_back();
+            icalcomponent_remove_component(m_scopes.back().standIn, standIn);
+            icalcomponent_free(standIn);
+        }
     }
+    void closeInnermost() { close("END:" + m_open.last()); }
     void closeAll()
     {
         while (!m_open.isEmpty())
             closeInnermost();
     }
 
+    void put(const QByteArray& line, bool begins)
+    {
+        if (isHolding())
+            m_held.push_back({line, begins});
+        else
+            feed(line, begins);
+    }
+    void feed(QByteArray line, bool begins)
+    {
+        if (begins)
+            ++m_begun;
+        if (icalcomponent* component = icalparser_add_line(m_parser.get(), line.data()))
+            m_components.append(component);
+    }
+
+    // Reads the VEVENT or VTIMEZONE just ended on its own: a zone joins the stand-in of the
+    // component holding it and goes on to the tree; an event is offered to the taker.
+    void offerHeld()
+    {
+        m_heldDepth = -1;
+        std::vector<Line> lines = std::exchange(m_held, {});
+        icalcomponent* piece = nullptr;
+        bool isOne = true;
+        for (Line& line : lines) {
+            if (icalcomponent* component = icalparser_add_line(m_pieceParser.get(), line.text.data())) {
+                isOne = isOne && !piece;
+                if (piece)
+                    icalcomponent_free(component);
+                else
+                    piece = component;
+            }
+        }
+        const auto done = qScopeGuard([&piece] {
+            if (piece)
+                icalcomponent_free(piece);
+        });
+        const icalcomponent_kind kind = piece ? icalcomponent_isa(piece) : ICAL_NO_COMPONENT;
+        if (!isOne || (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTIMEZONE_COMPONENT)) {
+            m_isExact = false;
+            return;
+        }
+        Scope& scope = m_scopes.back();
+        if (kind == ICAL_VTIMEZONE_COMPONENT) {
+            icalproperty* tzid = icalcomponent_get_first_property(piece, ICAL_TZID_PROPERTY);
+            const char* name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+            if (name && scope.takenZones.contains(QByteArray(name))) {
+                m_isExact = false;
+                return;
+            }
+            icalcomponent_add_component(scope.standIn, std::exchange(piece, nullptr));
+            replay(lines);
+            return;
+        }
+        icalcomponent_add_component(scope.standIn, piece);
+        QSet<QByteArray> zones;
+        collectZoneNames(piece, zones);
+        resolveZoneNames(piece);
+        collectZoneNames(piece, zones);
+        const bool taken = (*m_take)(piece, scope.place);
+        icalcomponent_remove_component(scope.standIn, piece);
+        if (!taken) {
+            replay(lines);
+            return;
+        }
+        if (!zones.isEmpty())
+            for (Scope& around : m_scopes)
+                around.takenZones.unite(zones);
+        m_tookOutside = m_tookOutside || scope.place == 0;
+    }
+    void replay(std::vector<Line>& lines)
+    {
+        for (Line& line : lines)
+            feed(std::move(line.text), line.begins);
+    }
+
     std::unique_ptr<icalparser, ParserDeleter> m_parser;
     QByteArrayList m_open;  // the components begun and not ended, outermost first
     QList<icalcomponent*> m_components;
+    qsizetype m_begun = 0;
+
+    const TakeEvent* m_take = nullptr;
+    std::unique_ptr<icalparser, ParserDeleter> m_pieceParser;
+    std::vector<Scope> m_scopes;  // outside any component, then each component open in the tree
+    qsizetype m_heldDepth = -1;   // how many components were open when the held one began
+    std::vector<Line> m_held;
+    bool m_isExact = true;
+    bool m_tookOutside = false;
 };
 
 // The zone a TZID names for a property of `component`: a VTIMEZONE of the file around it, else
@@ -211,6 +361,19 @@ void walk(icalcomponent* root, Visit visit)
     }
 }
 
+void collectZoneNames(icalcomponent* component, QSet<QByteArray>& names)
+{
+    walk(component, [&names](icalcomponent* inside) {
+        for (icalproperty* property = icalcomponent_get_first_property(inside, ICAL_ANY_PROPERTY); property;
+             property = icalcomponent_get_next_property(inside, ICAL_ANY_PROPERTY)) {
+            icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+            const char* tzid = parameter ? icalparameter_get_tzid(parameter) : nullptr;
+            if (tzid && *tzid)
+                names.insert(QByteArray(tzid));
+        }
+    });
+}
+
 }  // namespace
 
 LineEnds lineEnds(QByteArrayView head)
@@ -229,27 +392,76 @@ LineEnds lineEnds(QByteArrayView head)
     return carriageReturnsAlone > lineFeeds ? LineEnds::carriageReturn : LineEnds::lineFeed;
 }
 
-icalcomponent* parse(const QByteArray& text)
+namespace {
+
+// The components read, under one root: the only one when it is a VCALENDAR, else an XROOT that
+// holds them all (also when an event outside any calendar was taken); null when there is none.
+icalcomponent* rootOf(const QList<icalcomponent*>& components, bool tookOutside)
+{
+    if (components.isEmpty() && !tookOutside)
+        return nullptr;
+    if (components.size() == 1 && !tookOutside && icalcomponent_isa(components.first()) == ICAL_VCALENDAR_COMPONENT)
+        return components.first();
+    icalcomponent* root = icalcomponent_new(ICAL_XROOT_COMPONENT);
+    for (icalcomponent* component : components)
+        icalcomponent_add_component(root, component);
+    return root;
+}
+
+QList<icalcomponent*> readLines(const QByteArray& text, Reader& reader)
 {
     const icalerrorstate malformedData = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    Reader reader;
     forEachContentLine(text, [&reader](const QByteArray& line) { reader.read(line); });
-    const QList<icalcomponent*> components = reader.finish();
+    QList<icalcomponent*> components = reader.finish();
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, malformedData);
-    if (components.isEmpty())
-        return nullptr;
-    icalcomponent* root = components.first();
+    return components;
+}
+
+}  // namespace
+
+icalcomponent* parse(const QByteArray& text)
+{
+    Reader reader;
     // Components outside any calendar (events of a file without VCALENDAR, or whose wrapper of
     // no known kind was passed over) are held by a root of their own, where the events are
     // looked for.
-    if (components.size() > 1 || icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
-        root = icalcomponent_new(ICAL_XROOT_COMPONENT);
-        for (icalcomponent* component : components)
-            icalcomponent_add_component(root, component);
-    }
-    resolveZoneNames(root);
+    icalcomponent* root = rootOf(readLines(text, reader), false);
+    if (root)
+        resolveZoneNames(root);
     return root;
+}
+
+StreamedParse parse(const QByteArray& text, const TakeEvent& take)
+{
+    Reader reader(&take);
+    const QList<icalcomponent*> components = readLines(text, reader);
+    if (!reader.isExact()) {
+        for (icalcomponent* component : components)
+            icalcomponent_free(component);
+        return {nullptr, false};
+    }
+    icalcomponent* root = rootOf(components, reader.tookOutside());
+    if (!root)
+        return {};
+    resolveZoneNames(root);
+    // The places given to the taker count the BEGIN lines that reached the tree: they name its
+    // components only if libical made one of each.
+    qsizetype made = icalcomponent_isa(root) == ICAL_XROOT_COMPONENT ? -1 : 0;
+    walk(root, [&made](icalcomponent*) { ++made; });
+    if (made != reader.begun()) {
+        icalcomponent_free(root);
+        return {nullptr, false};
+    }
+    return {root, true};
+}
+
+QHash<icalcomponent*, qsizetype> componentPlaces(icalcomponent* root)
+{
+    QHash<icalcomponent*, qsizetype> places;
+    qsizetype place = root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT ? 0 : 1;
+    walk(root, [&](icalcomponent* component) { places.insert(component, place++); });
+    return places;
 }
 
 QList<icalcomponent*> calendars(icalcomponent* root)

@@ -19,7 +19,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
+
+#include <functional>
 
 #include <libical/ical.h>
 
@@ -40,6 +43,32 @@ LineEnds lineEnds(QByteArrayView head);
 // text holds none. The caller frees it with
 // icalcomponent_free.
 icalcomponent* parse(const QByteArray& text);
+
+// A VEVENT offered while the text is read: `event` stands alone, under stand-ins of the
+// components around it in the file that hold the VTIMEZONEs read before it, so that its times
+// resolve as they would in the whole tree; `holder` is the place of the component holding it
+// (see `componentPlaces`). A taker that returns true keeps what it needs and the event is freed
+// at once, never entering the tree; one that returns false leaves it in the tree.
+using TakeEvent = std::function<bool(icalcomponent* event, qsizetype holder)>;
+
+struct StreamedParse {
+    icalcomponent* root = nullptr;  // as parse() gives it, without the events taken
+    // False when what was taken may not be what the whole tree would give (a VTIMEZONE read
+    // after an event taken under a TZID of its name, or a tree that does not match the lines
+    // read): the caller then drops what it took and parses the text again with parse().
+    bool isExact = true;
+};
+
+// As parse(), but every VEVENT of the file (except one inside another VEVENT or a VTIMEZONE) is
+// offered to `take` as soon as its END is read, in the order of the file: a calendar of 100,000
+// events never holds more than one of them as a tree. The events left in the tree are those
+// offered and declined.
+StreamedParse parse(const QByteArray& text, const TakeEvent& take);
+
+// The place of every component of a parsed tree: 0 for a root parse() made to hold what stood
+// outside any calendar, else how many components the file began up to and including it (its
+// place in the order of the file's BEGIN lines, counting only those left in the tree).
+QHash<icalcomponent*, qsizetype> componentPlaces(icalcomponent* root);
 
 // Every VCALENDAR of a parsed file, at any depth (a calendar nested in another included), in
 // the order of the file.

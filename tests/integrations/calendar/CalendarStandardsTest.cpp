@@ -50,6 +50,15 @@ const QByteArray weeklyMondays = "DTSTART:20260302T090000Z\r\nDTEND:20260302T093
 const QByteArray descriptionWithEmptyLine =
     "DESCRIPTION:Schedule for the day\\n\r\n\r\n Begin: 9:00\\, end: 17:00\r\n";
 
+// A zone of the file's own at a fixed offset from UTC ("+0500").
+QByteArray fixedZone(const QByteArray& tzid, const QByteArray& offset)
+{
+    return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset
+           + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+const QByteArray officeHours = "DTSTART;TZID=Office:20260303T150000\r\nDTEND;TZID=Office:20260303T160000\r\n";
+
 QList<Case> cases()
 {
     return {
@@ -145,6 +154,22 @@ QList<Case> cases()
         {"an event alone, without VCALENDAR",
          event("alone", "Bare", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n"),
          {{QStringLiteral("Bare"), utc(3, 3, 10), utc(3, 3, 11)}}},
+        // Zones are looked up in the calendar around the event and then in those around it, wherever
+        // in the calendar the VTIMEZONE stands.
+        {"a VTIMEZONE after the event that names it",
+         calendar(event("late", "Zone after", officeHours) + fixedZone("Office", "+0500")),
+         {{QStringLiteral("Zone after"), utc(3, 3, 10), utc(3, 3, 11)}}},
+        {"two calendars, each with its own zone of one name",
+         calendar(fixedZone("Office", "+0500") + event("east", "East", officeHours))
+             + calendar(fixedZone("Office", "-0500") + event("west", "West", "DTSTART;TZID=Office:20260304T150000\r\n"
+                                                                              "DTEND;TZID=Office:20260304T160000\r\n")),
+         {{QStringLiteral("East"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("West"), utc(3, 4, 20), utc(3, 4, 21)}}},
+        {"a nested calendar's zone, after its event, over the outer calendar's zone of that name",
+         calendar(fixedZone("Office", "+0500") + event("outer", "Outer", officeHours)
+                  + calendar(event("inner", "Inner", "DTSTART;TZID=Office:20260304T150000\r\nDTEND;TZID=Office:20260304T160000\r\n")
+                                 + fixedZone("Office", "-0500"),
+                             "Inner calendar")),
+         {{QStringLiteral("Outer"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Inner"), utc(3, 4, 20), utc(3, 4, 21)}}},
         {"a single override still moves one occurrence",
          calendar(event("o", "Sync", weeklyMondays)
                   + event("o", "Moved once", "RECURRENCE-ID:20260309T090000Z\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n")),

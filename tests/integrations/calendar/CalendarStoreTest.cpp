@@ -679,3 +679,43 @@ TEST_F(CalendarStoreTest, FloatingTimesFollowTheLocalTimeZoneOfEachQuery)
         EXPECT_EQ(day.endDate, row.dayEnd);
     }
 }
+
+// Events come in the order of the file, calendar by calendar (a nested calendar's after those of
+// the one around it), whether they were reduced as the file was read or kept as series; a file
+// whose zone comes after its events, read as a whole instead, gives the same order.
+TEST_F(CalendarStoreTest, EventsComeInTheOrderOfTheirCalendarsHoweverTheFileWasRead)
+{
+    const auto single = [](const QByteArray& uid, int day, const QByteArray& zone) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\nDTSTART;TZID=" + zone + ":202603" + QByteArray::number(day)
+               + "T100000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+    };
+    const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                            "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const QByteArray series = "BEGIN:VEVENT\r\nUID:series\r\nSUMMARY:series\r\nDTSTART:20260310T080000Z\r\nDURATION:PT1H\r\n"
+                              "RRULE:FREQ=DAILY;COUNT=1\r\nEND:VEVENT\r\n";
+    const QByteArray events = single("first", 20, "Office") + "BEGIN:VCALENDAR\r\n" + single("nested", 11, "Office") + "END:VCALENDAR\r\n"
+                              + series + single("last", 12, "Office");
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"the zone first", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zone + events + "END:VCALENDAR\r\n"},
+        {"the zone last", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + zone + "END:VCALENDAR\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(row.file);
+        out.close();
+        CalendarStore store({path});
+        const QList<CalendarEvent> found = store.events(utc(3, 1, 0), utc(4, 1, 0));
+        QStringList titles;
+        for (const CalendarEvent& event : found)
+            titles.append(event.title.value_or(QString()));
+        EXPECT_EQ(titles, QStringList({"first", "series", "last", "nested"}));
+        ASSERT_EQ(found.size(), 4);
+        EXPECT_EQ(found[0].startDate, utc(3, 20, 9));
+        EXPECT_EQ(found[3].startDate, utc(3, 11, 9));
+    }
+}
