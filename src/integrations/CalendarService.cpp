@@ -705,9 +705,12 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchUpcomingEvents(int daysA
     // Reading the files, expanding the series and collapsing duplicates all run off the main
     // thread. Every awaited value is a named local: g++ 12 mishandles temporaries in co_await.
     auto expanding = m_eventStore->eventsInBackground(start.toUTC(), end.toUTC(), selectedSourceCalendars());
-    const QList<CalendarEvent> fetched = co_await std::move(expanding);
+    QList<CalendarEvent> fetched = co_await std::move(expanding);
     log(QStringLiteral("Found ") + QString::number(fetched.size()) + QStringLiteral(" total events"));
-    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(WorkerPool::shared(), upcomingMeetings, fetched);
+    // The worker gets the only copy of what was fetched and frees it: a list of 100,000 events
+    // held the window for tens of milliseconds as this coroutine ended.
+    QFuture<QList<CalendarEvent>> collapsing =
+        QtConcurrent::run(WorkerPool::shared(), [fetched = std::move(fetched)] { return upcomingMeetings(fetched); });
     co_return co_await collapsing;
 }
 
@@ -717,8 +720,9 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
         co_return QList<CalendarEvent>{};
     const QDateTime start = QDateTime(Dates::now().toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
     auto expanding = m_eventStore->eventsInBackground(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars());
-    const QList<CalendarEvent> fetched = co_await std::move(expanding);
-    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(WorkerPool::shared(), timedEventsByStart, fetched);
+    QList<CalendarEvent> fetched = co_await std::move(expanding);
+    QFuture<QList<CalendarEvent>> collapsing =
+        QtConcurrent::run(WorkerPool::shared(), [fetched = std::move(fetched)]() mutable { return timedEventsByStart(std::move(fetched)); });
     co_return co_await collapsing;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
@@ -122,8 +123,7 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::group()
     QList<today::WeekDay> days = co_await std::move(taking);
     if (!self || generation != m_groupGeneration)
         co_return;
-    m_events = std::move(events);
-    m_days = std::move(days);
+    MemoryRelease::destroyOnWorker(std::exchange(m_events, std::move(events)), std::exchange(m_days, std::move(days)));
     m_groupedWindowStart = today::weekWindow(now).start;
     recompute();
 }
@@ -230,18 +230,24 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
         m_loading = false;
         emit loadingChanged();
     }
-    // A load that a later one replaced brings nothing to show: the later one's events do.
-    if (generation != m_loadGeneration)
+    // A load that a later one replaced brings nothing to show: the later one's events do. Lists
+    // of 100,000 events are freed on a worker, here and below: freeing one held the window for
+    // tens of milliseconds.
+    if (generation != m_loadGeneration) {
+        MemoryRelease::destroyOnWorker(std::move(fetched));
         co_return;
+    }
     // The window's events are picked on a worker too: the fetch may hold 100,000 of them.
     const QDateTime now = Dates::now();
     QFuture<QList<CalendarEvent>> picking =
         QtConcurrent::run(WorkerPool::shared(), [fetched = std::move(fetched), now] { return today::eventsInWeekWindow(fetched, now); });
     auto taking = BackgroundRead::takeWhenDone(std::move(picking));
     QList<CalendarEvent> inWindow = co_await std::move(taking);
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_loadGeneration) {
+        MemoryRelease::destroyOnWorker(std::move(inWindow));
         co_return;
-    m_loadedEvents = std::make_shared<const QList<CalendarEvent>>(std::move(inWindow));
+    }
+    MemoryRelease::destroyOnWorker(std::exchange(m_loadedEvents, std::make_shared<const QList<CalendarEvent>>(std::move(inWindow))));
     auto grouping = group();
     co_await std::move(grouping);
     if (self && generation == m_loadGeneration)
