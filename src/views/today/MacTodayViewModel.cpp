@@ -209,25 +209,32 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     const std::optional<QUuid> inbox = m_inboxID;
     const QDateTime now = Dates::now();
     const qint64 digestStart = today::digestCardStartMs(now);
-    // The facts of the meetings in the window, in the dashboard's order, all made on workers:
-    // the records (which live on this thread) are not touched there.
+    // The facts of the meetings in the window, in the dashboard's order, and the plate's index of
+    // their open items, all made on workers: the records (which live on this thread) are not
+    // touched there. Indexed on this thread, 50,000 meetings held the window for some 30 ms.
+    struct Read {
+        today::FactList facts;
+        today::PlateIndex plateIndex;
+    };
     auto reading = BackgroundRead::takeWhenDone(
         BackgroundRead::items<std::optional<today::MeetingFacts>>(
             *m_context, Meeting::schema(), today::storedFactFields(),
             {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}},
             [cutoff, inbox, digestStart](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox, digestStart); })
-            .then([](QList<std::optional<today::MeetingFacts>> read) {
-                today::FactList inWindow;
+            .then([now](QList<std::optional<today::MeetingFacts>> read) {
+                Read result;
                 for (auto& fact : read) {
                     if (fact)
-                        inWindow.append(std::move(*fact));
+                        result.facts.append(std::move(*fact));
                 }
-                today::sortByStartThenCreation(inWindow);
-                return inWindow;
+                today::sortByStartThenCreation(result.facts);
+                result.plateIndex.reset(result.facts, now);
+                return result;
             }));
-    today::FactList facts = co_await std::move(reading);
+    Read read = co_await std::move(reading);
+    today::FactList facts = std::move(read.facts);
     if (!self || load != m_load || !m_context) {
-        MemoryRelease::releaseOnWorker(std::move(facts));
+        MemoryRelease::releaseOnWorker(std::move(facts), std::move(read.plateIndex));
         co_return;
     }
 
@@ -252,8 +259,10 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
         // The window is made of them and shown on a turn of its own, after the last part too.
         NextTurn nextTurn;
         co_await nextTurn;
-        if (!self || load != m_load || !m_context)
+        if (!self || load != m_load || !m_context) {
+            MemoryRelease::releaseOnWorker(std::move(facts), std::move(read.plateIndex));
             co_return;
+        }
     }
 
     // A meeting held by its record and deleted since the read is left out; the saves (and
@@ -265,13 +274,18 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     m_staleFacts.clear();
     m_inWindow.reserve(facts.size());
     qsizetype kept = 0;
+    bool leftOut = false;
     for (today::MeetingFacts& fact : facts) {
-        if (m_inWindow.contains(fact.id))
+        if (m_inWindow.contains(fact.id)) {
+            leftOut = true;
             continue;
+        }
         if (holders.holds(fact)) {
             auto record = records.value(fact.id);
-            if (!record)
+            if (!record) {
+                leftOut = true;
                 continue;
+            }
             fact.meeting = std::move(record);
         }
         m_inWindow.insert(fact.id);
@@ -282,7 +296,10 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
     facts.erase(facts.begin() + kept, facts.end());
     m_allMeetings = std::move(facts);
     m_needsSort = false;
-    m_plateIndexStale = true;
+    // The index read beside the facts serves unless a meeting was left out of them since; the
+    // one it replaces is freed on a worker.
+    MemoryRelease::destroyOnWorker(std::exchange(m_plateIndex, std::move(read.plateIndex)));
+    m_plateIndexStale = leftOut;
     records.clear();
     ++m_generation;
     // The sections are worked out over the window on the turn after, with the saves made
