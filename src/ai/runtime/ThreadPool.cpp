@@ -41,6 +41,23 @@ std::int64_t nanosecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
+// The pool whose job the calling thread is taking part in (the caller of the job or a worker),
+// else null. A loop that such a thread hands to the same pool runs on that thread alone: the
+// pool's lock is held by the job's caller, and its workers are busy with the job, so handing it
+// out would wait for ever.
+thread_local const ThreadPool* jobPoolOfThread = nullptr;
+
+class InsideJob {
+public:
+    explicit InsideJob(const ThreadPool* pool) : previous_(jobPoolOfThread) { jobPoolOfThread = pool; }
+    ~InsideJob() { jobPoolOfThread = previous_; }
+    InsideJob(const InsideJob&) = delete;
+    InsideJob& operator=(const InsideJob&) = delete;
+
+private:
+    const ThreadPool* previous_;
+};
+
 }  // namespace
 
 struct ThreadPool::Job {
@@ -310,6 +327,7 @@ void ThreadPool::workerLoop(int index) {
         if (stopping_) return;
         Job* job = enterCurrentJob(index);
         if (job && index < job->participants) {
+            const InsideJob inside(this);
             takeChunks(*job, scratch, index + 1);
             replicateSlowChunks(*job, scratch, Waiting::none);
         }
@@ -380,6 +398,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
         generation_.notify_all();
     }
     thread_local std::vector<float> scratch;
+    const InsideJob inside(this);
     takeChunks(*job, scratch, 0);
     // From here on the calling thread waits for the other threads (or runs their late chunks).
     const ScopedStep waiting(DecodeStep::waiting);
@@ -397,7 +416,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
 void ThreadPool::parallelFor(int count, int grain, const std::function<void(int, int)>& body, Order order) {
     if (count <= 0) return;
     grain = std::max(1, grain);
-    if (workers_.empty() || count <= grain) {
+    if (workers_.empty() || count <= grain || jobPoolOfThread == this) {
         body(0, count);
         return;
     }
@@ -410,7 +429,7 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
 void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<const ReplicableWork> work) {
     if (count <= 0) return;
     grain = std::max(1, grain);
-    if (workers_.empty() || count <= grain) {
+    if (workers_.empty() || count <= grain || jobPoolOfThread == this) {
         std::vector<float> scratch(work->scratchFloats(0, count));
         work->compute(0, count, scratch.data());
         work->publish(0, count, scratch.data());
