@@ -121,7 +121,7 @@ private:
     // come.
     static void takeChunks(Job& job, std::vector<float>& scratch, int thread);
     enum class Waiting { none, untilOverdue };
-    void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
+    void replicateSlowChunks(Job& job, std::vector<float>& scratch, int thread, Waiting waiting);
 
     std::vector<std::thread> workers_;
     std::chrono::steady_clock::duration hotIdleLimit_;
