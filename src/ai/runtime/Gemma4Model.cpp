@@ -6,6 +6,7 @@
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ModelConfig.h"
 #include "ai/runtime/Ops.h"
+#include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 #include "ai/runtime/WeightStore.h"
 
@@ -214,17 +215,18 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     ScratchRows scratch(store, {rows, rows, rows, std::size_t(count) * perLayerWidth, ffRows});
     const std::span<float> x = scratch[0], normed = scratch[1], mixed = scratch[2], perLayer = scratch[3],
                            gate = scratch[4];
-    const float embedScale = std::sqrt(float(h.nEmbd));
-    for (int t = 0; t < count; ++t) {
+    for (int t = 0; t < count; ++t)
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
             throw EngineError(EngineError::Kind::invalidArgument,
                               "Token id " + std::to_string(tokens[t]) + " is outside the vocabulary");
-        float* row = x.data() + std::size_t(t) * width;
-        embedding_.copyRow(tokens[t], row);
-        for (std::size_t j = 0; j < width; ++j) row[j] *= embedScale;
-    }
-    // Per-layer inputs: the token's own per-layer embedding plus a projection of its embedding.
-    if (h.perLayerDim > 0) perLayerInputs_.compute(tokens, x.data(), count, perLayer.data(), pool);
+    const float embedScale = std::sqrt(float(h.nEmbd));
+    auto embed = [&] {
+        for (int t = 0; t < count; ++t) {
+            float* row = x.data() + std::size_t(t) * width;
+            embedding_.copyRow(tokens[t], row);
+            for (std::size_t j = 0; j < width; ++j) row[j] *= embedScale;
+        }
+    };
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
         forEachRow(count, pool, [&](int begin, int end) {
             for (int t = begin; t < end; ++t)
@@ -240,30 +242,71 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
             }
         });
     };
+    // The work between two products goes into the job of the product it makes the input of (see
+    // InputStep): a layer's last norm and residual sum into the next layer's first product.
+    // Per-layer inputs: the token's own per-layer embedding plus a projection of its embedding.
+    const bool perLayerInputs = h.perLayerDim > 0;
+    if (perLayerInputs) perLayerInputs_.project(x.data(), count, perLayer.data(), pool, embed);
+    else embed();
+    auto endOfLayer = [&](int i) {
+        const Layer& layer = layers_[std::size_t(i)];
+        if (perLayerInputs) layer.perLayerGate.normalize(mixed.data(), count, pool);
+        else normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
+        addRows(layer.scalar);
+    };
+    // The rotations of this call's positions, for every layer of each kind.
+    thread_local RotaryPositions slidingRotations, globalRotations;
+    {
+        const ScopedStep step(DecodeStep::attention);
+        slidingRotary_.rotations(state.position, count, slidingRotations, pool);
+        globalRotary_.rotations(state.position, count, globalRotations, pool);
+    }
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
-        normRows(x.data(), layer.inputNorm, normed.data());
-        layer.attention.run(state, normed.data(), count, mixed.data(), pool);
-        normRows(mixed.data(), layer.postAttentionNorm, mixed.data());
-        addRows(1.0f);
-        normRows(x.data(), layer.preFeedForwardNorm, normed.data());
-        gatedMatmul(layer.gate, layer.up, activations().geluMultiply, normed.data(), count, gate.data(), pool);
-        matmul(layer.down, gate.data(), count, mixed.data(), pool);
-        normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
-        if (h.perLayerDim > 0) {
+        const RotaryPositions& rotations = layer.attention.rotary == &slidingRotary_ ? slidingRotations : globalRotations;
+        const InputStep beforeAttention = [&] {
+            if (i == 0 && perLayerInputs) perLayerInputs_.mix(tokens, count, perLayer.data(), pool);
+            if (i > 0) endOfLayer(i - 1);
+            normRows(x.data(), layer.inputNorm, normed.data());
+        };
+        layer.attention.run(state, normed.data(), count, mixed.data(), pool, {}, beforeAttention, &rotations);
+        const InputStep beforeFeedForward = [&] {
+            normRows(mixed.data(), layer.postAttentionNorm, mixed.data());
             addRows(1.0f);
-            layer.perLayerGate.run(x.data(), perLayer.data() + std::size_t(i) * h.perLayerDim, perLayerWidth, count,
-                                   mixed.data(), pool);
+            normRows(x.data(), layer.preFeedForwardNorm, normed.data());
+        };
+        gatedMatmul(layer.gate, layer.up, activations().geluMultiply, normed.data(), count, gate.data(), pool,
+                    beforeFeedForward);
+        matmul(layer.down, gate.data(), count, mixed.data(), pool);
+        if (perLayerInputs) {
+            const InputStep beforePerLayerGate = [&] {
+                normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
+                addRows(1.0f);
+            };
+            layer.perLayerGate.project(x.data(), perLayer.data() + std::size_t(i) * h.perLayerDim, perLayerWidth, count,
+                                       mixed.data(), pool, beforePerLayerGate);
         }
-        addRows(layer.scalar);
     }
     state.position += count;
     const int first = allPositions ? 0 : count - 1;
     const int outRows = count - first;
-    for (int t = first; t < count; ++t)
-        k.rmsNorm(x.data() + std::size_t(t) * width, finalNorm_.data(), h.normEpsilon, h.nEmbd,
-                  normed.data() + std::size_t(t - first) * width);
-    cappedLogits(head_.rows ? head_ : embedding_, normed.data(), outRows, h.logitCap, logits, pool);
+    const InputStep beforeHead = [&] {
+        endOfLayer(h.nLayer - 1);
+        for (int t = first; t < count; ++t)
+            k.rmsNorm(x.data() + std::size_t(t) * width, finalNorm_.data(), h.normEpsilon, h.nEmbd,
+                      normed.data() + std::size_t(t - first) * width);
+    };
+    // The step covers every row of the call: a prompt's rows go over the pool before the head,
+    // whose job (for the last position alone) would run them on the calling thread.
+    if (outRows == count) {
+        cappedLogits(head_.rows ? head_ : embedding_, normed.data(), outRows, h.logitCap, logits, pool, beforeHead);
+    } else {
+        {
+            const ScopedStep step(DecodeStep::norms);
+            beforeHead();
+        }
+        cappedLogits(head_.rows ? head_ : embedding_, normed.data(), outRows, h.logitCap, logits, pool);
+    }
 }
 
 }  // namespace

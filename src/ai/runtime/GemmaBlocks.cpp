@@ -112,9 +112,10 @@ ScratchRows::~ScratchRows() {
     if (store_.capacity() > keptFloats) std::vector<float>().swap(store_);
 }
 
-void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool) {
-    if (cap > 0) finishedMatmul(head, activations().softCap, cap, x, rows, logits, pool);
-    else matmul(head, x, rows, logits, pool);
+void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool,
+                  const InputStep& before) {
+    if (cap > 0) finishedMatmul(head, activations().softCap, cap, x, rows, logits, pool, before);
+    else matmul(head, x, rows, logits, pool, before);
 }
 
 void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) {
@@ -124,10 +125,20 @@ void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) 
 }
 
 void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const {
+    project(embedded, count, out, pool);
+    mix(tokens, count, out, pool);
+}
+
+void GemmaPerLayerInputs::project(const float* embedded, int count, float* out, ThreadPool& pool,
+                                  const InputStep& before) const {
+    const ScopedStep step(DecodeStep::perLayerInputs);
+    matmul(projection, embedded, count, out, pool, before);
+}
+
+void GemmaPerLayerInputs::mix(const int* tokens, int count, float* out, ThreadPool& pool) const {
     const ScopedStep step(DecodeStep::perLayerInputs);
     const auto& k = kernels();
     const std::size_t width = std::size_t(layers) * dim;
-    matmul(projection, embedded, count, out, pool);
     const float projectionScale = 1.0f / std::sqrt(float(hidden));
     const float tokenScale = std::sqrt(float(dim));
     const float mix = 1.0f / std::sqrt(2.0f);
@@ -160,20 +171,23 @@ void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
 
 void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inputStride, int count, float* out,
                             ThreadPool& pool) const {
+    project(x, input, inputStride, count, out, pool);
+    normalize(out, count, pool);
+}
+
+void GemmaPerLayerGate::project(const float* x, const float* input, std::size_t inputStride, int count, float* out,
+                                ThreadPool& pool, const InputStep& before) const {
     const ScopedStep step(DecodeStep::perLayerInputs);
-    const auto& k = kernels();
     thread_local std::vector<float> store;
     ScratchRows scratch(store, {std::size_t(count) * dim});
     const std::span<float> gated = scratch[0];
-    matmul(gate, x, count, gated.data(), pool);
-    forEachRow(count, pool, [&](int begin, int end) {
-        for (int t = begin; t < end; ++t) {
-            float* g = gated.data() + std::size_t(t) * dim;
-            const float* slice = input + std::size_t(t) * inputStride;
-            activations().geluMultiply(g, slice, g, std::size_t(dim));
-        }
-    });
+    factoredMatmul(gate, activations().geluMultiply, input, inputStride, x, count, gated.data(), pool, before);
     matmul(projection, gated.data(), count, out, pool);
+}
+
+void GemmaPerLayerGate::normalize(float* out, int count, ThreadPool& pool) const {
+    const ScopedStep step(DecodeStep::perLayerInputs);
+    const auto& k = kernels();
     forEachRow(count, pool, [&](int begin, int end) {
         for (int t = begin; t < end; ++t) {
             float* row = out + std::size_t(t) * hidden;
@@ -207,7 +221,8 @@ std::size_t GemmaAttention::cacheFixedBytes() const {
 }
 
 void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool,
-                         const std::vector<MatmulTarget>& alongside) const {
+                         const std::vector<MatmulTarget>& alongside, const InputStep& before,
+                         const RotaryPositions* rotations) const {
     const ScopedStep step(DecodeStep::attention);
     const auto& k = kernels();
     const int first = state.position;
@@ -245,36 +260,39 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
         }
     }
     const int stored = first - cache.base;  // row of the first new position
+    float* keys = ownsCache ? cache.keys.data() + std::size_t(stored) * kvWidth : nullptr;
+    float* values = ownsCache ? cache.values.data() + std::size_t(stored) * kvWidth : nullptr;
     if (ownsCache) {
-        float* keys = cache.keys.data() + std::size_t(stored) * kvWidth;
-        float* values = cache.values.data() + std::size_t(stored) * kvWidth;
         targets.push_back({&key, keys});
         if (!valuesFromKeys) targets.push_back({&value, values});
-        matmul(targets, input, count, pool);
-        if (valuesFromKeys) std::copy(keys, keys + std::size_t(count) * kvWidth, values);
-        forEachRow(count, pool, [&](int begin, int end) {
-            for (int t = begin; t < end; ++t)
-                for (int head = 0; head < kvHeads; ++head) {
-                    float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
-                    float* value = values + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
-                    k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
-                    rotary->apply(key, first + t);
-                    k.rmsNorm(value, nullptr, epsilon, headDim, value);
-                }
-        });
-    } else {
-        matmul(targets, input, count, pool);
     }
-    forEachRow(count, pool, [&](int begin, int end) {
-        for (int t = begin; t < end; ++t) {
-            float* q = queries.data() + std::size_t(t) * queryWidth;
-            for (int head = 0; head < heads; ++head)
-                k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
-            rotary->apply(q, heads, headDim, first + t);
+    if (!rotations || !rotations->covers(*rotary, first, count)) {
+        thread_local RotaryPositions own;
+        rotary->rotations(first, count, own, pool);
+        rotations = &own;
+    }
+    matmul(targets, input, count, pool, before);
+    // The norms and rotations of the new rows, a head of one position a part (the keys' heads
+    // after the queries'), inside the attention's job.
+    const int keyHeads = ownsCache ? kvHeads : 0;
+    const AttentionInputSteps inputSteps{count * (heads + keyHeads), [&](int part) {
+        const int t = part / (heads + keyHeads), head = part % (heads + keyHeads);
+        if (head < heads) {
+            float* q = queries.data() + std::size_t(t) * queryWidth + std::size_t(head) * headDim;
+            k.rmsNorm(q, queryNorm.data(), epsilon, headDim, q);
+            rotary->apply(q, *rotations, t);
+            return;
         }
-    });
+        const std::size_t offset = std::size_t(t) * kvWidth + std::size_t(head - heads) * headDim;
+        float* key = keys + offset;
+        float* value = values + offset;
+        if (valuesFromKeys) std::copy(key, key + headDim, value);
+        k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
+        rotary->apply(key, *rotations, t);
+        k.rmsNorm(value, nullptr, epsilon, headDim, value);
+    }};
     causalAttention(queries.data(), count, stored, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
-                    attended.data(), pool, window);
+                    attended.data(), pool, window, nullptr, &inputSteps);
     matmul(output, attended.data(), count, out, pool);
 }
 

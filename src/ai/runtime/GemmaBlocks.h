@@ -56,8 +56,11 @@ struct GemmaAttention {
     std::size_t cacheFixedBytes() const;
     // `count` positions after `state.position`; out [count][hiddenSize]. Products in `alongside`
     // (of the same input) run in the job of the query/key/value projections.
+    // `before` makes the input (see InputStep); `rotations`, when it covers this call's
+    // positions under `rotary`, gives their angles (else they are worked out here).
     void run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool,
-             const std::vector<MatmulTarget>& alongside = {}) const;
+             const std::vector<MatmulTarget>& alongside = {}, const InputStep& before = {},
+             const RotaryPositions* rotations = nullptr) const;
 };
 
 // Per-layer inputs of the small Gemma models: every token has its own slice of input for each
@@ -76,6 +79,10 @@ struct GemmaPerLayerInputs {
     std::size_t byteCount() const { return embedding.byteCount() + projection.byteCount() + norm.size() * sizeof(float); }
     // `embedded` [count][hidden] (already scaled); out [count][layers * dim].
     void compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const;
+    // The two halves of `compute`: the projection (after `before`, which may make `embedded`),
+    // then its mix with the tokens' per-layer embeddings (on the calling thread for a few tokens).
+    void project(const float* embedded, int count, float* out, ThreadPool& pool, const InputStep& before = {}) const;
+    void mix(const int* tokens, int count, float* out, ThreadPool& pool) const;
 };
 
 // A layer's use of its per-layer input: out = norm(projection(gelu(gate(x)) * input)).
@@ -89,6 +96,11 @@ struct GemmaPerLayerGate {
     std::size_t byteCount() const { return gate.byteCount() + projection.byteCount() + norm.size() * sizeof(float); }
     // x [count][hidden]; input: this layer's slice of token t at input + t * inputStride; out [count][hidden].
     void run(const float* x, const float* input, std::size_t inputStride, int count, float* out, ThreadPool& pool) const;
+    // The two halves of `run`: the products (after `before`, which may make x), into out before
+    // its norm; then the norm of out (on the calling thread for a few tokens).
+    void project(const float* x, const float* input, std::size_t inputStride, int count, float* out, ThreadPool& pool,
+                 const InputStep& before = {}) const;
+    void normalize(float* out, int count, ThreadPool& pool) const;
 };
 
 // Working rows of one call, carved out of a buffer the calling thread keeps between calls (a
@@ -117,7 +129,8 @@ private:
 
 // The logits of `rows` inputs through `head`, capped at `cap` when it is positive:
 // cap * tanh(y / cap), within the product's jobs (see `finishedMatmul`).
-void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool);
+void cappedLogits(const WeightMatrix& head, const float* x, int rows, float cap, float* logits, ThreadPool& pool,
+                  const InputStep& before = {});
 
 // The first of `candidates` under which "<prefix><probe>" exists, else fails naming the probe.
 std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,

@@ -4,12 +4,15 @@
 #include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -226,12 +229,42 @@ void blockedAttention(const float* queries, int queryCount, const float* keys, c
     }, ThreadPool::Order::interleaved);
 }
 
+// The input steps of one attention job, taken part by part by the threads that start the job;
+// each thread waits until every part is done before it reads a query or key.
+class SharedInputSteps {
+public:
+    explicit SharedInputSteps(const AttentionInputSteps* steps) : steps_(steps) {}
+
+    void runOnce() {
+        if (!steps_) return;
+        const int total = steps_->parts;
+        if (done_.load(std::memory_order_acquire) == total) return;
+        for (int p; (p = next_.fetch_add(1, std::memory_order_relaxed)) < total;) {
+            steps_->part(p);
+            done_.fetch_add(1, std::memory_order_release);
+        }
+        // A part held by a thread the system paused: let it run after a while.
+        for (int spins = 1; done_.load(std::memory_order_acquire) < total; ++spins) {
+            _mm_pause();
+            if (spins % 1024 == 0) std::this_thread::yield();
+        }
+    }
+
+private:
+    const AttentionInputSteps* steps_;
+    // Each on a cache line of its own: threads waiting on the one would otherwise slow down the
+    // threads taking parts from the other.
+    alignas(64) std::atomic<int> next_{0};
+    alignas(64) std::atomic<int> done_{0};
+};
+
 }  // namespace
 
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
                      int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window,
-                     const float* gates) {
+                     const float* gates, const AttentionInputSteps* inputSteps) {
     const ScopedStep step(DecodeStep::attention);
+    if (inputSteps && inputSteps->parts <= 0) inputSteps = nullptr;
     const int group = heads / kvHeads;
     const int kvWidth = kvHeads * headDim;
     const auto visibleRange = [&](int t) {
@@ -239,6 +272,10 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         return std::pair{window > 0 ? std::max(0, end - window) : 0, end};
     };
     if (queryCount >= minimumBlockedQueries) {
+        if (inputSteps)
+            pool.parallelFor(inputSteps->parts, 1, [&](int begin, int end) {
+                for (int p = begin; p < end; ++p) inputSteps->part(p);
+            });
         blockedAttention(queries, queryCount, keys, values, heads, kvHeads, headDim, scale, out, pool, gates, visibleRange);
         return;
     }
@@ -280,7 +317,9 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
                 if (gates) applyGate(o, gates + std::size_t(head) * headDim, headDim);
             }
         };
+        SharedInputSteps shared(inputSteps);
         pool.parallelFor(jobs, 1, [&](int begin, int end) {
+            shared.runOnce();
             thread_local std::vector<float> scores;
             // Jobs run segment by segment, each thread a run of them: the rows of all the
             // key-value heads of a position lie together, so a thread reads one stretch of the
@@ -310,7 +349,9 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
     // Without segments: a job per key-value head and query when there are enough of them to go
     // round, else a job per query head.
     const int perJob = units >= pool.size() ? group : 1;
+    SharedInputSteps shared(inputSteps);
     pool.parallelFor(queryCount * heads / perJob, 1, [&](int begin, int end) {
+        shared.runOnce();
         thread_local std::vector<float> scores;
         thread_local std::vector<PartialAttention> results;
         results.resize(std::size_t(perJob));

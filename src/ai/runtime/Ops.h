@@ -29,14 +29,25 @@ private:
     std::vector<float> cos_, sin_;
 };
 
+// Work on the new queries, keys and values that must be done before they are attended (their
+// norms and rotations), in `parts` independent parts: part(p) for p in [0, parts). A part must
+// not use the pool.
+struct AttentionInputSteps {
+    int parts = 0;
+    std::function<void(int part)> part;
+};
+
 // Causal attention of `queryCount` new queries against `positionCount` cached positions.
 // queries [queryCount][heads][headDim]; keys/values [positions][kvHeads][headDim]; the query at
 // index t sees positions 0 .. firstPosition + t (only the last `window` of them when `window` > 0,
 // for sliding-window layers). out [queryCount][heads][headDim]. With `gates` (laid out as out),
-// each output value is multiplied by sigmoid of its gate inside the same job.
+// each output value is multiplied by sigmoid of its gate inside the same job. With `inputSteps`,
+// its parts run first: for a few queries inside the attention's job (the threads that start it
+// share the parts out and wait for the last), so that a decode step hands out no job for them
+// and leaves them to no single thread; for a prompt's many queries as a job of their own.
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
                      int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window = 0,
-                     const float* gates = nullptr);
+                     const float* gates = nullptr, const AttentionInputSteps* inputSteps = nullptr);
 
 // Calls body(begin, end) over the rows [0, count) of per-token work between the products (norms,
 // rotations, residual sums): over the pool's threads for a prompt's many rows, on the calling

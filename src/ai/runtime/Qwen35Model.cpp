@@ -493,29 +493,49 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Works
     matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
     Buffer queries(workspace, Slot::valueGate, std::size_t(count) * queryWidth);
     Buffer gates(workspace, Slot::beta, std::size_t(count) * queryWidth);
-    forEachRow(count, pool, [&](int begin, int end) {
-        RotaryAngles rotary;
-        for (int t = begin; t < end; ++t) {
-            rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
-            for (int head = 0; head < h.nHead; ++head) {
-                // Each head's projection is [query | gate].
-                const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
-                float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
-                k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
-                rotary.apply(q);
-                std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
-                            sizeof(float) * h.headDim);
-            }
-            for (int head = 0; head < h.nHeadKv; ++head) {
-                float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
-                k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
-                rotary.apply(key);
-            }
+    // Each position's rotation once for all its heads and for the other attention layers of the
+    // same positions (the angles depend on nothing else); then the norms and rotations of the
+    // new rows, a head of one position a part (the keys' heads after the queries'), inside the
+    // attention's job.
+    thread_local struct {
+        int rotaryDim = -1, first = -1, count = -1;
+        float theta = 0;
+        std::vector<RotaryAngles> ofPosition;
+    } cached;
+    auto& rotations = cached;  // the workers must see this thread's, not their own
+    if (rotations.rotaryDim != h.rotaryDim || rotations.theta != h.ropeTheta || rotations.first != firstPosition ||
+        rotations.count != count) {
+        if (rotations.ofPosition.size() < std::size_t(count)) rotations.ofPosition.resize(std::size_t(count));
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (int t = begin; t < end; ++t) rotations.ofPosition[std::size_t(t)].set(h.rotaryDim, firstPosition + t, h.ropeTheta);
+        });
+        rotations.rotaryDim = h.rotaryDim;
+        rotations.theta = h.ropeTheta;
+        rotations.first = firstPosition;
+        rotations.count = count;
+    }
+    const std::vector<RotaryAngles>& angles = rotations.ofPosition;
+    const int headsPerPosition = h.nHead + h.nHeadKv;
+    const AttentionInputSteps inputSteps{count * headsPerPosition, [&](int part) {
+        const int t = part / headsPerPosition, head = part % headsPerPosition;
+        const RotaryAngles& rotary = angles[std::size_t(t)];
+        if (head < h.nHead) {
+            // Each head's projection is [query | gate].
+            const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
+            float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
+            k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
+            rotary.apply(q);
+            std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
+                        sizeof(float) * h.headDim);
+            return;
         }
-    });
+        float* key = keys + std::size_t(t) * kvWidth + (head - h.nHead) * h.headDim;
+        k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
+        rotary.apply(key);
+    }};
     Buffer attended(workspace, Slot::mixedHeads, std::size_t(count) * queryWidth);
     causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
-                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data());
+                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data(), &inputSteps);
     matmul(f.output, attended.data(), count, out, pool);
 }
 

@@ -41,6 +41,23 @@ std::int64_t nanosecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
 
+// The pool whose job the calling thread is taking part in (the caller of the job or a worker),
+// else null. A loop that such a thread hands to the same pool runs on that thread alone: the
+// pool's lock is held by the job's caller, and its workers are busy with the job, so handing it
+// out would wait for ever.
+thread_local const ThreadPool* jobPoolOfThread = nullptr;
+
+class InsideJob {
+public:
+    explicit InsideJob(const ThreadPool* pool) : previous_(jobPoolOfThread) { jobPoolOfThread = pool; }
+    ~InsideJob() { jobPoolOfThread = previous_; }
+    InsideJob(const InsideJob&) = delete;
+    InsideJob& operator=(const InsideJob&) = delete;
+
+private:
+    const ThreadPool* previous_;
+};
+
 }  // namespace
 
 struct ThreadPool::Job {
@@ -72,8 +89,20 @@ struct ThreadPool::Job {
         return regionStride == 1 ? regionFirst[std::size_t(region)] + k : region + k * regionStride;
     }
     std::unique_ptr<int[]> regionFirst;  // first chunk of each region (`Order::stretches`)
-    // Every thread counts what it published in `done`, on a cache line of its own.
-    alignas(64) std::atomic<int> done{0};
+    // Each thread (0 = the caller, w + 1 = worker w) counts the chunks it published in a counter
+    // of its own, each on a cache line of its own: with one counter that every thread added to at
+    // every chunk while the caller read it, its line went from core to core at every chunk, a
+    // hundred times a job at 15 threads.
+    struct alignas(64) Counter {
+        std::atomic<int> value{0};
+    };
+    std::unique_ptr<Counter[]> doneBy;
+    // Chunks published so far (by the participants and the caller).
+    int done() const {
+        int sum = 0;
+        for (int t = 0; t <= participants; ++t) sum += doneBy[std::size_t(t)].value.load();
+        return sum;
+    }
     // Per chunk, each on a cache line of its own (threads finishing neighbouring chunks would
     // otherwise queue on one line): bit 0 = published (claimed by the first run to finish),
     // bit 1 = a replica was started.
@@ -88,7 +117,7 @@ struct ThreadPool::Job {
     // A job no worker reads any more is used again for a later one (see `freeRetiredJobs`),
     // keeping its arrays: a decode step issues a few hundred jobs, and allocating, clearing and
     // freeing each one's arrays took a good part of handing it out.
-    std::size_t regionCapacity = 0, boundCapacity = 0, regionFirstCapacity = 0, flagCapacity = 0;
+    std::size_t regionCapacity = 0, boundCapacity = 0, regionFirstCapacity = 0, flagCapacity = 0, doneCapacity = 0;
     template <class T>
     static void reserve(std::unique_ptr<T[]>& array, std::size_t& capacity, std::size_t count) {
         if (capacity >= count) return;
@@ -101,7 +130,6 @@ struct ThreadPool::Job {
         work.reset();
         count = chunkCount = participants = 0;
         regionStride = 1;
-        done.store(0, std::memory_order_relaxed);
         exhaustedNs.store(0, std::memory_order_relaxed);
     }
 };
@@ -186,14 +214,15 @@ void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& f
 }  // namespace
 
 void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
+    auto& done = job.doneBy[std::size_t(thread)].value;
     const auto runChunk = [&](int chunk) {
         const int begin = job.chunkBegin(chunk);
         const int end = job.chunkEnd(chunk);
         if (job.work) {
-            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, job.done, begin, end, scratch);
+            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, done, begin, end, scratch);
         } else {
             (*job.body)(begin, end);
-            job.done.fetch_add(1);
+            done.fetch_add(1);
         }
     };
     constexpr std::uint64_t backStep = std::uint64_t(1) << 32;
@@ -226,7 +255,7 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
 // paused thread of this pool may need. A worker replicates chunks that nobody replicates yet;
 // the caller does so too, then computes every chunk still unpublished, replicated by a worker or
 // not, so that it never waits on a thread the system may have paused.
-void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting) {
+void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, int thread, Waiting waiting) {
     if (!job.work) return;
     const std::int64_t exhausted = job.exhaustedNs.load();
     // Each thread ran about chunkCount / threads chunks until the counter ran out.
@@ -235,18 +264,19 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
     const std::int64_t replicateAfter = exhausted + overdueAfter;
     if (waiting == Waiting::none && nanosecondsSince(job.start) < replicateAfter) return;
     const auto spinUntil = [&](std::int64_t deadlineNs) {
-        for (int spins = 1; job.done.load() < job.chunkCount; ++spins) {
+        for (int spins = 1; job.done() < job.chunkCount; ++spins) {
             _mm_pause();
             if (spins % 16 == 0 && nanosecondsSince(job.start) >= deadlineNs) return;
         }
     };
+    auto& done = job.doneBy[std::size_t(thread)].value;
     const auto replicate = [&](int chunk) {
         noteReplica();
-        runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, job.done, job.chunkBegin(chunk),
-                           job.chunkEnd(chunk), scratch);
+        runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, done, job.chunkBegin(chunk), job.chunkEnd(chunk),
+                           scratch);
     };
     spinUntil(replicateAfter);
-    for (bool started = true; started && job.done.load() < job.chunkCount;) {
+    for (bool started = true; started && job.done() < job.chunkCount;) {
         started = false;
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
             auto& flags = job.flags[std::size_t(chunk)].bits;
@@ -260,7 +290,7 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
     if (waiting == Waiting::none) return;
     // What is left has a replica on a worker: give it the time a chunk takes, then run it here.
     spinUntil(nanosecondsSince(job.start) + overdueAfter);
-    for (int chunk = 0; chunk < job.chunkCount && job.done.load() < job.chunkCount; ++chunk)
+    for (int chunk = 0; chunk < job.chunkCount && job.done() < job.chunkCount; ++chunk)
         if ((job.flags[std::size_t(chunk)].bits.load() & Job::published) == 0) replicate(chunk);
 }
 
@@ -310,8 +340,9 @@ void ThreadPool::workerLoop(int index) {
         if (stopping_) return;
         Job* job = enterCurrentJob(index);
         if (job && index < job->participants) {
+            const InsideJob inside(this);
             takeChunks(*job, scratch, index + 1);
-            replicateSlowChunks(*job, scratch, Waiting::none);
+            replicateSlowChunks(*job, scratch, index + 1, Waiting::none);
         }
         hazards_[std::size_t(index)].job.store(nullptr, std::memory_order_release);
     }
@@ -369,6 +400,8 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
     }
     job->bounds[std::size_t(job->chunkCount)] = count;
     job->participants = threads - 1;
+    Job::reserve(job->doneBy, job->doneCapacity, std::size_t(threads));
+    for (int t = 0; t < threads; ++t) job->doneBy[std::size_t(t)].value.store(0, std::memory_order_relaxed);
     Job::reserve(job->flags, job->flagCapacity, std::size_t(job->chunkCount));
     for (int chunk = 0; chunk < job->chunkCount; ++chunk) job->flags[std::size_t(chunk)].bits.store(0, std::memory_order_relaxed);
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
@@ -380,14 +413,15 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
         generation_.notify_all();
     }
     thread_local std::vector<float> scratch;
+    const InsideJob inside(this);
     takeChunks(*job, scratch, 0);
     // From here on the calling thread waits for the other threads (or runs their late chunks).
     const ScopedStep waiting(DecodeStep::waiting);
     // Not before the workers start: it reads the slot of every worker, which each one writes.
     freeRetiredJobs();
-    replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
+    replicateSlowChunks(*job, scratch, 0, Waiting::untilOverdue);
     const auto spinUntil = Clock::now() + callerSpin;
-    for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {
+    for (int spins = 1; job->done() < job->chunkCount; ++spins) {
         _mm_pause();
         // A chunk held this long belongs to a thread the system paused: let it run.
         if (spins % 32 == 0 && Clock::now() > spinUntil) std::this_thread::yield();
@@ -397,7 +431,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
 void ThreadPool::parallelFor(int count, int grain, const std::function<void(int, int)>& body, Order order) {
     if (count <= 0) return;
     grain = std::max(1, grain);
-    if (workers_.empty() || count <= grain) {
+    if (workers_.empty() || count <= grain || jobPoolOfThread == this) {
         body(0, count);
         return;
     }
@@ -410,7 +444,7 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
 void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<const ReplicableWork> work) {
     if (count <= 0) return;
     grain = std::max(1, grain);
-    if (workers_.empty() || count <= grain) {
+    if (workers_.empty() || count <= grain || jobPoolOfThread == this) {
         std::vector<float> scratch(work->scratchFloats(0, count));
         work->compute(0, count, scratch.data());
         work->publish(0, count, scratch.data());

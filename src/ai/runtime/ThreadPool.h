@@ -96,8 +96,9 @@ public:
     // schedule (the longest first, or neighbouring indices reading the same memory at once).
     enum class Order { stretches, interleaved };
 
-    // Calls body(begin, end) over [0, count) in chunks of at least `grain`. Not reentrant:
-    // the body must not call parallelFor on the same pool.
+    // Calls body(begin, end) over [0, count) in chunks of at least `grain`. Called from inside a
+    // job of this pool (by its body, on any of the job's threads), it runs body(0, count) on the
+    // calling thread alone and hands nothing out.
     void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body,
                      Order order = Order::stretches);
 
@@ -120,7 +121,7 @@ private:
     // come.
     static void takeChunks(Job& job, std::vector<float>& scratch, int thread);
     enum class Waiting { none, untilOverdue };
-    void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
+    void replicateSlowChunks(Job& job, std::vector<float>& scratch, int thread, Waiting waiting);
 
     std::vector<std::thread> workers_;
     std::chrono::steady_clock::duration hotIdleLimit_;

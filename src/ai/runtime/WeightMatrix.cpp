@@ -1,6 +1,7 @@
 #include "ai/runtime/WeightMatrix.h"
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/Ops.h"
 #include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
@@ -124,8 +125,8 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
 }
 
 // One product of a fused job: `weights` times the input into `y`, or, with `up` set, the gated
-// pair activation(weights . x) * (up . x) into `y`; with `finish` set, finish(y, n, parameter)
-// follows.
+// pair activation(weights . x) * (up . x) into `y`, or, with `factors` set,
+// activation(weights . x) * factors; with `finish` set, finish(y, n, parameter) follows.
 struct VectorProduct {
     const WeightMatrix* weights;
     float* y;
@@ -133,6 +134,8 @@ struct VectorProduct {
     ActivationMultiply activationMultiply = nullptr;
     ElementwiseStep finish = nullptr;
     float parameter = 0;
+    const float* factors = nullptr;  // input t's at factors + t * factorStride
+    std::size_t factorStride = 0;
     int matrices() const { return up ? 2 : 1; }
 };
 
@@ -146,7 +149,8 @@ struct VectorProduct {
 // the job before wrote, from their caches).
 class VectorProducts final : public ReplicableWork {
 public:
-    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens) : x_(x), tokens_(tokens) {
+    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens, const InputStep& before)
+        : x_(x), tokens_(tokens), before_(before ? &before : nullptr), caller_(std::this_thread::get_id()) {
         for (const auto& product : products) {
             Product entry{product, inputFor(*product.weights), 0, 0, 0};
             if (product.up) entry.upInput = inputFor(*product.up);
@@ -173,6 +177,7 @@ public:
         // The first run of a thread in this job: the start of its weights, which the kernels'
         // fetching ahead does not ask for, is on the way while the input is prepared.
         if (partsDone_.load(std::memory_order_acquire) < int(parts_.size())) fetchStartOf(first);
+        runInputStep();
         prepareInputs();
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
         // blocks then reads each matrix as one stream, rather than switching between two places
@@ -205,6 +210,10 @@ public:
                 float* y = product.y + std::size_t(t) * product.weights->rows + rows.begin;
                 if (product.up) {
                     product.activationMultiply(scratch + std::size_t(t) * n, upScratch + std::size_t(t) * n, y,
+                                               std::size_t(n));
+                } else if (product.factors) {
+                    product.activationMultiply(scratch + std::size_t(t) * n,
+                                               product.factors + std::size_t(t) * product.factorStride + rows.begin, y,
                                                std::size_t(n));
                 } else {
                     std::memcpy(y, scratch + std::size_t(t) * n, sizeof(float) * std::size_t(n));
@@ -266,6 +275,23 @@ private:
     }
     static constexpr std::size_t startFetchBytes = 2048;
 
+    // The caller's input step, before any thread prepares the input. Every thread's first run
+    // of the job is of a chunk of its own region, which nobody takes before the step is done, so
+    // the caller always comes here; the others wait for it.
+    void runInputStep() const {
+        if (!before_ || stepDone_.load(std::memory_order_acquire)) return;
+        if (std::this_thread::get_id() == caller_) {
+            const ScopedStep step(DecodeStep::norms);
+            (*before_)();
+            stepDone_.store(true, std::memory_order_release);
+            return;
+        }
+        for (int spins = 1; !stepDone_.load(std::memory_order_acquire); ++spins) {
+            _mm_pause();
+            if (spins % 1024 == 0) std::this_thread::yield();
+        }
+    }
+
     // Takes parts of the preparation until none is left, then waits until every part is done.
     void prepareInputs() const {
         const int total = int(parts_.size());
@@ -293,6 +319,9 @@ private:
 
     const float* x_;  // read only while the preparation runs, within the call
     int tokens_;
+    const InputStep* before_;  // run within the call, on the caller
+    std::thread::id caller_;
+    alignas(64) mutable std::atomic<bool> stepDone_{false};
     std::vector<Product> products_;
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
     mutable std::vector<PreparedInput> inputs_;  // written by the preparation
@@ -304,8 +333,9 @@ private:
     int blockCount_ = 0;
 };
 
-void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool) {
-    auto work = std::make_shared<VectorProducts>(products, x, tokens);
+void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool,
+                         const InputStep& before) {
+    auto work = std::make_shared<VectorProducts>(products, x, tokens, before);
     const int blocks = work->blockCount();
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
@@ -483,14 +513,24 @@ void blockPath(const WeightMatrix& w, const float* x, int tokens, float* y, Thre
     });
 }
 
+// The input step where a product cannot take it into its job.
+void runBefore(const InputStep& before) {
+    if (!before) return;
+    const ScopedStep step(DecodeStep::norms);
+    before();
+}
+
 }  // namespace
 
-void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool) {
+void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool, const InputStep& before) {
     if (tokens <= 0) return;
     const TimedProduct timed({&weights});
-    if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
-        quantizedVectorPath({{&weights, y}}, x, tokens, pool);
-    else if (usesQuantizedGemm(weights))
+    if (weights.isQuantized() && tokens <= vectorPathMaximumTokens) {
+        quantizedVectorPath({{&weights, y}}, x, tokens, pool, before);
+        return;
+    }
+    runBefore(before);
+    if (usesQuantizedGemm(weights))
         quantizedGemmPath({{&weights, y}}, x, tokens, pool);
     else if (tokens < blockPathMinimumTokens)
         rowDecodePath(weights, x, tokens, y, pool);
@@ -498,11 +538,7 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
         blockPath(weights, x, tokens, y, pool);
 }
 
-}  // namespace tanvo::runtime
-
-namespace tanvo::runtime {
-
-void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool, const InputStep& before) {
     TimedProduct timed;
     for (const auto& target : targets) timed.add(*target.weights);
     bool allVector = tokens <= vectorPathMaximumTokens, allGemm = tokens > vectorPathMaximumTokens;
@@ -513,8 +549,11 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
     if (allVector) {
         std::vector<VectorProduct> products;
         for (const auto& target : targets) products.push_back({target.weights, target.y});
-        quantizedVectorPath(products, x, tokens, pool);
-    } else if (allGemm) {
+        quantizedVectorPath(products, x, tokens, pool, before);
+        return;
+    }
+    runBefore(before);
+    if (allGemm) {
         std::vector<GemmProduct> products;
         for (const auto& target : targets) products.push_back({target.weights, target.y});
         quantizedGemmPath(products, x, tokens, pool);
@@ -524,13 +563,14 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
 }
 
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
-                 int tokens, float* y, ThreadPool& pool) {
+                 int tokens, float* y, ThreadPool& pool, const InputStep& before) {
     if (tokens <= 0) return;
     const TimedProduct timed({&gate, &up});
     if (gate.isQuantized() && up.isQuantized() && tokens <= vectorPathMaximumTokens && gate.rows == up.rows) {
-        quantizedVectorPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
+        quantizedVectorPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool, before);
         return;
     }
+    runBefore(before);
     if (tokens > vectorPathMaximumTokens && usesQuantizedGemm(gate) && usesQuantizedGemm(up) && gate.rows == up.rows &&
         sharesInputLayout(gate, up)) {
         quantizedGemmPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
@@ -541,15 +581,36 @@ void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMul
     activationMultiply(y, upValues.data(), y, upValues.size());
 }
 
-void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
-                    float* y, ThreadPool& pool) {
+void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMultiply, const float* factors,
+                    std::size_t factorStride, const float* x, int tokens, float* y, ThreadPool& pool,
+                    const InputStep& before) {
     if (tokens <= 0) return;
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens) {
         const TimedProduct timed({&weights});
-        quantizedVectorPath({{&weights, y, nullptr, nullptr, finish, parameter}}, x, tokens, pool);
+        VectorProduct product{&weights, y, nullptr, activationMultiply};
+        product.factors = factors;
+        product.factorStride = factorStride;
+        quantizedVectorPath({product}, x, tokens, pool, before);
         return;
     }
-    matmul(weights, x, tokens, y, pool);
+    matmul(weights, x, tokens, y, pool, before);
+    forEachRow(tokens, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t) {
+            float* row = y + std::size_t(t) * weights.rows;
+            activationMultiply(row, factors + std::size_t(t) * factorStride, row, std::size_t(weights.rows));
+        }
+    });
+}
+
+void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
+                    float* y, ThreadPool& pool, const InputStep& before) {
+    if (tokens <= 0) return;
+    if (weights.isQuantized() && tokens <= vectorPathMaximumTokens) {
+        const TimedProduct timed({&weights});
+        quantizedVectorPath({{&weights, y, nullptr, nullptr, finish, parameter}}, x, tokens, pool, before);
+        return;
+    }
+    matmul(weights, x, tokens, y, pool, before);
     // The step over all the products, spread over the pool.
     constexpr std::size_t chunk = 16384;
     const std::size_t count = std::size_t(tokens) * weights.rows;

@@ -5,6 +5,7 @@
 #include "ai/runtime/QuantizedFormat.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -25,10 +26,20 @@ struct WeightMatrix {
     void copyRow(int row, float* out) const;
 };
 
+// Work that makes a product's input (a norm, a residual sum): the products below run it before
+// they read x. For a few inputs of quantized weights it runs on the calling thread inside the
+// product's job, once the job is handed out, while the other threads fetch the start of their
+// weights; for more inputs the calling thread runs it before the product. Inside the job a loop
+// that the step hands to the pool runs on the calling thread alone (see ThreadPool::parallelFor)
+// while the other threads wait: a step over many rows (a prompt's, before a product of its last
+// row alone) belongs before the product, not in it.
+using InputStep = std::function<void()>;
+
 // y[t][r] = sum_c W[r][c] * x[t][c] (+ bias[r]) for `tokens` inputs of `columns` floats.
 // For a few inputs the pool may still read the weights (never write y) for a moment after the
 // call returns: free the weights only after the pool is destroyed or `waitUntilIdle` returned.
-void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool);
+void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool,
+            const InputStep& before = {});
 
 // Several products of the same input in one pass over the threads (the projections of one
 // layer), which saves a hand-over to the workers per matrix.
@@ -36,7 +47,8 @@ struct MatmulTarget {
     const WeightMatrix* weights;
     float* y;
 };
-void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool);
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool,
+            const InputStep& before = {});
 
 // The first half of a gated MLP: y[t][r] = activation(gate[r] . x[t]) * (up[r] . x[t]), with
 // gate and up of the same shape, where activationMultiply(gate, up, out, n) writes
@@ -46,7 +58,14 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
 // step.
 using ActivationMultiply = void (*)(const float* gate, const float* up, float* out, std::size_t n);
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
-                 int tokens, float* y, ThreadPool& pool);
+                 int tokens, float* y, ThreadPool& pool, const InputStep& before = {});
+
+// y[t][r] = activation(weights[r] . x[t]) * factors[t * factorStride + r]: a product gated by
+// values the caller has (a per-layer input), with `activationMultiply` as for `gatedMatmul`. For
+// a few inputs of quantized weights each job gates the rows it computed.
+void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMultiply, const float* factors,
+                    std::size_t factorStride, const float* x, int tokens, float* y, ThreadPool& pool,
+                    const InputStep& before = {});
 
 // y = finish(weights . x), where finish(values, n, parameter) changes values in place element by
 // element (an activation table's `softCap`, as logits are capped). For a few inputs of quantized
@@ -54,6 +73,6 @@ void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMul
 // over the products follows; the numbers are the same as those of the product and the step.
 using ElementwiseStep = void (*)(float* values, std::size_t n, float parameter);
 void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
-                    float* y, ThreadPool& pool);
+                    float* y, ThreadPool& pool, const InputStep& before = {});
 
 }  // namespace tanvo::runtime

@@ -87,6 +87,30 @@ TEST(Gemma4Model, SlidingLayersKeepOnlyTheirWindow) {
     EXPECT_LE(model->fixedStateBytes(), std::size_t(4) << 20);
 }
 
+// A prompt's last position alone goes through the output head, whose rows are shared out as a
+// job of several chunks once the vocabulary is large enough; the work between the last layer and
+// the head covers every position of the prompt. Prompts just past the rows the calling thread
+// handles alone and of a whole prompt batch, at 4 threads, end and match the reference.
+TEST(Gemma4Model, LongPromptsEndingInAHeadOfSeveralChunksMatchTheReference) {
+    TinyGemma4Dims d;
+    d.nVocab = 2048;  // the head's rows make several chunks of a job
+    auto folder = temporaryFolder("gemma4-long-prompt");
+    const auto weights = writeTinyGemma4(folder, d);
+    ModelConfig config = ModelConfig::load((folder / "config.json").string());
+    auto store = WeightStore::open(folder.string());
+    auto model = findModelFamily(config.modelType())->load(config, *store);
+    ThreadPool pool(4);
+    for (const int length : {17, 512}) {
+        SCOPED_TRACE("prompt of " + std::to_string(length));
+        std::vector<int> tokens;
+        for (int i = 0; i < length; ++i) tokens.push_back((i * 37 + 11) % d.nVocab);
+        auto state = model->newState(1024);
+        std::vector<float> logits(static_cast<std::size_t>(d.nVocab));
+        model->forward(tokens.data(), length, *state, logits.data(), false, pool);
+        EXPECT_LT(largestLogitDifference(logits, referenceGemma4(d, weights, tokens).back()), familyLogitTolerance);
+    }
+}
+
 TEST(Gemma4Model, EndOfTurnEndsTheAnswer) {
     auto folder = temporaryFolder("gemma4-generation");
     writeTinyGemma4(folder, {});

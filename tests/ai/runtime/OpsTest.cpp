@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -135,5 +136,62 @@ TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
                     ASSERT_NEAR(out[index], expected, 1e-5) << "query " << t << " head " << h << " value " << i;
                 }
             }
+    }
+}
+
+// Work on the new queries and keys handed to the attention (their norms and rotations) runs in
+// parts before any of them is attended: the output equals running the parts first, every part
+// runs once, for a decode step's few queries (the parts inside the attention's job, with and
+// without segments of the positions) and a prompt's many (a job of their own), on one thread
+// and on several.
+TEST(Ops, AttentionInputStepsRunOnceBeforeTheirRowsAreAttended) {
+    struct Case {
+        const char* name;
+        int threads, queries, firstPosition, heads, kvHeads, window;
+    };
+    const Case cases[] = {{"one query, short context", 4, 1, 5, 8, 1, 0},
+                          {"one query, positions in segments", 4, 1, 300, 8, 2, 0},
+                          {"one query, sliding window", 15, 1, 600, 4, 1, 64},
+                          {"few queries", 3, 5, 40, 4, 2, 0},
+                          {"a prompt's queries", 4, 40, 10, 4, 2, 0},
+                          {"one thread", 1, 2, 100, 4, 1, 0}};
+    const int headDim = 32;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadPool pool(c.threads);
+        const int positions = c.firstPosition + c.queries;
+        const std::size_t queryWidth = std::size_t(c.heads) * headDim, kvWidth = std::size_t(c.kvHeads) * headDim;
+        const auto queries = randomValues(std::size_t(c.queries) * queryWidth, 11);
+        const auto keys = randomValues(std::size_t(positions) * kvWidth, 12);
+        const auto values = randomValues(keys.size(), 13);
+        // A part doubles one head of a query or of a new key: rows read before it would differ.
+        const int perQuery = c.heads + c.kvHeads;
+        const auto headOf = [&](std::vector<float>& q, std::vector<float>& k, int part) {
+            const int t = part / perQuery, head = part % perQuery;
+            float* row = head < c.heads ? q.data() + std::size_t(t) * queryWidth + std::size_t(head) * headDim
+                                        : k.data() + std::size_t(c.firstPosition + t) * kvWidth +
+                                              std::size_t(head - c.heads) * headDim;
+            return row;
+        };
+        auto preparedQueries = queries, preparedKeys = keys;
+        for (int part = 0; part < c.queries * perQuery; ++part) {
+            float* row = headOf(preparedQueries, preparedKeys, part);
+            for (int i = 0; i < headDim; ++i) row[i] *= 2.0f;
+        }
+        std::vector<float> expected(queries.size()), attended(queries.size(), -1.0f);
+        causalAttention(preparedQueries.data(), c.queries, c.firstPosition, preparedKeys.data(), values.data(), c.heads,
+                        c.kvHeads, headDim, 0.25f, expected.data(), pool, c.window);
+
+        auto stepQueries = queries, stepKeys = keys;
+        std::vector<std::atomic<int>> runs(std::size_t(c.queries * perQuery));
+        const AttentionInputSteps steps{c.queries * perQuery, [&](int part) {
+            runs[std::size_t(part)].fetch_add(1);
+            float* row = headOf(stepQueries, stepKeys, part);
+            for (int i = 0; i < headDim; ++i) row[i] *= 2.0f;
+        }};
+        causalAttention(stepQueries.data(), c.queries, c.firstPosition, stepKeys.data(), values.data(), c.heads, c.kvHeads,
+                        headDim, 0.25f, attended.data(), pool, c.window, nullptr, &steps);
+        for (std::size_t p = 0; p < runs.size(); ++p) ASSERT_EQ(runs[p].load(), 1) << "part " << p;
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(attended[i], expected[i]) << "entry " << i;
     }
 }

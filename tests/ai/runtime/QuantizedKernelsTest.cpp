@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
+#include <thread>
 
 using namespace tanvo::runtime;
 
@@ -572,9 +575,10 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
     }
 }
 
-// A product with an element-wise step in its jobs (capped logits) gives exactly the product
-// followed by the step: on the matrix-vector path (the step within each job, over row counts
-// that end inside a block) and on the paths of more inputs and of float weights (a pass after).
+// A product with an element-wise step in its jobs (capped logits, or a gate by values the caller
+// has at a stride of their own, as a per-layer input) gives exactly the product followed by the
+// step: on the matrix-vector path (the step within each job, over row counts that end inside a
+// block) and on the paths of more inputs and of float weights (a pass after).
 TEST(Kernels, FinishedMatmulMatchesTheProductThenTheStep) {
     ThreadPool pool(4);
     const int columns = 256;
@@ -603,6 +607,75 @@ TEST(Kernels, FinishedMatmulMatchesTheProductThenTheStep) {
         softCap(expected.data(), expected.size(), 8.0f);
         finishedMatmul(w, softCap, 8.0f, x.data(), c.tokens, finished.data(), pool);
         for (std::size_t j = 0; j < finished.size(); ++j) ASSERT_EQ(finished[j], expected[j]) << "entry " << j;
+
+        const auto gelu = activations().geluMultiply;
+        const std::size_t stride = std::size_t(c.rows) + 5;
+        const auto factors = randomValues(std::size_t(c.tokens) * stride, 27);
+        matmul(w, x.data(), c.tokens, expected.data(), pool);
+        for (int t = 0; t < c.tokens; ++t) {
+            float* row = expected.data() + std::size_t(t) * c.rows;
+            gelu(row, factors.data() + std::size_t(t) * stride, row, std::size_t(c.rows));
+        }
+        std::vector<float> gated(expected.size(), -7.0f);
+        factoredMatmul(w, gelu, factors.data(), stride, x.data(), c.tokens, gated.data(), pool);
+        for (std::size_t j = 0; j < gated.size(); ++j) ASSERT_EQ(gated[j], expected[j]) << "gated entry " << j;
         pool.waitUntilIdle();  // before `w` goes (see above)
     }
+}
+
+// The step that makes a product's input (a norm before it) runs once, on the calling thread,
+// before any thread reads the input: the input holds NaN until the step writes it, so a product
+// that read it first would give NaN. For each form of product, on the matrix-vector path (the
+// step inside the product's job) and the paths of more inputs (the step before the product).
+TEST(Kernels, AProductsInputStepRunsOnceOnTheCallerBeforeTheInputIsRead) {
+    ThreadPool pool(4);
+    const int rows = 300, columns = 256;
+    WeightMatrix gate, up;
+    gate.rows = up.rows = rows;
+    gate.columns = up.columns = columns;
+    const auto gateValues = randomValues(std::size_t(rows) * columns, 62), upValues = randomValues(gateValues.size(), 63);
+    gate.quantized = quantizeMatrix(gateValues.data(), rows, columns, {4, 64});
+    up.quantized = quantizeMatrix(upValues.data(), rows, columns, {4, 64});
+    const auto gelu = activations().geluMultiply;
+    using Product = std::function<void(const float* x, int tokens, float* y, const InputStep& before)>;
+    std::vector<float> second;  // the second output of the fused products
+    const auto factors = randomValues(std::size_t(9) * rows, 64);
+    const struct {
+        const char* name;
+        Product product;
+    } products[] = {
+        {"matmul", [&](const float* x, int n, float* y, const InputStep& b) { matmul(gate, x, n, y, pool, b); }},
+        {"matmul of several", [&](const float* x, int n, float* y, const InputStep& b) {
+             second.assign(std::size_t(n) * rows, 0.0f);
+             matmul({{&gate, y}, {&up, second.data()}}, x, n, pool, b);
+             for (std::size_t i = 0; i < second.size(); ++i) y[i] += second[i];
+         }},
+        {"gated", [&](const float* x, int n, float* y, const InputStep& b) { gatedMatmul(gate, up, gelu, x, n, y, pool, b); }},
+        {"factored", [&](const float* x, int n, float* y, const InputStep& b) {
+             factoredMatmul(gate, gelu, factors.data(), rows, x, n, y, pool, b);
+         }},
+        {"finished", [&](const float* x, int n, float* y, const InputStep& b) {
+             finishedMatmul(gate, activations().softCap, 8.0f, x, n, y, pool, b);
+         }},
+    };
+    for (const auto& p : products)
+        for (int tokens : {1, 2, 5, 9}) {
+            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(tokens) + " inputs");
+            const auto x = randomValues(std::size_t(tokens) * columns, 28);
+            std::vector<float> expected(std::size_t(tokens) * rows), y(expected.size(), -7.0f);
+            p.product(x.data(), tokens, expected.data(), {});
+            std::vector<float> input(x.size(), std::numeric_limits<float>::quiet_NaN());
+            int runs = 0;
+            bool onCaller = true;
+            const auto caller = std::this_thread::get_id();
+            p.product(input.data(), tokens, y.data(), [&] {
+                ++runs;
+                onCaller = onCaller && std::this_thread::get_id() == caller;
+                input = x;
+            });
+            EXPECT_EQ(runs, 1);
+            EXPECT_TRUE(onCaller);
+            for (std::size_t j = 0; j < y.size(); ++j) ASSERT_EQ(y[j], expected[j]) << "entry " << j;
+            pool.waitUntilIdle();
+        }
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 
 using namespace tanvo::runtime;
@@ -296,6 +297,63 @@ TEST(ThreadPool, ReplicatedWorkRunsAloneOnASingleThread) {
     auto work = std::make_shared<HeldWork>(10, std::this_thread::get_id());
     pool.parallelForReplicated(10, 1, work);
     work->expectPublishedOnce();
+}
+
+// Whether every thread of `pool` began a chunk of a job of `count` chunks: each thread's first
+// chunk waits for the others (a minute at most: on a loaded machine a woken worker may take long
+// to run), then runs `body`, as every later chunk does.
+bool everyThreadTakesPart(ThreadPool& pool, int count, const std::function<void(int begin, int end)>& body) {
+    std::mutex mutex;
+    std::condition_variable begun;
+    std::set<std::thread::id> threads;
+    bool allBegun = false;
+    pool.parallelFor(count, 1, [&](int begin, int end) {
+        {
+            std::unique_lock lock(mutex);
+            if (threads.insert(std::this_thread::get_id()).second) {
+                if (int(threads.size()) == pool.size()) {
+                    allBegun = true;
+                    begun.notify_all();
+                }
+                begun.wait_for(lock, std::chrono::minutes(1), [&] { return allBegun; });
+            }
+        }
+        body(begin, end);
+    });
+    return allBegun;
+}
+
+// A job's body, on the caller and on every worker, that hands loops of its own to the same pool
+// gets them run whole on its own thread, and the job ends: the pool's lock is held by the job's
+// caller and its workers are in the job, so handing the loops out would wait for ever. A loop
+// handed to another pool from inside a job is shared out over that pool's threads as usual.
+TEST(ThreadPool, ALoopHandedToThePoolFromInsideItsJobRunsOnTheCallingThread) {
+    ThreadPool pool(4), other(3);
+    std::atomic<int> nestedLoops{0}, wrong{0};
+    ASSERT_TRUE(everyThreadTakesPart(pool, 64, [&](int begin, int end) {
+        const auto self = std::this_thread::get_id();
+        for (int i = begin; i < end; ++i) {
+            std::atomic<int> covered{0};
+            pool.parallelFor(100, 1, [&](int innerBegin, int innerEnd) {
+                if (std::this_thread::get_id() != self || innerBegin != 0 || innerEnd != 100) wrong.fetch_add(1);
+                covered.fetch_add(innerEnd - innerBegin);
+            });
+            auto work = std::make_shared<CountedWork>(100);
+            pool.parallelForReplicated(100, 1, work);
+            for (int k = 0; k < 100; ++k)
+                if (work->publishedAt(k) != 1) wrong.fetch_add(1);
+            if (covered.load() != 100) wrong.fetch_add(1);
+            nestedLoops.fetch_add(1);
+        }
+    }));
+    EXPECT_EQ(nestedLoops.load(), 64);
+    EXPECT_EQ(wrong.load(), 0);
+    // From inside a job of `pool`, `other` still shares its job out over all its threads.
+    bool otherShared = false;
+    pool.parallelFor(2, 1, [&](int begin, int) {
+        if (begin == 0) otherShared = everyThreadTakesPart(other, 64, [](int, int) {});
+    });
+    EXPECT_TRUE(otherShared);
 }
 
 // Runs one job that every worker takes part in.
