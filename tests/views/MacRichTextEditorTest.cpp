@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -591,5 +592,42 @@ TEST(MacRichTextEditor, AnEditorGoingLeavesTheDocumentItTookUnmarked)
     next.setTextDocument(quickDocument);
     EXPECT_TRUE(waitUntil(marked)) << "marked again by the editor that took it";
     EXPECT_TRUE(next.isMisspeltAt(5));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// Whether the paragraph carries the highlighter's mark of a misspelt word.
+bool isMarkedMisspelt(const QTextBlock& block)
+{
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QTextLayout::FormatRange& range) { return range.format.property(QTextFormat::UserProperty + 1).toBool(); });
+}
+
+}  // namespace
+
+// A word added to the dictionary (or the dictionary coming) marks a long note's paragraphs again
+// a few milliseconds a turn from the first, not all in one turn, and reaches the last.
+TEST(MacRichTextEditor, ALongNoteIsMarkedAgainAPartATurnWhenTheDictionaryChanges)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 6000; ++i)
+        paragraphs.append(QStringLiteral("Zorqvex said item %1 of the minutes is due by Friday.").arg(i));
+    const QString text = paragraphs.join(u'\n');
+    EditorFixture fixture(text);
+    ASSERT_TRUE(fixture.model);
+    ASSERT_TRUE(fixture.waitForSpelling());
+    ASSERT_TRUE(waitUntil([&] { return shows(fixture, text); }, 60000));
+    QTextDocument* document = fixture.document();
+    const QTextBlock first = document->firstBlock();
+    const QTextBlock last = document->lastBlock();
+    ASSERT_TRUE(waitUntil([&] { return isMarkedMisspelt(first) && isMarkedMisspelt(last); }, 60000));
+
+    SpellingService::shared().addToDictionary(QStringLiteral("Zorqvex"));
+    EXPECT_FALSE(isMarkedMisspelt(first)) << "the first part is marked again at once";
+    EXPECT_TRUE(isMarkedMisspelt(last)) << "the rest waits for later turns";
+    EXPECT_TRUE(waitUntil([&] { return !isMarkedMisspelt(last); }, 60000));
+    EXPECT_EQ(fixture.text(), text);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -129,9 +129,12 @@ MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObjec
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &MacRichTextEditorModel::stepOn);
+    m_rehighlightTimer.setSingleShot(true);
+    m_rehighlightTimer.setInterval(0);
+    connect(&m_rehighlightTimer, &QTimer::timeout, this, &MacRichTextEditorModel::rehighlightStep);
     connect(&m_spelling, &SpellingService::dictionaryChanged, this, [this] {
-        if (m_highlighter)
-            m_highlighter->rehighlight();
+        m_rehighlightNext = 0;
+        rehighlightStep();
     });
     m_spelling.load();
 }
@@ -148,6 +151,26 @@ MacRichTextEditorModel::~MacRichTextEditorModel()
         highlighter->release();
         highlighter->deleteLater();
     }
+}
+
+void MacRichTextEditorModel::rehighlightStep()
+{
+    m_rehighlightTimer.stop();
+    if (!m_highlighter || !m_document || m_rehighlightNext < 0) {
+        m_rehighlightNext = -1;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (QTextBlock block = m_document->findBlockByNumber(m_rehighlightNext); block.isValid(); block = block.next()) {
+        m_highlighter->rehighlightBlock(block);
+        m_rehighlightNext = block.blockNumber() + 1;
+        if (clock.elapsed() >= rehighlightTurnMs && block.next().isValid()) {
+            m_rehighlightTimer.start();
+            return;
+        }
+    }
+    m_rehighlightNext = -1;
 }
 
 void MacRichTextEditorModel::stopListening()

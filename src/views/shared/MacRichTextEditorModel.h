@@ -88,6 +88,8 @@ public:
     static constexpr int longTextLength = 10'000;
     // How long a turn of undoing or redoing a long edit goes on, in milliseconds.
     static constexpr int stepTurnMs = 10;
+    // How long a turn of marking the paragraphs again after the dictionary changed goes on.
+    static constexpr int rehighlightTurnMs = 8;
 
     explicit MacRichTextEditorModel(QObject* parent = nullptr);
     // With another spelling service than the application's (tests).
@@ -203,6 +205,10 @@ private:
     void detach();
     // Stops listening to the document (before a highlighter leaves it).
     void stopListening();
+    // Marks the misspelt words of the paragraphs again from `m_rehighlightNext` on, for
+    // `rehighlightTurnMs`, then on the next turn: the dictionary came or took a word, and all at
+    // once a note of 48,000 words held the window for half a second.
+    void rehighlightStep();
     // Finds the marks again on the next turn of the event loop (once for many changes).
     void scheduleMarks();
     void updateMarks();
@@ -283,6 +289,8 @@ private:
     QPointer<QTextDocument> m_document;
     // A child of the document (which may go first); deleted with this model otherwise.
     QPointer<Highlighter> m_highlighter;
+    QTimer m_rehighlightTimer;
+    int m_rehighlightNext = -1;  // the paragraph marked again next (-1: none)
     int m_cursorPosition = 0;
     // The end of the word being typed, left unmarked until the caret leaves it (-1: none).
     int m_typingWordEnd = -1;
