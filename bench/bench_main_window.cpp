@@ -447,6 +447,8 @@ quint64 inputTimestamp()
 
 void postClick(QQuickWindow* window, QQuickItem* item)
 {
+    if (!item)
+        return;
     const QPoint at = centreOf(item).toPoint();
     postAction([window = QPointer<QQuickWindow>(window), at] {
         if (!window)
@@ -942,7 +944,7 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                     postKey(m_window, Qt::Key_Escape, {});
                 break;
             }
-            QQuickItem* item = items[choice];
+            QPointer<QQuickItem> item = items[choice];
             // A choice that opens a form of its own (a custom range) is left out.
             if (item->property("text").toString().startsWith(QStringLiteral("Custom"))) {
                 postKey(m_window, Qt::Key_Escape, {});
@@ -950,6 +952,15 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                 continue;
             }
             co_await settle(150, 3000);
+            // The page may make its choices again while it settles (a chip's count arriving from
+            // a worker): the choice is then found again at its place.
+            if (!item) {
+                QQuickItem* scopeNow = !filter.opener.isEmpty() || filter.within.isEmpty() ? content()
+                                                                                           : firstShown(content(), filter.within);
+                item = shown(scopeNow, filter.item).value(choice);
+                if (!item)
+                    break;
+            }
             application->restartWindow();
             step(section.title + QStringLiteral(": ") + filter.label + QStringLiteral(" choice %1").arg(choice));
             postClick(m_window, item);
