@@ -408,6 +408,13 @@ icalcomponent* rootOf(const QList<icalcomponent*>& components, bool tookOutside)
     return root;
 }
 
+// Whether `root` is one rootOf() made: every root that is no VCALENDAR (a file's own lone XROOT
+// is held in one too). It stands for no BEGIN line of the file.
+bool isMadeRoot(icalcomponent* root)
+{
+    return root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT;
+}
+
 QList<icalcomponent*> readLines(const QByteArray& text, Reader& reader)
 {
     const icalerrorstate malformedData = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
@@ -447,7 +454,7 @@ StreamedParse parse(const QByteArray& text, const TakeEvent& take)
     resolveZoneNames(root);
     // The places given to the taker count the BEGIN lines that reached the tree: they name its
     // components only if libical made one of each.
-    qsizetype made = icalcomponent_isa(root) == ICAL_XROOT_COMPONENT ? -1 : 0;
+    qsizetype made = isMadeRoot(root) ? -1 : 0;
     walk(root, [&made](icalcomponent*) { ++made; });
     if (made != reader.begun()) {
         icalcomponent_free(root);
@@ -459,7 +466,7 @@ StreamedParse parse(const QByteArray& text, const TakeEvent& take)
 QHash<icalcomponent*, qsizetype> componentPlaces(icalcomponent* root)
 {
     QHash<icalcomponent*, qsizetype> places;
-    qsizetype place = root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT ? 0 : 1;
+    qsizetype place = isMadeRoot(root) ? 0 : 1;
     walk(root, [&](icalcomponent* component) { places.insert(component, place++); });
     return places;
 }

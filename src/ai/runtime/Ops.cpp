@@ -1,10 +1,10 @@
 #include "ai/runtime/Ops.h"
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/SharedParts.h"
 #include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
-#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -236,26 +235,12 @@ public:
     explicit SharedInputSteps(const AttentionInputSteps* steps) : steps_(steps) {}
 
     void runOnce() {
-        if (!steps_) return;
-        const int total = steps_->parts;
-        if (done_.load(std::memory_order_acquire) == total) return;
-        for (int p; (p = next_.fetch_add(1, std::memory_order_relaxed)) < total;) {
-            steps_->part(p);
-            done_.fetch_add(1, std::memory_order_release);
-        }
-        // A part held by a thread the system paused: let it run after a while.
-        for (int spins = 1; done_.load(std::memory_order_acquire) < total; ++spins) {
-            _mm_pause();
-            if (spins % 1024 == 0) std::this_thread::yield();
-        }
+        if (steps_) parts_.takeAll(steps_->parts, steps_->part);
     }
 
 private:
     const AttentionInputSteps* steps_;
-    // Each on a cache line of its own: threads waiting on the one would otherwise slow down the
-    // threads taking parts from the other.
-    alignas(64) std::atomic<int> next_{0};
-    alignas(64) std::atomic<int> done_{0};
+    SharedParts parts_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/Ops.h"
+#include "ai/runtime/SharedParts.h"
 #include "ai/runtime/StepProfile.h"
 #include "ai/runtime/ThreadPool.h"
 
@@ -176,7 +177,7 @@ public:
     void compute(int first, int last, float* scratch) const override {
         // The first run of a thread in this job: the start of its weights, which the kernels'
         // fetching ahead does not ask for, is on the way while the input is prepared.
-        if (partsDone_.load(std::memory_order_acquire) < int(parts_.size())) fetchStartOf(first);
+        if (!preparation_.isDone(int(parts_.size()))) fetchStartOf(first);
         runInputStep();
         prepareInputs();
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
@@ -286,26 +287,15 @@ private:
             stepDone_.store(true, std::memory_order_release);
             return;
         }
-        for (int spins = 1; !stepDone_.load(std::memory_order_acquire); ++spins) {
-            _mm_pause();
-            if (spins % 1024 == 0) std::this_thread::yield();
-        }
+        spinUntil([this] { return stepDone_.load(std::memory_order_acquire); });
     }
 
     // Takes parts of the preparation until none is left, then waits until every part is done.
     void prepareInputs() const {
-        const int total = int(parts_.size());
-        if (partsDone_.load(std::memory_order_acquire) == total) return;
-        for (int i; (i = nextPart_.fetch_add(1, std::memory_order_relaxed)) < total;) {
+        preparation_.takeAll(int(parts_.size()), [this](int i) {
             const PreparePart& part = parts_[std::size_t(i)];
             preparePart(*inputMatrix_[part.input], x_, part.token, part.begin, part.end, inputs_[part.input]);
-            partsDone_.fetch_add(1, std::memory_order_release);
-        }
-        // A part held by a thread the system paused: let it run after a while.
-        for (int spins = 1; partsDone_.load(std::memory_order_acquire) < total; ++spins) {
-            _mm_pause();
-            if (spins % 1024 == 0) std::this_thread::yield();
-        }
+        });
     }
 
     // Block b is the b-th run of `grain` rows over the products one after another.
@@ -326,10 +316,7 @@ private:
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
     mutable std::vector<PreparedInput> inputs_;  // written by the preparation
     std::vector<PreparePart> parts_;
-    // Each on a cache line of its own: threads waiting on the one would otherwise slow down the
-    // threads taking parts from the other.
-    alignas(64) mutable std::atomic<int> nextPart_{0};
-    alignas(64) mutable std::atomic<int> partsDone_{0};
+    mutable SharedParts preparation_;  // of `parts_`
     int blockCount_ = 0;
 };
 
