@@ -10,6 +10,7 @@
 #include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -191,9 +193,12 @@ struct StoredOverride {
 struct ParsedFile {
     QString path;
     QString title;
-    FileStamp stamp;
-    // False when the file changed while it was read: that parse is used once and read again.
-    bool settled = true;
+    // The digest of the text read, and what the read and the parse left out: a later version of
+    // the file with the same text is this one again (a client that rewrites an unchanged
+    // calendar in place).
+    QByteArray textDigest;
+    QStringList readNotices;
+    QStringList notices;
     std::vector<Master> masters;
     QList<StoredOverride> overrides;
     QByteArray texts;
@@ -243,7 +248,16 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
 // events at once, and four parses of it side by side held some two gigabytes.
 struct CalendarStore::Cache {
     QMutex mutex;
-    QHash<QString, std::shared_ptr<const ParsedFile>> files;
+    // The last read of each file, and the version of the file on disk it stands for.
+    struct Kept {
+        std::shared_ptr<const ParsedFile> file;
+        FileStamp stamp;
+        // False when the file changed while it was read: that parse is used once and read again.
+        bool settled = true;
+        // The last read of the file that was not changed meanwhile: `file` when settled.
+        std::shared_ptr<const ParsedFile> whole;
+    };
+    QHash<QString, Kept> files;
     // The reads under way, by path: the version read and the parse the waiting queries get (null
     // when the read ended without one; each of them then reads the file itself).
     struct Reading {
@@ -255,6 +269,12 @@ struct CalendarStore::Cache {
 
     // The file, read and parsed again when it changed on disk.
     std::shared_ptr<const ParsedFile> parsed(const QString& path);
+    // The last read of the file that it was not written during, if any.
+    std::shared_ptr<const ParsedFile> lastWholeRead(const QString& path);
+    // Whether `file` is the file's last read and it was not written during it.
+    bool isSettled(const QString& path, const std::shared_ptr<const ParsedFile>& file);
+    // Keeps a read of the file's version `stamp`.
+    void keep(const QString& path, const std::shared_ptr<const ParsedFile>& file, const FileStamp& stamp, bool settled);
     // Reads and parses the file's version `before`, then hands the parse to the queries waiting
     // on `mine` (none without it).
     std::shared_ptr<const ParsedFile> read(const QString& path, const QFileInfo& info, const FileStamp& before,
@@ -319,11 +339,13 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
                 emit self->readNoticesChanged();
         }, Qt::QueuedConnection);
     };
+    m_checks = std::make_unique<QThreadPool>();
+    m_checks->setMaxThreadCount(1);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // Editors replace files by renaming; watch the new file under the same name again.
         if (QFileInfo::exists(path) && !m_watcher.files().contains(path))
             m_watcher.addPath(path);
-        emit changed();
+        checkWrittenFile(path);
     });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
         watchSources();
@@ -333,6 +355,36 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
 }
 
 CalendarStore::~CalendarStore() = default;
+
+void CalendarStore::checkWrittenFile(const QString& path)
+{
+    if (m_checking.contains(path)) {
+        m_checkAgain.insert(path);
+        return;
+    }
+    m_checking.insert(path);
+    // The read the queries would make next, made now: when it gives back the last whole read
+    // (the same text), nothing changed; otherwise the queries find it read. A read the file was
+    // written during announces nothing: that write's own notice reads the file again.
+    const std::shared_ptr<Cache> cache = m_cache;
+    const std::weak_ptr<const ParsedFile> before = cache->lastWholeRead(path);
+    QFuture<bool> reading = QtConcurrent::run(m_checks.get(), [cache, path, before] {
+        const std::shared_ptr<const ParsedFile> now = cache->parsed(path);
+        if (!cache->isSettled(path, now))
+            return false;
+        const bool isSame = !before.owner_before(now) && !now.owner_before(before);
+        if (isSame)
+            Log::write(u"📅", component, QFileInfo(path).fileName() + QStringLiteral(" was written again with the same text: no change"));
+        return !isSame;
+    });
+    reading.then(this, [this, path](bool isChange) {
+        m_checking.remove(path);
+        if (isChange)
+            emit changed();
+        if (m_checkAgain.remove(path))
+            checkWrittenFile(path);
+    });
+}
 
 QStringList CalendarStore::configuredSources()
 {
@@ -451,8 +503,8 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& pa
     {
         QMutexLocker lock(&mutex);
         const auto found = files.constFind(path);
-        if (found != files.constEnd() && found.value()->settled && found.value()->stamp == before)
-            return found.value();
+        if (found != files.constEnd() && found->settled && found->stamp == before)
+            return found->file;
         const auto running = reading.constFind(path);
         if (running != reading.constEnd() && running.value()->stamp == before) {
             another = running.value()->result;
@@ -468,6 +520,31 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& pa
         return read(path, info, before, nullptr);
     }
     return read(path, info, before, std::move(mine));
+}
+
+std::shared_ptr<const ParsedFile> CalendarStore::Cache::lastWholeRead(const QString& path)
+{
+    QMutexLocker lock(&mutex);
+    return files.value(path).whole;
+}
+
+bool CalendarStore::Cache::isSettled(const QString& path, const std::shared_ptr<const ParsedFile>& file)
+{
+    QMutexLocker lock(&mutex);
+    const auto found = files.constFind(path);
+    return found != files.constEnd() && found->file == file && found->settled;
+}
+
+void CalendarStore::Cache::keep(const QString& path, const std::shared_ptr<const ParsedFile>& file, const FileStamp& stamp, bool settled)
+{
+    QMutexLocker lock(&mutex);
+    Kept& kept = files[path];
+    kept.file = file;
+    kept.stamp = stamp;
+    kept.settled = settled;
+    // A read the file was written during (half of a rewrite) is no text to compare with.
+    if (settled)
+        kept.whole = file;
 }
 
 std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path, const QFileInfo& info, const FileStamp& before,
@@ -487,13 +564,35 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
         mine->done.set_value(given);
     });
 
-    auto file = std::make_shared<ParsedFile>();
-    file->path = path;
-    file->stamp = before;
-    file->title = info.completeBaseName();
     // Bounded: a line of a hundred megabytes would keep libical busy for minutes; and only a
     // regular file is opened, so no read waits on a pipe or runs on without end.
     CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
+    // A file written again with the text the last whole read had (a client that rewrites an
+    // unchanged calendar in place, every few seconds) is not parsed again.
+    const QByteArray digest =
+        bounded.wasOpened ? QCryptographicHash::hash(bounded.text, QCryptographicHash::Blake2b_256) : QByteArray();
+    std::shared_ptr<const ParsedFile> same;
+    if (!digest.isEmpty()) {
+        QMutexLocker lock(&mutex);
+        const auto found = files.constFind(path);
+        if (found != files.constEnd() && found->whole && found->whole->textDigest == digest
+            && found->whole->readNotices == bounded.notices)
+            same = found->whole;
+    }
+    if (same) {
+        bounded = {};
+        for (const QString& notice : same->notices)
+            Log::write(u"⚠️", component, notice);
+        setNotices(path, same->notices);
+        keep(path, same, before, FileStamp::of(path) == before);
+        given = same;
+        return same;
+    }
+    auto file = std::make_shared<ParsedFile>();
+    file->path = path;
+    file->title = info.completeBaseName();
+    file->textDigest = digest;
+    file->readNotices = bounded.notices;
     QStringList fileNotices = bounded.notices;
     // The C library keeps a large tree's memory once it is freed: handed back to the system, it
     // is not left resident beside the events kept.
@@ -552,14 +651,12 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
         MemoryRelease::returnFreedMemory();
     // A file written while it was read (a calendar client rewriting it in place) may have given
     // only its start: the next query reads it again instead of keeping half of it.
-    file->settled = FileStamp::of(path) == before;
+    const bool settled = FileStamp::of(path) == before;
+    file->notices = fileNotices;
     for (const QString& notice : fileNotices)
         Log::write(u"⚠️", component, notice);
     setNotices(path, fileNotices);
-    {
-        QMutexLocker lock(&mutex);
-        files.insert(path, file);
-    }
+    keep(path, file, before, settled);
     given = file;
     return file;
 }

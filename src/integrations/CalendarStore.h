@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@
 
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace tanvo {
 
@@ -137,10 +140,17 @@ private:
     static Listing listSources(const QStringList& sources);
     QStringList calendarFiles() const;
     void watchSources();
+    // Reads a file the watcher saw written and announces a change unless its text is the one
+    // read last; one read of a file at a time, and one more when it was written meanwhile.
+    void checkWrittenFile(const QString& path);
 
     QStringList m_sources;
     std::shared_ptr<Cache> m_cache;
     QFileSystemWatcher m_watcher;
+    QSet<QString> m_checking;
+    QSet<QString> m_checkAgain;
+    // Not the shared workers: a change is seen however busy they are.
+    std::unique_ptr<QThreadPool> m_checks;
 };
 
 }  // namespace tanvo

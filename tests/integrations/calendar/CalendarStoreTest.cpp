@@ -148,6 +148,47 @@ TEST_F(CalendarStoreTest, ChangedFilesAreSeenAndSignalled)
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
 }
 
+// A calendar client that writes an unchanged calendar again (in place, or by replacing the file)
+// changes nothing: no change is announced and the file is not parsed again. A different text
+// is a change, announced once its read is done, and the next query finds that read.
+TEST_F(CalendarStoreTest, AFileWrittenAgainWithTheSameTextIsNoChange)
+{
+    // The file itself is the source: a folder's own changes (a file added) are changes anyway.
+    CalendarStore store({path});
+    ASSERT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 1);
+    QSignalSpy changed(&store, &CalendarStore::changed);
+    LogCapture log;
+    const auto rewrites = [&] {
+        return std::count_if(log.lines().cbegin(), log.lines().cend(),
+                             [](const QString& line) { return line.contains(QStringLiteral("written again with the same text")); });
+    };
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    original.close();
+    const auto write = [&](const QString& to, const QByteArray& bytes) {
+        QFile file(to);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+
+    write(path, text);
+    ASSERT_TRUE(waitUntil([&] { return rewrites() == 1; }, 20000));
+    // Replaced by renaming, as editors save.
+    write(path + QStringLiteral(".new"), text);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+    ASSERT_TRUE(waitUntil([&] { return rewrites() == 2; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 1);
+
+    write(path, vcalendar(QStringLiteral("Work"), QString()).toUtf8());
+    ASSERT_TRUE(changed.wait(20000));
+    EXPECT_EQ(rewrites(), 2);
+    EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
+}
+
 // A file rewritten in place while a query read it: the read saw its start, and the file's time
 // was already the final one (a write sets it as it begins). The next query reads the whole file
 // and does not keep the half it parsed, though the time is the same to the nanosecond.
