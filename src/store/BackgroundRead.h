@@ -107,7 +107,8 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
 }  // namespace detail
 
 // `make` applied to the values of `fields` of every saved record of `type` that `reader` reads
-// (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`),
+// (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`;
+// with `where`, only the records it keeps, as `StoreFileReader::forEachStoredValues` takes it),
 // in that order. A large store is read in parts at once, each part's items made by the thread
 // that reads it; otherwise each slice of rows goes to the pool
 // as soon as it is read, so making the items (decoding their lists, folding their texts) runs on
@@ -116,11 +117,15 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
 // read or `make` throws, once every part or slice handed out is done.
 template <typename Item, typename Make>
 QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                       const Make& make, const QStringList& filledFields = {})
+                       const Make& make, const QStringList& filledFields = {}, const QList<FieldCondition>& where = {})
 {
     const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
-    if (const auto parts = reader.parts(type, fields, sortBy, filledFields, maximumParts, minimumPartRows))
-        return detail::mappedParts<Item>(*parts, type, indexes, make);
+    // A read narrowed by a condition goes through its index: the parts, split by storage order,
+    // would each walk their whole range of rows.
+    if (where.isEmpty()) {
+        if (const auto parts = reader.parts(type, fields, sortBy, filledFields, maximumParts, minimumPartRows))
+            return detail::mappedParts<Item>(*parts, type, indexes, make);
+    }
     // The reading thread only copies each row's bytes; their texts and dates are made on the
     // other cores with the items.
     QList<QFuture<QList<Item>>> slices;
@@ -135,12 +140,15 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
         }));
     };
     try {
-        reader.forEachStoredValues(type, fields, sortBy, filledFields, [&](StoreFileReader::StoredValues&& values) {
-            slice.append(std::move(values));
-            if (slice.size() >= sliceRows)
-                handOut();
-            return true;
-        });
+        reader.forEachStoredValues(
+            type, fields, sortBy, filledFields,
+            [&](StoreFileReader::StoredValues&& values) {
+                slice.append(std::move(values));
+                if (slice.size() >= sliceRows)
+                    handOut();
+                return true;
+            },
+            where);
     } catch (...) {
         detail::waitForAll(slices, std::current_exception());
     }
@@ -155,17 +163,19 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
 // then storage order), followed by whether each of the text fields `filledFields` holds any text,
-// on a worker. An unreadable store gives no items.
+// on a worker; with `where`, of the records it keeps (`mappedRows`). An unreadable store gives no
+// items.
 template <typename Item>
 QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {})
+                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {},
+                           QList<FieldCondition> where = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run(WorkerPool::shared(), [path, &type, fields, sortBy, make = std::move(make), filledFields] {
+    return QtConcurrent::run(WorkerPool::shared(), [path, &type, fields, sortBy, make = std::move(make), filledFields, where] {
         QList<Item> items;
         try {
             StoreFileReader reader(path);
-            items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields);
+            items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields, where);
         } catch (const std::exception&) {
         }
         // The rows read (long texts of thousands of records among them) are freed by now: their
