@@ -18,6 +18,7 @@
 
 #include <QException>
 #include <QFuture>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -51,6 +52,11 @@ inline constexpr qsizetype sliceRows = 256;
 inline constexpr int maximumParts = 8;
 inline constexpr qsizetype minimumPartRows = 500;
 
+// Thrown through a read by `mappedRows` once its `stopped` answered true.
+struct ReadStopped final : std::exception {
+    const char* what() const noexcept override { return "the read was stopped"; }
+};
+
 namespace detail {
 
 // Waits for every one of `tasks`, then throws `failure` or else the first error a task gave:
@@ -74,13 +80,17 @@ void waitForAll(QList<QFuture<T>>& tasks, std::exception_ptr failure)
 }
 
 // `make` applied to every row of `parts`: each part read and its items made on a thread of the
-// pool (the first on the calling one), then the items put in the query's order.
+// pool (the first on the calling one), then the items put in the query's order. Every part ends
+// at its next row once `stopped` answers true, and ReadStopped is thrown.
 template <typename Item, typename Make>
-QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, const QList<int>& indexes, const Make& make)
+QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, const QList<int>& indexes, const Make& make,
+                        const std::function<bool()>& stopped)
 {
-    const auto readPart = [&parts, &type, &indexes, &make](int part) {
+    const auto readPart = [&parts, &type, &indexes, &make, &stopped](int part) {
         QList<Item> items;
         parts.read(part, [&](StoreFileReader::StoredValues&& values) {
+            if (stopped && stopped())
+                throw ReadStopped();
             items.append(make(StoreFileReader::valuesOf(type, indexes, std::move(values))));
         });
         return items;
@@ -107,46 +117,64 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
 }  // namespace detail
 
 // `make` applied to the values of `fields` of every saved record of `type` that `reader` reads
-// (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`),
+// (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`;
+// with `where`, only the records it keeps, as `StoreFileReader::forEachStoredValues` takes it),
 // in that order. A large store is read in parts at once, each part's items made by the thread
 // that reads it; otherwise each slice of rows goes to the pool
 // as soon as it is read, so making the items (decoding their lists, folding their texts) runs on
 // the other cores beside the read instead of after it, and each slice's rows are freed once made.
 // Call on a worker; `make` must be safe to call from several threads at once. Throws what the
-// read or `make` throws, once every part or slice handed out is done.
+// read or `make` throws, once every part or slice handed out is done. `stopped`, asked between
+// rows on every reading thread, ends the read when it answers true (a list left before its read
+// was in): ReadStopped is thrown once the parts or slices under way are done.
 template <typename Item, typename Make>
 QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                       const Make& make, const QStringList& filledFields = {})
+                       const Make& make, const QStringList& filledFields = {}, const QList<FieldCondition>& where = {},
+                       const std::function<bool()>& stopped = {})
 {
     const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
-    if (const auto parts = reader.parts(type, fields, sortBy, filledFields, maximumParts, minimumPartRows))
-        return detail::mappedParts<Item>(*parts, type, indexes, make);
+    // A read narrowed by a condition goes through its index: the parts, split by storage order,
+    // would each walk their whole range of rows.
+    if (where.isEmpty()) {
+        if (const auto parts = reader.parts(type, fields, sortBy, filledFields, maximumParts, minimumPartRows))
+            return detail::mappedParts<Item>(*parts, type, indexes, make, stopped);
+    }
     // The reading thread only copies each row's bytes; their texts and dates are made on the
     // other cores with the items.
     QList<QFuture<QList<Item>>> slices;
     QList<StoreFileReader::StoredValues> slice;
     const auto handOut = [&] {
-        slices.append(QtConcurrent::run(WorkerPool::shared(), [rows = std::exchange(slice, {}), make, &type, indexes]() mutable {
+        slices.append(QtConcurrent::run(WorkerPool::shared(), [rows = std::exchange(slice, {}), make, &type, indexes, &stopped]() mutable {
             QList<Item> items;
             items.reserve(rows.size());
-            for (StoreFileReader::StoredValues& row : rows)
+            for (StoreFileReader::StoredValues& row : rows) {
+                if (stopped && stopped())
+                    break;
                 items.append(make(StoreFileReader::valuesOf(type, indexes, std::exchange(row, {}))));
+            }
             return items;
         }));
     };
     try {
-        reader.forEachStoredValues(type, fields, sortBy, filledFields, [&](StoreFileReader::StoredValues&& values) {
-            slice.append(std::move(values));
-            if (slice.size() >= sliceRows)
-                handOut();
-            return true;
-        });
+        reader.forEachStoredValues(
+            type, fields, sortBy, filledFields,
+            [&](StoreFileReader::StoredValues&& values) {
+                if (stopped && stopped())
+                    return false;
+                slice.append(std::move(values));
+                if (slice.size() >= sliceRows)
+                    handOut();
+                return true;
+            },
+            where);
     } catch (...) {
         detail::waitForAll(slices, std::current_exception());
     }
     if (!slice.isEmpty())
         handOut();
     detail::waitForAll(slices, nullptr);
+    if (stopped && stopped())
+        throw ReadStopped();
     QList<Item> items;
     for (QFuture<QList<Item>>& made : slices)
         items.append(made.takeResult());
@@ -155,25 +183,31 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
 // then storage order), followed by whether each of the text fields `filledFields` holds any text,
-// on a worker. An unreadable store gives no items.
+// on a worker; with `where`, of the records it keeps (`mappedRows`). An unreadable store gives no
+// items. Cancelling the future (QFuture::cancel) ends the read at its next row, without a result:
+// a list left before its read was in frees the workers for the next one's.
 template <typename Item>
 QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {})
+                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {},
+                           QList<FieldCondition> where = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run(WorkerPool::shared(), [path, &type, fields, sortBy, make = std::move(make), filledFields] {
-        QList<Item> items;
-        try {
-            StoreFileReader reader(path);
-            items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields);
-        } catch (const std::exception&) {
-        }
-        // The rows read (long texts of thousands of records among them) are freed by now: their
-        // memory goes back to the system instead of staying with the workers' heaps, on a task
-        // of its own so that the items reach their list without waiting for it.
-        (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
-        return items;
-    });
+    return QtConcurrent::run(WorkerPool::shared(),
+                             [path, &type, fields, sortBy, make = std::move(make), filledFields, where](QPromise<QList<Item>>& promise) {
+                                 QList<Item> items;
+                                 try {
+                                     StoreFileReader reader(path);
+                                     items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields, where,
+                                                              [&promise] { return promise.isCanceled(); });
+                                 } catch (const std::exception&) {
+                                 }
+                                 // The rows read (long texts of thousands of records among them)
+                                 // are freed by now: their memory goes back to the system instead
+                                 // of staying with the workers' heaps, on a task of its own so
+                                 // that the items reach their list without waiting for it.
+                                 (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
+                                 promise.addResult(std::move(items));
+                             });
 }
 
 // Every saved record of `type` as `make` turns the values of `fields` into an item, ordered by

@@ -220,10 +220,43 @@ QStringList StoreFileReader::textsWhereEqual(const RecordType& type, const QStri
 }
 
 void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                                          const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit)
+                                          const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit,
+                                          const QList<FieldCondition>& where)
 {
-    stepValues(type, fields, sortBy, filledFields, [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
-        return visit(storedValues(type, statement, indexes, filledCount));
+    stepValues(
+        type, fields, sortBy, filledFields,
+        [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
+            return visit(storedValues(type, statement, indexes, filledCount));
+        },
+        where);
+}
+
+void StoreFileReader::forEachStoredValuesWithKeys(const RecordType& type, const QStringList& fields, const QString& keyField,
+                                                  const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit)
+{
+    QStringList columns;
+    qsizetype filledCount = 0;
+    const QList<int> indexes = storedValueColumns(type, fields, {}, columns, filledCount);
+    const int keyIndex = type.fieldIndex(keyField);
+    if (keyIndex < 0 || isExternal(type.fields[keyIndex]))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, keyField));
+    const FieldSpec& key = type.fields[keyIndex];
+    inOneSnapshot([&] {
+        try {
+            auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY \"_rowid\" ASC")
+                                                     .arg(columns.join(u", "), ModelContainer::tableName(type),
+                                                          ModelContainer::columnName(key.name)));
+            for (const QVariant& value : keys) {
+                statement.reset();
+                statement.bind(1, toSql(key, value));
+                while (statement.step()) {
+                    if (!visit(storedValues(type, statement, indexes, filledCount)))
+                        return;
+                }
+            }
+        } catch (const SqliteError& error) {
+            throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+        }
     });
 }
 
@@ -244,19 +277,35 @@ QVariantList StoreFileReader::valuesOf(const RecordType& type, const QList<int>&
 
 void StoreFileReader::stepValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                                  const QStringList& filledFields,
-                                 const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype)>& visit)
+                                 const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype)>& visit,
+                                 const QList<FieldCondition>& where)
 {
     QStringList columns;
     qsizetype filledCount = 0;
     const QList<int> indexes = storedValueColumns(type, fields, filledFields, columns, filledCount);
     checkSortFields(type, sortBy);
+    QStringList clauses;
+    QVariantList parameters;
+    for (const FieldCondition& condition : where) {
+        const int index = type.fieldIndex(condition.field);
+        const QVariant value = index < 0 ? QVariant() : toSql(type.fields[index], condition.value);
+        if (index < 0 || isExternal(type.fields[index]) || condition.op != FieldCondition::Op::Equal || !value.isValid())
+            throw StoreError(StoreError::InvalidQuery,
+                             QStringLiteral("%1: a read of the store file takes only a value of a field %2").arg(type.name, condition.field));
+        clauses.append(ModelContainer::columnName(type.fields[index].name) + QStringLiteral(" = ?"));
+        parameters.append(value);
+    }
     QStringList order;
     for (const SortKey& key : sortBy)
         order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
     order.append(QStringLiteral("\"_rowid\" ASC"));
     try {
-        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                                 .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                                                 .arg(columns.join(u", "), ModelContainer::tableName(type),
+                                                      clauses.isEmpty() ? QString() : QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND ")),
+                                                      order.join(QStringLiteral(", "))));
+        for (int i = 0; i < parameters.size(); ++i)
+            statement.bind(i + 1, parameters[i]);
         while (statement.step()) {
             if (!visit(statement, indexes, filledCount))
                 break;

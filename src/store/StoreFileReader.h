@@ -87,9 +87,21 @@ public:
     // The same values handed to `visit` one record at a time, as they are read, until it returns
     // false, each value read with the least work (texts as UTF-8 bytes, dates as their stored
     // seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
+    // With `where`, only the records whose field holds the value each condition names (every
+    // condition an `Equal` with a value): an indexed field then reads just those rows instead of
+    // walking every record. Throws StoreError (InvalidQuery) for any other condition.
     using StoredValues = QList<StoredValue>;
     void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                             const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit);
+                             const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit,
+                             const QList<FieldCondition>& where = {});
+    // The values of `fields` of the saved records of `type` whose field `keyField` holds one of
+    // `keys`, handed to `visit` as `forEachStoredValues` hands them: key by key in the order of
+    // `keys` (a key no record holds gives nothing, records sharing one come in storage order),
+    // until `visit` returns false. One look-up per key, every one of the same snapshot: a few
+    // records of a large store are read without walking the others. Throws StoreError as
+    // `values` does.
+    void forEachStoredValuesWithKeys(const RecordType& type, const QStringList& fields, const QString& keyField,
+                                     const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit);
 
     // The rows of `forEachStoredValues` split by storage order into parts, each read on a
     // read-only connection of its own so that several threads read the file at once: walking
@@ -114,7 +126,8 @@ private:
     // Steps through the rows of `values`; `visit` reads the current row of the statement, whose
     // columns are the fields at the indexes given, then `filledCount` filled flags.
     void stepValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy, const QStringList& filledFields,
-                    const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype filledCount)>& visit);
+                    const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype filledCount)>& visit,
+                    const QList<FieldCondition>& where = {});
 
     std::unique_ptr<SqliteDatabase> m_database;
 };

@@ -5,6 +5,9 @@
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
+#include "store/StoreFileReader.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 
@@ -23,6 +26,30 @@ QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context)
     return BackgroundRead::items<QVariantList>(context, Meeting::schema(), SpeakerNames::storedFields(), {},
                                                [](const QVariantList& values) { return values; })
         .then(WorkerPool::shared(), [](QFuture<QList<QVariantList>> read) { return SpeakerNames::fromStoredValues(read.takeResult()); });
+}
+
+QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context, const QList<QUuid>& meetingIds)
+{
+    QVariantList keys;
+    keys.reserve(meetingIds.size());
+    for (const QUuid& id : meetingIds)
+        keys.append(id);
+    return QtConcurrent::run(WorkerPool::shared(), [path = context.container().path(), keys = std::move(keys)] {
+        const RecordType& type = Meeting::schema();
+        const QList<int> indexes = StoreFileReader::fieldIndexes(type, SpeakerNames::storedFields());
+        SpeakerNames names;
+        try {
+            StoreFileReader reader(path);
+            reader.forEachStoredValuesWithKeys(type, SpeakerNames::storedFields(), QStringLiteral("id"), keys,
+                                               [&](StoreFileReader::StoredValues&& values) {
+                                                   names.addStoredValues(StoreFileReader::valuesOf(type, indexes, std::move(values)));
+                                                   return true;
+                                               });
+        } catch (const std::exception&) {
+            return SpeakerNames();
+        }
+        return names;
+    });
 }
 
 bool applySavedMeetings(SpeakerNames& names, const SavedRecords& records)

@@ -3,6 +3,8 @@
 #include "models/SpeakerNames.h"
 
 #include <QFuture>
+#include <QList>
+#include <QUuid>
 
 namespace tanvo {
 
@@ -18,6 +20,11 @@ SpeakerNames storedSpeakerNames(DataContext& context);
 // (BackgroundRead): for thousands of meetings, whose rows walked on the window's thread held it
 // some 100 ms. An unreadable store gives no names.
 QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context);
+// The names of the meetings `meetingIds` alone, read on a worker the same way, each meeting
+// looked up by its identifier: records that name the people of a part of the meetings (the
+// commitments of a third of them) need not walk every meeting's transcript to reach the names.
+// An unreadable store gives no names.
+QFuture<SpeakerNames> storedSpeakerNamesInBackground(DataContext& context, const QList<QUuid>& meetingIds);
 
 // Brings `names` up to date with one save of meetings (`DataContext::recordsSaved`): the names
 // of the meetings it inserted or changed as their records hold them, the deleted ones'

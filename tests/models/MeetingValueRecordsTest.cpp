@@ -2,6 +2,7 @@
 // optionals, timestamps in seconds since 2001), the enumerations' raw texts, the derived members
 // and the text keys that re-analysis uses. Add a decoding case to the table in
 // `RecordDecoding.ReadsOrRejectsStoredObjects`.
+#include "models/ActionItemListScan.h"
 #include "models/MeetingValueRecords.h"
 
 #include "platform/Dates.h"
@@ -40,6 +41,18 @@ TEST(RecordDecoding, ReadsOrRejectsStoredObjects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeJsonObject<ActionItem>(c.json).has_value(), c.readable);
+        // The scan that counts and reads stored lists without making their items accepts the
+        // same lists, alone or after a sound item.
+        for (const QString& list : {u'[' + c.json + u']', u'[' + item.arg(kId, QString()) + u',' + c.json + u']'}) {
+            const auto decoded = decodeJsonList<ActionItem>(list);
+            EXPECT_EQ(actionItemListScan().count(list), decoded ? std::optional<qsizetype>(decoded->size()) : std::nullopt)
+                << list.toStdString();
+        }
+    }
+    for (const QString& list : {QStringLiteral("[]"), QStringLiteral("{}"), QStringLiteral("[1]"), QStringLiteral("not JSON")}) {
+        const auto decoded = decodeJsonList<ActionItem>(list);
+        EXPECT_EQ(actionItemListScan().count(list), decoded ? std::optional<qsizetype>(decoded->size()) : std::nullopt)
+            << list.toStdString();
     }
 }
 

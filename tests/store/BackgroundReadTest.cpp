@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 using namespace tanvo;
@@ -178,4 +180,42 @@ TEST(BackgroundRead, ValuesFinishedLaterAreThoseOfThePlainRead)
             EXPECT_EQ(finished[row][i].metaType(), plain[row][i].metaType());
         }
     }
+}
+
+// A read whose future is cancelled while it runs ends at its next rows on every reading thread,
+// without a result, whether it is read in parts or slice by slice: a list left before its read
+// was in does not keep the workers from the next list's read.
+TEST(BackgroundRead, ACancelledReadStopsAtItsNextRows)
+{
+    const auto readCancelled = [](test::StoreFixture& fixture, int meetingCount) {
+        SCOPED_TRACE(meetingCount);
+        std::mutex lock;
+        std::condition_variable released;
+        bool cancelled = false;
+        std::atomic<int> made = 0;
+        QFuture<QList<QString>> read = BackgroundRead::items<QString>(fixture.context(), Meeting::schema(), fields, newestFirst,
+                                                                      [&](const QVariantList& values) {
+                                                                          // Every row waits until the read is cancelled.
+                                                                          ++made;
+                                                                          std::unique_lock held(lock);
+                                                                          released.wait(held, [&] { return cancelled; });
+                                                                          return values.value(0).toString();
+                                                                      });
+        ASSERT_TRUE(test::waitUntil([&] { return made > 0; }));
+        read.cancel();
+        {
+            const std::lock_guard held(lock);
+            cancelled = true;
+        }
+        released.notify_all();
+        read.waitForFinished();
+        EXPECT_EQ(read.resultCount(), 0);
+        // The rows under way when it was cancelled: one per reading thread, or the slices handed
+        // out by then.
+        EXPECT_LT(made.load(), meetingCount / 2);
+    };
+    LargeFixture large;
+    readCancelled(large, LargeFixture::meetingCount);
+    Fixture sliced;
+    readCancelled(sliced, Fixture::meetingCount);
 }

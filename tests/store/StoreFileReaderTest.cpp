@@ -79,3 +79,60 @@ TEST(StoreFileReader, ScansChosenFieldsAsUtf8)
     EXPECT_THROW(reader.forEachRow(Meeting::schema(), {QStringLiteral("nothing")}, [](const StoreFileReader::Row&) { return true; }),
                  StoreError);
 }
+
+// A read narrowed to the records a field's value picks (the starred meetings) keeps the query's
+// order and filled flags; a read by keys gives each key's records in the order the keys come,
+// nothing for a key no record holds, and stops when told.
+TEST(StoreFileReader, ReadsOnlyTheRecordsAValuePicksOrKeysName)
+{
+    Fixture fixture;
+    const QList<QVariantList> all = StoreFileReader(fixture.path()).values(Meeting::schema(), {QStringLiteral("id"), QStringLiteral("title")});
+    ASSERT_EQ(all.size(), 4);
+    for (const auto& meeting : fixture.context().fetch<Meeting>()) {
+        if (meeting->title() == u"Both" || meeting->title() == u"Summary only")
+            meeting->setIsFavorite(true);
+    }
+    fixture.context().save();
+    StoreFileReader reader(fixture.path());
+    const RecordType& type = Meeting::schema();
+    const QList<int> indexes = StoreFileReader::fieldIndexes(type, {QStringLiteral("title")});
+    const auto titles = [&](const QList<FieldCondition>& where) {
+        QList<QVariantList> rows;
+        reader.forEachStoredValues(
+            type, {QStringLiteral("title")}, {{QStringLiteral("title"), false}}, {QStringLiteral("summary")},
+            [&](StoreFileReader::StoredValues&& values) {
+                rows.append(StoreFileReader::valuesOf(type, indexes, std::move(values)));
+                return true;
+            },
+            where);
+        return rows;
+    };
+    EXPECT_EQ(titles({{QStringLiteral("isFavorite"), FieldCondition::Op::Equal, true}}),
+              (QList<QVariantList>{{QStringLiteral("Summary only"), true}, {QStringLiteral("Both"), true}}));
+    EXPECT_EQ(titles({{QStringLiteral("isFavorite"), FieldCondition::Op::Equal, false}}),
+              (QList<QVariantList>{{QStringLiteral("Transcript only"), false}, {QStringLiteral("Neither"), false}}));
+    EXPECT_EQ(titles({}).size(), 4);
+    for (const FieldCondition& refused : {FieldCondition{QStringLiteral("isFavorite"), FieldCondition::Op::NotEqual, true},
+                                          FieldCondition{QStringLiteral("nothing"), FieldCondition::Op::Equal, true},
+                                          FieldCondition{QStringLiteral("audioData"), FieldCondition::Op::Equal, QByteArray("x")},
+                                          FieldCondition{QStringLiteral("startTime"), FieldCondition::Op::Equal, QVariant()}}) {
+        SCOPED_TRACE(refused.field.toStdString());
+        EXPECT_THROW(titles({refused}), StoreError);
+    }
+
+    // By keys: the last meeting, an unknown one, then the first.
+    const QVariantList keys{all[3][0], QUuid::createUuid(), all[0][0]};
+    QStringList byKeys;
+    reader.forEachStoredValuesWithKeys(type, {QStringLiteral("title")}, QStringLiteral("id"), keys, [&](StoreFileReader::StoredValues&& values) {
+        byKeys.append(StoreFileReader::valuesOf(type, indexes, std::move(values)).value(0).toString());
+        return true;
+    });
+    EXPECT_EQ(byKeys, (QStringList{all[3][1].toString(), all[0][1].toString()}));
+    int visited = 0;
+    reader.forEachStoredValuesWithKeys(type, {QStringLiteral("title")}, QStringLiteral("id"), keys,
+                                       [&](StoreFileReader::StoredValues&&) { return ++visited < 1; });
+    EXPECT_EQ(visited, 1);
+    EXPECT_THROW(reader.forEachStoredValuesWithKeys(type, {QStringLiteral("title")}, QStringLiteral("nothing"), keys,
+                                                    [](StoreFileReader::StoredValues&&) { return true; }),
+                 StoreError);
+}

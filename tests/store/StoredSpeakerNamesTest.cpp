@@ -80,3 +80,37 @@ TEST(StoredSpeakerNames, SavesKeepTheNamesAsTheStoreHoldsThem)
         EXPECT_TRUE(kept == storedSpeakerNames(context)) << "the names kept are those the store holds";
     }
 }
+
+// The names of the meetings asked for, read on a worker by their identifiers, are those the
+// store holds for them; a meeting not asked for, and an identifier no meeting holds, add nothing.
+TEST(StoredSpeakerNames, TheMeetingsAskedForAreReadByTheirIdentifiers)
+{
+    for (const int meetings : {12, 1500}) {
+        SCOPED_TRACE(meetings);
+        test::StoreFixture store;
+        DataContext& context = store.context();
+        QList<QUuid> asked;
+        QList<QUuid> notAsked;
+        for (int i = 0; i < meetings; ++i) {
+            auto meeting = store.insert(makeMeeting(QStringLiteral("Meeting %1").arg(i)));
+            if (i % 3 == 0)
+                meeting->setSpeakerLabel(QStringLiteral("Person %1").arg(i), QStringLiteral("Speaker A"));
+            (i % 5 == 4 ? notAsked : asked).append(meeting->id());
+        }
+        context.save();
+        asked.append(QUuid::createUuid());
+
+        QFuture<SpeakerNames> reading = storedSpeakerNamesInBackground(context, asked);
+        reading.waitForFinished();
+        const SpeakerNames read = reading.result();
+        const SpeakerNames all = storedSpeakerNames(context);
+        int named = 0;
+        for (const QUuid& id : std::as_const(asked)) {
+            EXPECT_EQ(read.labels(id), all.labels(id));
+            named += read.labels(id).isEmpty() ? 0 : 1;
+        }
+        EXPECT_GT(named, 0);
+        for (const QUuid& id : std::as_const(notAsked))
+            EXPECT_TRUE(read.labels(id).isEmpty());
+    }
+}

@@ -13,6 +13,7 @@
 #include "store/StoreError.h"
 #include "store/StoredSpeakerNames.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -186,7 +187,18 @@ void MacCommitmentsViewModel::fetchCommitments()
 void MacCommitmentsViewModel::readSpeakerNamesThenPresent()
 {
     m_meetingsSavedWhileReading.emplace();
-    storedSpeakerNamesInBackground(*m_context)
+    // The names of the commitments' own meetings only: the rows show no other meeting's. A
+    // commitment saved later reads every meeting's names again (`reload`), and the saves of
+    // meetings bring theirs.
+    QList<QUuid> meetingIds;
+    QSet<QUuid> seen;
+    for (const auto& commitment : std::as_const(m_all)) {
+        if (const auto id = commitment->meetingId(); id && !seen.contains(*id)) {
+            seen.insert(*id);
+            meetingIds.append(*id);
+        }
+    }
+    storedSpeakerNamesInBackground(*m_context, meetingIds)
         .then(this, [this](SpeakerNames names) {
             std::optional<QList<SavedRecords>> saved = std::exchange(m_meetingsSavedWhileReading, std::nullopt);
             // Read and shown already, for a change of the commitments saved meanwhile.

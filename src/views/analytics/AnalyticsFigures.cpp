@@ -1,11 +1,11 @@
 #include "views/analytics/AnalyticsFigures.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "models/PersonText.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
-#include "platform/JsonListScan.h"
 #include "platform/Percent.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
@@ -250,19 +250,8 @@ QStringList topicTitlesOf(const QString& json)
 
 QList<AnalyticsActionItem> actionItemsOf(const QString& json)
 {
-    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
-                                     {"description", Json::FieldKind::text, true},
-                                     {"assignee", Json::FieldKind::text, false},
-                                     {"isCompleted", Json::FieldKind::boolean, true},
-                                     {"createdAt", Json::FieldKind::number, true},
-                                     {"completedAt", Json::FieldKind::number, false},
-                                     {"sentToEmails", Json::FieldKind::textList, true},
-                                     {"dueDate", Json::FieldKind::number, false},
-                                     {"priorityRaw", Json::FieldKind::text, false},
-                                     {"notes", Json::FieldKind::text, false},
-                                     {"isUserCuratedRaw", Json::FieldKind::boolean, false}};
     QList<AnalyticsActionItem> items;
-    const auto read = scan.scan(json, [&](const Json::ScannedElement& element) {
+    const auto read = actionItemListScan().scan(json, [&](const Json::ScannedElement& element) {
         AnalyticsActionItem item;
         item.isCompleted = std::get<bool>(element[3]);
         item.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));

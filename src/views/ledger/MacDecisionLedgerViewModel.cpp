@@ -87,7 +87,10 @@ MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel()
     m_loading.disconnect(this);
     // Thousands of snapshots and entries take a while to free: a worker frees them, so leaving
     // the section does not hold the window. A read still running is not waited for: it needs
-    // nothing of this object, and its snapshots go with its future's last reference, the worker's.
+    // nothing of this object, and it is told to stop, so that the next section's read does not
+    // wait for its workers.
+    if (m_loading.isRunning())
+        m_loading.future().cancel();
     MemoryRelease::releaseOnWorker(std::exchange(m_ordered, {}), std::exchange(m_snapshots, {}), std::exchange(m_grouped, {}),
                                    m_loading.future());
     m_loading.setFuture(QFuture<QList<MeetingSnapshotPointer>>());

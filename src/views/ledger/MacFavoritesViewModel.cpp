@@ -103,9 +103,11 @@ void MacFavoritesViewModel::readOnWorker()
 {
     dropRead();
     connect(&m_reading, &QFutureWatcher<QList<Favorite>>::finished, this, &MacFavoritesViewModel::readDone);
-    m_reading.setFuture(BackgroundRead::items<std::optional<Favorite>>(*m_context, Meeting::schema(), readFields(), favoriteOrder(),
-                                                                        &MacFavoritesViewModel::favoriteOfValues,
-                                                                        MeetingListItem::filledFields())
+    // Only the starred meetings, through the field's index: reading every meeting to keep a few
+    // walked all their transcripts.
+    m_reading.setFuture(BackgroundRead::items<std::optional<Favorite>>(
+                            *m_context, Meeting::schema(), readFields(), favoriteOrder(), &MacFavoritesViewModel::favoriteOfValues,
+                            MeetingListItem::filledFields(), {{QStringLiteral("isFavorite"), FieldCondition::Op::Equal, true}})
                             .then([](QList<std::optional<Favorite>> read) {
                                 QList<Favorite> favorites;
                                 for (const auto& favorite : read) {

@@ -62,10 +62,12 @@ MeetingListRecords::~MeetingListRecords()
 void MeetingListRecords::dropFirstRead()
 {
     // A first read still running is not waited for (leaving the section soon after opening it
-    // waited for the read of every meeting): it needs nothing of this object, and once done its
-    // items go with the last reference to its result, the worker's own. A read done holds its
-    // items in its future too: that goes to a worker with them, else its last reference,
-    // dropped here, freed them all in the window.
+    // waited for the read of every meeting): it needs nothing of this object, and it is told to
+    // stop, so that the next section's read does not wait for its workers. A read done holds its
+    // items in its future: that goes to a worker with them, else its last reference, dropped
+    // here, freed them all in the window.
+    if (m_loading.isRunning())
+        m_loading.future().cancel();
     MemoryRelease::releaseOnWorker(m_loading.future());
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_isLoading = false;

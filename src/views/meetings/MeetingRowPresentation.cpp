@@ -1,5 +1,6 @@
 #include "views/meetings/MeetingRowPresentation.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "models/PersonText.h"
@@ -129,8 +130,9 @@ qsizetype actionItemCount(const QString& actionItemsJSON)
 {
     if (actionItemsJSON.isEmpty())
         return 0;
-    const auto items = decodeJsonList<ActionItem>(actionItemsJSON);
-    return items ? items->size() : 0;
+    // Counted by a scan that accepts the lists the decoder accepts: making every item of tens of
+    // thousands of meetings was most of the list's first read.
+    return actionItemListScan().count(actionItemsJSON).value_or(0);
 }
 
 }  // namespace tanvo::MeetingRowPresentation

@@ -1,6 +1,8 @@
 #include "views/projects/ProjectListDerivation.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
+#include "models/MeetingValueRecords.h"
 #include "platform/Log.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -9,6 +11,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <variant>
 
 namespace tanvo {
 
@@ -67,12 +70,14 @@ const QStringList& countedFields()
 // The open action items of a stored list; none when it cannot be decoded.
 int openCountOf(QStringView actionItemsJSON)
 {
+    // Scanned for their completion alone, as the decoder would accept them: making every item of
+    // tens of thousands of meetings was most of the counts' read.
+    constexpr std::size_t isCompleted = 3;
     int open = 0;
-    if (const auto items = decodeJsonList<ActionItem>(actionItemsJSON)) {
-        for (const ActionItem& item : *items)
-            open += item.isCompleted ? 0 : 1;
-    }
-    return open;
+    const auto read = actionItemListScan().scan(actionItemsJSON, [&](const Json::ScannedElement& element) {
+        open += std::get<bool>(element[isCompleted]) ? 0 : 1;
+    });
+    return read ? open : 0;
 }
 
 // What one meeting adds to the counts.

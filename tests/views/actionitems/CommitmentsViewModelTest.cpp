@@ -164,18 +164,22 @@ TEST(CommitmentsPage, ALargeStoreIsReadOnTheNextTurn)
 
 // Over thousands of meetings the names the user gave their speakers are read on a worker; the
 // page loads until they are in, then counts and filters by them, and a speaker named in a
-// meeting saved while they were read keeps the name it was given.
+// meeting saved while they were read keeps the name it was given. A commitment saved later in a
+// named meeting that held none shows that meeting's names too.
 TEST(CommitmentsPage, SpeakerNamesOfManyMeetingsAreReadOnAWorker)
 {
     ActionItemsFixture fixture(15);
     fixture.defaults->setValue(QStringLiteral("userName"), QStringLiteral("Priya Shah"));
     std::shared_ptr<Meeting> named;
     std::shared_ptr<Meeting> renamedLater;
+    std::shared_ptr<Meeting> namedWithoutCommitment;
     for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
         auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
                                        MeetingStatus::completed, {}, {}, {});
         if (i == 10)
             (named = meeting)->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+        if (i == 30)
+            (namedWithoutCommitment = meeting)->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
         if (i == 20)
             renamedLater = meeting;
         fixture.context().insert(meeting);
@@ -206,6 +210,14 @@ TEST(CommitmentsPage, SpeakerNamesOfManyMeetingsAreReadOnAWorker)
     ASSERT_TRUE(waitUntil([&] { return listedTexts(page).size() == 2; })) << listedTexts(page).join(u',').toStdString();
     const QStringList listed = listedTexts(page);
     EXPECT_EQ(QSet<QString>(listed.cbegin(), listed.cend()), QSet<QString>({QStringLiteral("Promise 0"), QStringLiteral("Promise 1")}));
+
+    auto later = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise later"), QStringLiteral("Speaker A"), QStringLiteral("Tom"));
+    later->setMeetingId(namedWithoutCommitment->id());
+    fixture.context().insert(later);
+    fixture.context().save();
+    ASSERT_TRUE(waitUntil([&] { return listedTexts(page).contains(QStringLiteral("Promise later")); }))
+        << listedTexts(page).join(u',').toStdString();
+    EXPECT_EQ(listedTexts(page).size(), 3);
 }
 
 TEST(CommitmentDetail, ShowingWritesNothingAndNotesSaveOnceTheyChange)
