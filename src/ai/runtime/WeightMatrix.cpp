@@ -148,13 +148,31 @@ struct VectorProduct {
 // preparation out between them and wait for the last one, since one thread preparing a long input
 // alone would hold up every thread of the job (it also gathers the input, which the threads of
 // the job before wrote, from their caches).
+//
+// With a leading product (a factored product of x whose result is the input of the others), the
+// threads that start the job share its rows out in the same way after preparing its input, wait
+// for the last, and prepare the others' input from its result: the two products cost one job and
+// its meeting points instead of two jobs. Its result lives here too.
 class VectorProducts final : public ReplicableWork {
 public:
-    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens, const InputStep& before)
+    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens, const InputStep& before,
+                   const VectorProduct* lead = nullptr)
         : x_(x), tokens_(tokens), before_(before ? &before : nullptr), caller_(std::this_thread::get_id()) {
+        const float* source = x;
+        if (lead) {
+            lead_ = *lead;
+            leadInput_ = inputFor(*lead->weights, x, 0);
+            // Parts of the rows of a block of the product alone, so that every row comes out of
+            // the same kernel call as there.
+            leadGrain_ = rowGrain(*lead->weights, tokens, 16);
+            leadParts_ = (lead->weights->rows + leadGrain_ - 1) / leadGrain_;
+            leadOutput_.reset(new float[std::size_t(tokens) * lead->weights->rows]);
+            source = leadOutput_.get();
+        }
+        const int phase = lead ? 1 : 0;
         for (const auto& product : products) {
-            Product entry{product, inputFor(*product.weights), 0, 0, 0};
-            if (product.up) entry.upInput = inputFor(*product.up);
+            Product entry{product, inputFor(*product.weights, source, phase), 0, 0, 0};
+            if (product.up) entry.upInput = inputFor(*product.up, source, phase);
             // A block of a gated pair covers the same rows of both matrices.
             entry.grain = rowGrain(*product.weights, tokens * product.matrices(), 16);
             entry.firstBlock = blockCount_;
@@ -177,9 +195,13 @@ public:
     void compute(int first, int last, float* scratch) const override {
         // The first run of a thread in this job: the start of its weights, which the kernels'
         // fetching ahead does not ask for, is on the way while the input is prepared.
-        if (!preparation_.isDone(int(parts_.size()))) fetchStartOf(first);
+        if (!preparation_[0].isDone(int(parts_[0].size()))) fetchStartOf(first);
         runInputStep();
-        prepareInputs();
+        prepareInputs(0);
+        if (lead_.weights) {
+            computeLead();
+            prepareInputs(1);
+        }
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
         // blocks then reads each matrix as one stream, rather than switching between two places
         // in memory every block (which leaves the hardware and the kernels' fetching ahead to
@@ -245,18 +267,20 @@ private:
     // Parts of at least this many inputs: smaller ones cost more to hand out than to prepare.
     static constexpr int minimumPartColumns = 512;
 
-    // Matrices of one layer usually share the input layout: prepare it once.
-    std::size_t inputFor(const WeightMatrix& w) {
+    // Matrices of one layer usually share the input layout: prepare it once. `source` is x or
+    // the leading product's result; `phase` 0 prepares before the leading product, 1 after it.
+    std::size_t inputFor(const WeightMatrix& w, const float* source, int phase) {
         for (std::size_t i = 0; i < inputMatrix_.size(); ++i)
-            if (sharesInputLayout(*inputMatrix_[i], w)) return i;
+            if (inputSource_[i] == source && sharesInputLayout(*inputMatrix_[i], w)) return i;
         inputMatrix_.push_back(&w);
+        inputSource_.push_back(source);
         inputs_.emplace_back();
         inputs_.back().reserve(std::size_t(tokens_) * w.columns, std::size_t(tokens_) * w.quantized.groupsPerRow());
         const int unit = preparedPartColumns(w.quantized.scheme);
         const int part = (std::max(unit, minimumPartColumns) + unit - 1) / unit * unit;
         for (int t = 0; t < tokens_; ++t)
             for (int begin = 0; begin < w.columns; begin += part)
-                parts_.push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
+                parts_[phase].push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
         return inputs_.size() - 1;
     }
 
@@ -290,11 +314,30 @@ private:
         spinUntil([this] { return stepDone_.load(std::memory_order_acquire); });
     }
 
-    // Takes parts of the preparation until none is left, then waits until every part is done.
-    void prepareInputs() const {
-        preparation_.takeAll(int(parts_.size()), [this](int i) {
-            const PreparePart& part = parts_[std::size_t(i)];
-            preparePart(*inputMatrix_[part.input], x_, part.token, part.begin, part.end, inputs_[part.input]);
+    // Takes parts of the preparation of `phase` until none is left, then waits until every part
+    // is done.
+    void prepareInputs(int phase) const {
+        const std::vector<PreparePart>& parts = parts_[phase];
+        preparation_[phase].takeAll(int(parts.size()), [&](int i) {
+            const PreparePart& part = parts[std::size_t(i)];
+            preparePart(*inputMatrix_[part.input], inputSource_[part.input], part.token, part.begin, part.end,
+                        inputs_[part.input]);
+        });
+    }
+
+    // Takes blocks of the leading product's rows until none is left, each gated by its factors
+    // in place, then waits until every block is done.
+    void computeLead() const {
+        const WeightMatrix& w = *lead_.weights;
+        leadRows_.takeAll(leadParts_, [&](int part) {
+            const int begin = part * leadGrain_, end = std::min(w.rows, begin + leadGrain_);
+            float* out = leadOutput_.get();
+            vectorRows(w, inputs_[leadInput_], tokens_, out, std::size_t(w.rows), 0, begin, end);
+            for (int t = 0; t < tokens_; ++t) {
+                float* y = out + std::size_t(t) * w.rows + begin;
+                lead_.activationMultiply(y, lead_.factors + std::size_t(t) * lead_.factorStride + begin, y,
+                                         std::size_t(end - begin));
+            }
         });
     }
 
@@ -314,15 +357,23 @@ private:
     alignas(64) mutable std::atomic<bool> stepDone_{false};
     std::vector<Product> products_;
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
+    std::vector<const float*> inputSource_;         // what each input is prepared from
     mutable std::vector<PreparedInput> inputs_;  // written by the preparation
-    std::vector<PreparePart> parts_;
-    mutable SharedParts preparation_;  // of `parts_`
+    std::vector<PreparePart> parts_[2];          // before and after the leading product
+    mutable SharedParts preparation_[2];         // of `parts_`
     int blockCount_ = 0;
+    // The leading product (none when its weights are null), its blocks of rows and its result
+    // [tokens][rows], written by the blocks.
+    VectorProduct lead_{nullptr, nullptr};
+    std::size_t leadInput_ = 0;
+    int leadGrain_ = 1, leadParts_ = 0;
+    std::unique_ptr<float[]> leadOutput_;
+    mutable SharedParts leadRows_;
 };
 
 void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool,
-                         const InputStep& before) {
-    auto work = std::make_shared<VectorProducts>(products, x, tokens, before);
+                         const InputStep& before, const VectorProduct* lead = nullptr) {
+    auto work = std::make_shared<VectorProducts>(products, x, tokens, before, lead);
     const int blocks = work->blockCount();
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
@@ -587,6 +638,25 @@ void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMu
             activationMultiply(row, factors + std::size_t(t) * factorStride, row, std::size_t(weights.rows));
         }
     });
+}
+
+void chainedMatmul(const WeightMatrix& first, ActivationMultiply activationMultiply, const float* factors,
+                   std::size_t factorStride, const WeightMatrix& second, const float* x, int tokens, float* y,
+                   ThreadPool& pool, const InputStep& before) {
+    if (tokens <= 0) return;
+    if (first.isQuantized() && second.isQuantized() && tokens <= vectorPathMaximumTokens && second.columns == first.rows) {
+        const TimedProduct timed({&first, &second});
+        VectorProduct lead{&first, nullptr, nullptr, activationMultiply};
+        lead.factors = factors;
+        lead.factorStride = factorStride;
+        quantizedVectorPath({{&second, y}}, x, tokens, pool, before, &lead);
+        return;
+    }
+    thread_local std::vector<float> store;
+    if (store.size() < std::size_t(tokens) * first.rows) store.resize(std::size_t(tokens) * first.rows);
+    std::vector<float>& gated = store;  // the workers must see this thread's, not their own
+    factoredMatmul(first, activationMultiply, factors, factorStride, x, tokens, gated.data(), pool, before);
+    matmul(second, gated.data(), tokens, y, pool);
 }
 
 void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,
