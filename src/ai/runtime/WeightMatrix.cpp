@@ -194,13 +194,16 @@ public:
 
     void compute(int first, int last, float* scratch) const override {
         // The first run of a thread in this job: the start of its weights, which the kernels'
-        // fetching ahead does not ask for, is on the way while the input is prepared.
-        if (!preparation_[0].isDone(int(parts_[0].size()))) fetchStartOf(first);
-        runInputStep();
-        prepareInputs(0);
+        // fetching ahead does not ask for, is on the way while the input is prepared, and more of
+        // them while the thread waits for the input.
+        WeightsAhead ahead;
+        if (!preparation_[0].isDone(int(parts_[0].size()))) ahead = fetchStartOf(first, last);
+        const auto fetchMore = [&] { return ahead.fetchLine(); };
+        runInputStep(fetchMore);
+        prepareInputs(0, fetchMore);
         if (lead_.weights) {
-            computeLead();
-            prepareInputs(1);
+            computeLead(fetchMore);
+            prepareInputs(1, fetchMore);
         }
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
         // blocks then reads each matrix as one stream, rather than switching between two places
@@ -284,26 +287,65 @@ private:
         return inputs_.size() - 1;
     }
 
-    // Asks the cache for the first `startFetchBytes` of block b's weights and their (scale, bias)
-    // pairs (the kernels fetch that far ahead of where they read).
-    void fetchStartOf(int b) const {
-        const Block rows = block(b);
+    // The weights a thread's first run of a job reads first, and their (scale, bias) pairs, asked
+    // for from the cache a line at a time: the pairs keep pace with the words (a pair of half
+    // floats a group of the words).
+    struct WeightsAhead {
+        const char *words = nullptr, *pairs = nullptr;
+        std::size_t wordBytes = 0, pairBytes = 0;
+        std::size_t wordsAsked = 0, pairsAsked = 0;
+        // Bytes of pairs per byte of words, times 2^16.
+        std::size_t pairRatio = 0;
+
+        // Asks for the next line of the words (and the pairs that go with it) up to `limit`
+        // bytes of the words; false when that far is asked for already.
+        bool fetchLine(std::size_t limit = waitFetchBytes) {
+            if (wordsAsked >= std::min(wordBytes, limit)) return false;
+            _mm_prefetch(words + wordsAsked, _MM_HINT_T0);
+            wordsAsked += 64;
+            const std::size_t pairsDue = std::min(pairBytes, (wordsAsked * pairRatio) >> 16);
+            for (; pairsAsked < pairsDue; pairsAsked += 64) _mm_prefetch(pairs + pairsAsked, _MM_HINT_T0);
+            return true;
+        }
+    };
+
+    // Asks the cache for the first `startFetchBytes` of the weights of blocks [first, last) and
+    // their pairs (the kernels fetch that far ahead of where they read), and answers where the
+    // thread may go on asking while it waits: as far as the rows of the first block's matrix in
+    // those blocks go.
+    WeightsAhead fetchStartOf(int first, int last) const {
+        const Block rows = block(first);
         const WeightMatrix& w = *products_[rows.product].product.weights;
         const auto& q = w.quantized;
-        const auto* words = reinterpret_cast<const char*>(q.row(rows.begin));
-        const auto* pairs = reinterpret_cast<const char*>(q.rowScaleBias(rows.begin));
-        const std::size_t wordBytes = std::size_t(rows.rows()) * q.wordsPerRow() * 4;
-        const std::size_t pairBytes = std::size_t(rows.rows()) * q.groupsPerRow() * 2 * sizeof(std::uint16_t);
-        for (std::size_t at = 0; at < std::min(wordBytes, startFetchBytes); at += 64) _mm_prefetch(words + at, _MM_HINT_T0);
-        const std::size_t pairsAhead = startFetchBytes * 2 * sizeof(std::uint16_t) * 8 / std::max(1, q.scheme.bits * q.scheme.groupSize);
-        for (std::size_t at = 0; at < std::min(pairBytes, pairsAhead); at += 64) _mm_prefetch(pairs + at, _MM_HINT_T0);
+        int end = rows.end;
+        for (int b = first + 1; b < last; ++b) {
+            const Block next = block(b);
+            if (next.product != rows.product) break;
+            end = next.end;
+        }
+        WeightsAhead ahead;
+        ahead.words = reinterpret_cast<const char*>(q.row(rows.begin));
+        ahead.pairs = reinterpret_cast<const char*>(q.rowScaleBias(rows.begin));
+        ahead.wordBytes = std::size_t(end - rows.begin) * q.wordsPerRow() * 4;
+        ahead.pairBytes = std::size_t(end - rows.begin) * q.groupsPerRow() * 2 * sizeof(std::uint16_t);
+        ahead.pairRatio = (std::size_t(2 * sizeof(std::uint16_t) * 8) << 16) /
+                          std::size_t(std::max(1, q.scheme.bits * q.scheme.groupSize));
+        while (ahead.fetchLine(startFetchBytes)) {
+        }
+        return ahead;
     }
     static constexpr std::size_t startFetchBytes = 2048;
+    // How far a thread waiting for the job's input goes on asking for its weights: the other
+    // threads wait for the caller's step and the preparation for a few microseconds, in which a
+    // core streams tens of kilobytes; past this the lines would push the prepared input out of
+    // the first-level cache.
+    static constexpr std::size_t waitFetchBytes = 16384;
 
     // The caller's input step, before any thread prepares the input. Every thread's first run
     // of the job is of a chunk of its own region, which nobody takes before the step is done, so
-    // the caller always comes here; the others wait for it.
-    void runInputStep() const {
+    // the caller always comes here; the others wait for it, calling idle() meanwhile.
+    template <typename Idle>
+    void runInputStep(Idle&& idle) const {
         if (!before_ || stepDone_.load(std::memory_order_acquire)) return;
         if (std::this_thread::get_id() == caller_) {
             const ScopedStep step(DecodeStep::norms);
@@ -311,23 +353,28 @@ private:
             stepDone_.store(true, std::memory_order_release);
             return;
         }
-        spinUntil([this] { return stepDone_.load(std::memory_order_acquire); });
+        spinUntil([this] { return stepDone_.load(std::memory_order_acquire); }, idle);
     }
 
     // Takes parts of the preparation of `phase` until none is left, then waits until every part
-    // is done.
-    void prepareInputs(int phase) const {
+    // is done, calling idle() meanwhile.
+    template <typename Idle>
+    void prepareInputs(int phase, Idle&& idle) const {
         const std::vector<PreparePart>& parts = parts_[phase];
-        preparation_[phase].takeAll(int(parts.size()), [&](int i) {
-            const PreparePart& part = parts[std::size_t(i)];
-            preparePart(*inputMatrix_[part.input], inputSource_[part.input], part.token, part.begin, part.end,
-                        inputs_[part.input]);
-        });
+        preparation_[phase].takeAll(
+            int(parts.size()),
+            [&](int i) {
+                const PreparePart& part = parts[std::size_t(i)];
+                preparePart(*inputMatrix_[part.input], inputSource_[part.input], part.token, part.begin, part.end,
+                            inputs_[part.input]);
+            },
+            idle);
     }
 
     // Takes blocks of the leading product's rows until none is left, each gated by its factors
-    // in place, then waits until every block is done.
-    void computeLead() const {
+    // in place, then waits until every block is done, calling idle() meanwhile.
+    template <typename Idle>
+    void computeLead(Idle&& idle) const {
         const WeightMatrix& w = *lead_.weights;
         leadRows_.takeAll(leadParts_, [&](int part) {
             const int begin = part * leadGrain_, end = std::min(w.rows, begin + leadGrain_);
@@ -338,7 +385,7 @@ private:
                 lead_.activationMultiply(y, lead_.factors + std::size_t(t) * lead_.factorStride + begin, y,
                                          std::size_t(end - begin));
             }
-        });
+        }, idle);
     }
 
     // Block b is the b-th run of `grain` rows over the products one after another.
