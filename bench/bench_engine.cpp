@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -599,6 +600,13 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
     auto start = std::chrono::steady_clock::now();
     writeByteTokenizer(folder);
     std::size_t fileBytes = write(folder);
+    // On a file system backed by a disk, the files go to it now: their write-back would otherwise
+    // run during the first decode rounds.
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (const int descriptor = ::open(entry.path().c_str(), O_RDONLY); descriptor >= 0) {
+            ::fsync(descriptor);
+            ::close(descriptor);
+        }
     std::printf("\nmodel: %s, %.2f GB on disk (written in %.1f s)\n", title.c_str(), double(fileBytes) / 1e9,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     int status = 0;
