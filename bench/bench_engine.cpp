@@ -10,7 +10,9 @@
 // in milliseconds; and the thread pool's jobs, replicated chunks, worker sleeps and wake-ups
 // per token.
 // The model folder is written once to a memory-backed temporary folder (/dev/shm when it
-// exists), loaded through the engine's ordinary loader, and deleted at the end.
+// exists, else the system's temporary folder; --folder DIR writes it under DIR instead, on a
+// machine whose shared memory is kept for other work), loaded through the engine's ordinary
+// loader, and deleted at the end.
 //
 // The machine may be shared: decode runs in several rounds, each right after a triad of its own,
 // and the share of the processors the run got during decode is printed, so the figures can be
@@ -18,7 +20,7 @@
 //
 // Options: --model qwen3.5-2b|gemma4-e2b|all (both) or gemma3n-e2b, --layers N (fewer layers for a quick run),
 // --prompt N (or N,M,...: a prefill of each length, one after another), --decode N, --threads N,
-// --rounds N, --bits 4|6|8 (the weights' bit width),
+// --rounds N, --bits 4|6|8 (the weights' bit width), --folder DIR (where the model folder is written),
 // --prefills N (the prompt is evaluated N times, each printed, then the best: for profiling);
 // --model kernels runs only the single products of the models' layer shapes (one input and
 // --prompt inputs) and prints their multiply-add rates.
@@ -42,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -587,14 +590,23 @@ void printStepProfile(int round, const DecodeStepTimes& steps, double kernelByte
 // `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
 int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
              const std::function<double(const ModelInfo&)>& weightBytesRead, double bandwidth,
-             const std::vector<int>& promptLengths,
-             int decodeTokens, int threads, int rounds, int prefills, ThreadPool& pool, const Dimensions& kernelShape) {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+             const std::vector<int>& promptLengths, int decodeTokens, int threads, int rounds, int prefills,
+             ThreadPool& pool, const Dimensions& kernelShape, const fs::path& folderBase) {
+    const fs::path base = !folderBase.empty()        ? folderBase
+                          : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                   : fs::temp_directory_path();
     fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     auto start = std::chrono::steady_clock::now();
     writeByteTokenizer(folder);
     std::size_t fileBytes = write(folder);
+    // On a file system backed by a disk, the files go to it now: their write-back would otherwise
+    // run during the first decode rounds.
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (const int descriptor = ::open(entry.path().c_str(), O_RDONLY); descriptor >= 0) {
+            ::fsync(descriptor);
+            ::close(descriptor);
+        }
     std::printf("\nmodel: %s, %.2f GB on disk (written in %.1f s)\n", title.c_str(), double(fileBytes) / 1e9,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     int status = 0;
@@ -695,6 +707,15 @@ int main(int argc, char** argv) {
     std::vector<int> promptLengths = {512};
     int decodeTokens = 64, threads = 0, rounds = 3, prefills = 1;
     std::string which = "all";
+    fs::path folderBase;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("bench_engine [--model qwen3.5-2b|gemma4-e2b|all|gemma3n-e2b|kernels] [--layers N] [--prompt N[,M...]]\n"
+                        "             [--decode N] [--threads N] [--rounds N] [--bits 4|6|8] [--prefills N] [--folder DIR]\n"
+                        "Defaults: both models, all layers, a 512-token prompt, 64 decode steps, one thread per core,\n"
+                        "3 rounds, 4 bits; the model folder goes to /dev/shm when it exists, else the temporary folder.\n");
+            return 0;
+        }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         int value = std::atoi(argv[i + 1]);
@@ -714,6 +735,7 @@ int main(int argc, char** argv) {
         else if (option == "--prefills") prefills = std::max(1, value);
         else if (option == "--bits") d.bits = g.bits = value;  // 4, 6 or 8
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
+        else if (option == "--folder") folderBase = argv[i + 1];
     }
     // With fewer layers, the layers that keep their own cache still include a global one.
     g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
@@ -744,7 +766,7 @@ int main(int argc, char** argv) {
                 return writeModel(folder / "model.safetensors", modelTensors(d));
             },
             [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptLengths, decodeTokens, threads,
-            rounds, prefills, pool, d);
+            rounds, prefills, pool, d, folderBase);
     }
     if (which == "all" || which == "gemma4-e2b") {
         const std::string title = "Gemma 4 E2B dimensions, " + std::to_string(g.layers) + " layers (" +
@@ -758,7 +780,7 @@ int main(int argc, char** argv) {
                 return writeModel(folder / "model.safetensors", gemma4Tensors(g));
             },
             [&](const ModelInfo& info) { return double(info.weightBytes) - g.perLayerTableBytes() * (1.0 - 1.0 / g.vocabulary); },
-            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d);
+            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d, folderBase);
     }
     if (which == "gemma3n-e2b") {
         Gemma3nDimensions n;  // all 30 layers: llama.cpp takes E2B's split of own and shared caches as fixed
@@ -775,7 +797,7 @@ int main(int argc, char** argv) {
             [&](const ModelInfo& info) {
                 return double(info.weightBytes) - n.perLayerTableBytes() * (1.0 - 1.0 / n.perLayerVocabulary);
             },
-            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d);
+            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d, folderBase);
     }
     return status;
 }

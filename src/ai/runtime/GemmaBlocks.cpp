@@ -178,11 +178,7 @@ void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inpu
 void GemmaPerLayerGate::project(const float* x, const float* input, std::size_t inputStride, int count, float* out,
                                 ThreadPool& pool, const InputStep& before) const {
     const ScopedStep step(DecodeStep::perLayerInputs);
-    thread_local std::vector<float> store;
-    ScratchRows scratch(store, {std::size_t(count) * dim});
-    const std::span<float> gated = scratch[0];
-    factoredMatmul(gate, activations().geluMultiply, input, inputStride, x, count, gated.data(), pool, before);
-    matmul(projection, gated.data(), count, out, pool);
+    chainedMatmul(gate, activations().geluMultiply, input, inputStride, projection, x, count, out, pool, before);
 }
 
 void GemmaPerLayerGate::normalize(float* out, int count, ThreadPool& pool) const {

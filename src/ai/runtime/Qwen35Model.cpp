@@ -112,10 +112,11 @@ public:
                  ThreadPool& pool) const override;
 
 private:
+    // `before` makes the input (see InputStep).
     void linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input, int count,
-                         float* out, ThreadPool& pool) const;
+                         float* out, ThreadPool& pool, const InputStep& before) const;
     void fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition, int maxPositions,
-                       const float* input, int count, float* out, ThreadPool& pool) const;
+                       const float* input, int count, float* out, ThreadPool& pool, const InputStep& before) const;
 
     Hyper hyper_;
     WeightMatrix embedding_;
@@ -327,7 +328,7 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
 }
 
 void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input,
-                                  int count, float* out, ThreadPool& pool) const {
+                                  int count, float* out, ThreadPool& pool, const InputStep& before) const {
     const ScopedStep step(DecodeStep::recurrence);
     const Hyper& h = hyper_;
     const auto& l = layer.linear;
@@ -351,8 +352,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     Buffer z(workspace, Slot::valueGate, std::size_t(count) * h.valueWidth());
     Buffer b(workspace, Slot::beta, std::size_t(count) * h.linearValueHeads);
     Buffer a(workspace, Slot::decay, std::size_t(count) * h.linearValueHeads);
-    matmul({{&l.qkv, fresh}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
-           input, count, pool);
+    matmul({{&l.qkv, fresh}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}}, input, count, pool, before);
     const auto& activation = activations();
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
@@ -480,7 +480,8 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
 }
 
 void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition,
-                                int maxPositions, const float* input, int count, float* out, ThreadPool& pool) const {
+                                int maxPositions, const float* input, int count, float* out, ThreadPool& pool,
+                                const InputStep& before) const {
     const ScopedStep step(DecodeStep::attention);
     const Hyper& h = hyper_;
     const auto& f = layer.full;
@@ -490,7 +491,7 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Works
     Buffer projected(workspace, Slot::window, std::size_t(count) * queryWidth * 2);
     float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
-    matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
+    matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool, before);
     Buffer queries(workspace, Slot::valueGate, std::size_t(count) * queryWidth);
     Buffer gates(workspace, Slot::beta, std::size_t(count) * queryWidth);
     // Each position's rotation once for all its heads and for the other attention layers of the
@@ -567,29 +568,46 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
                           normed.data() + std::size_t(t) * width);
         });
     };
+    // The norms and residual sums that make a product's input go into the job of the product
+    // (see InputStep).
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
         // The previous layer's MLP output joins the residual stream here.
-        normRows(layer.inputNorm, i > 0);
+        const InputStep beforeMixer = [&] { normRows(layer.inputNorm, i > 0); };
         if (h.isLinear[std::size_t(i)])
-            linearAttention(layer, state.recurrent[std::size_t(i)], workspace, normed.data(), count, mixed.data(), pool);
+            linearAttention(layer, state.recurrent[std::size_t(i)], workspace, normed.data(), count, mixed.data(), pool,
+                            beforeMixer);
         else
             fullAttention(layer, state.attention[std::size_t(i)], workspace, state.position, state.maxPositions,
-                          normed.data(), count, mixed.data(), pool);
-        normRows(layer.postAttentionNorm, true);
-        gatedMatmul(layer.gate, layer.up, activations().siluMultiply, normed.data(), count, gate.data(), pool);
+                          normed.data(), count, mixed.data(), pool, beforeMixer);
+        const InputStep beforeFeedForward = [&] { normRows(layer.postAttentionNorm, true); };
+        gatedMatmul(layer.gate, layer.up, activations().siluMultiply, normed.data(), count, gate.data(), pool,
+                    beforeFeedForward);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
     }
-    forEachRow(count, pool, [&](int begin, int end) {
-        for (std::size_t j = std::size_t(begin) * width; j < std::size_t(end) * width; ++j) x[j] += mixed[j];
-    });
     state.position += count;
     const int first = allPositions ? 0 : count - 1;
     const int rows = count - first;
-    for (int t = first; t < count; ++t)
-        k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, finalNorm_.data(), h.normEpsilon, h.nEmbd,
-                  normed.data() + std::size_t(t - first) * h.nEmbd);
-    matmul(h.tiedEmbeddings ? embedding_ : head_, normed.data(), rows, logits, pool);
+    const InputStep beforeHead = [&] {
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (std::size_t j = std::size_t(begin) * width; j < std::size_t(end) * width; ++j) x[j] += mixed[j];
+        });
+        for (int t = first; t < count; ++t)
+            k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, finalNorm_.data(), h.normEpsilon, h.nEmbd,
+                      normed.data() + std::size_t(t - first) * h.nEmbd);
+    };
+    const WeightMatrix& head = h.tiedEmbeddings ? embedding_ : head_;
+    // The step covers every row of the call: a prompt's rows go over the pool before the head,
+    // whose job (for the last position alone) would run them on the calling thread.
+    if (rows == count) {
+        matmul(head, normed.data(), rows, logits, pool, beforeHead);
+    } else {
+        {
+            const ScopedStep step(DecodeStep::norms);
+            beforeHead();
+        }
+        matmul(head, normed.data(), rows, logits, pool);
+    }
 }
 
 }  // namespace

@@ -11,27 +11,37 @@
 namespace tanvo::runtime {
 
 // Spins until `done()`, yielding now and then: a thread the system paused may hold what is
-// waited for.
-template <typename Done>
-void spinUntil(Done&& done) {
+// waited for. Each turn calls `idle()` first, work that the waiting thread may do meanwhile (it
+// answers whether it did any; the turn pauses when it did not).
+template <typename Done, typename Idle>
+void spinUntil(Done&& done, Idle&& idle) {
     for (int spins = 1; !done(); ++spins) {
-        _mm_pause();
+        if (!idle()) _mm_pause();
         if (spins % 1024 == 0) std::this_thread::yield();
     }
+}
+
+template <typename Done>
+void spinUntil(Done&& done) {
+    spinUntil(done, [] { return false; });
 }
 
 class SharedParts {
 public:
     // Runs run(p) for each part of [0, total) no other thread took yet, then waits until every
-    // part is done.
-    template <typename Run>
-    void takeAll(int total, Run&& run) {
+    // part is done, calling idle() meanwhile (see spinUntil).
+    template <typename Run, typename Idle>
+    void takeAll(int total, Run&& run, Idle&& idle) {
         if (isDone(total)) return;
         for (int p; (p = next_.fetch_add(1, std::memory_order_relaxed)) < total;) {
             run(p);
             done_.fetch_add(1, std::memory_order_release);
         }
-        spinUntil([&] { return isDone(total); });
+        spinUntil([&] { return isDone(total); }, idle);
+    }
+    template <typename Run>
+    void takeAll(int total, Run&& run) {
+        takeAll(total, run, [] { return false; });
     }
     bool isDone(int total) const { return done_.load(std::memory_order_acquire) == total; }
 

@@ -201,6 +201,14 @@ ThreadPool::~ThreadPool() {
 
 namespace {
 
+// Asks for the cache line at `address` for writing: an atomic operation on it later finds it in
+// this core's cache, instead of waiting for the core that wrote it last (a chunk's flags are
+// cleared by the job's caller when it lays the job out). PREFETCHW is a no-op on processors
+// without it.
+inline void prefetchForWrite(const void* address) {
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+}
+
 void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& flags, std::atomic<int>& done, int begin,
                         int end, std::vector<float>& scratch) {
     scratch.resize(work.scratchFloats(begin, end));
@@ -233,6 +241,9 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
     for (auto& own = job.regions[std::size_t(thread)].range;;) {
         const std::uint64_t range = own.fetch_add(1);
         if (front(range) >= back(range)) break;
+        // The flags of the region's next chunk are on the way while this one runs.
+        if (job.work && front(range) + 1 < back(range))
+            prefetchForWrite(&job.flags[std::size_t(job.regionChunk(thread, front(range) + 1))].bits);
         runChunk(job.regionChunk(thread, front(range)));
     }
     // The other regions from their backs, the next thread's first.

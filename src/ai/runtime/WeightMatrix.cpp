@@ -148,13 +148,31 @@ struct VectorProduct {
 // preparation out between them and wait for the last one, since one thread preparing a long input
 // alone would hold up every thread of the job (it also gathers the input, which the threads of
 // the job before wrote, from their caches).
+//
+// With a leading product (a factored product of x whose result is the input of the others), the
+// threads that start the job share its rows out in the same way after preparing its input, wait
+// for the last, and prepare the others' input from its result: the two products cost one job and
+// its meeting points instead of two jobs. Its result lives here too.
 class VectorProducts final : public ReplicableWork {
 public:
-    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens, const InputStep& before)
+    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens, const InputStep& before,
+                   const VectorProduct* lead = nullptr)
         : x_(x), tokens_(tokens), before_(before ? &before : nullptr), caller_(std::this_thread::get_id()) {
+        const float* source = x;
+        if (lead) {
+            lead_ = *lead;
+            leadInput_ = inputFor(*lead->weights, x, 0);
+            // Parts of the rows of a block of the product alone, so that every row comes out of
+            // the same kernel call as there.
+            leadGrain_ = rowGrain(*lead->weights, tokens, 16);
+            leadParts_ = (lead->weights->rows + leadGrain_ - 1) / leadGrain_;
+            leadOutput_.reset(new float[std::size_t(tokens) * lead->weights->rows]);
+            source = leadOutput_.get();
+        }
+        const int phase = lead ? 1 : 0;
         for (const auto& product : products) {
-            Product entry{product, inputFor(*product.weights), 0, 0, 0};
-            if (product.up) entry.upInput = inputFor(*product.up);
+            Product entry{product, inputFor(*product.weights, source, phase), 0, 0, 0};
+            if (product.up) entry.upInput = inputFor(*product.up, source, phase);
             // A block of a gated pair covers the same rows of both matrices.
             entry.grain = rowGrain(*product.weights, tokens * product.matrices(), 16);
             entry.firstBlock = blockCount_;
@@ -176,10 +194,17 @@ public:
 
     void compute(int first, int last, float* scratch) const override {
         // The first run of a thread in this job: the start of its weights, which the kernels'
-        // fetching ahead does not ask for, is on the way while the input is prepared.
-        if (!preparation_.isDone(int(parts_.size()))) fetchStartOf(first);
-        runInputStep();
-        prepareInputs();
+        // fetching ahead does not ask for, is on the way while the input is prepared, and more of
+        // them while the thread waits for the input.
+        WeightsAhead ahead;
+        if (!preparation_[0].isDone(int(parts_[0].size()))) ahead = fetchStartOf(first, last);
+        const auto fetchMore = [&] { return ahead.fetchLine(); };
+        runInputStep(fetchMore);
+        prepareInputs(0, fetchMore);
+        if (lead_.weights) {
+            computeLead(fetchMore);
+            prepareInputs(1, fetchMore);
+        }
         // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
         // blocks then reads each matrix as one stream, rather than switching between two places
         // in memory every block (which leaves the hardware and the kernels' fetching ahead to
@@ -245,41 +270,82 @@ private:
     // Parts of at least this many inputs: smaller ones cost more to hand out than to prepare.
     static constexpr int minimumPartColumns = 512;
 
-    // Matrices of one layer usually share the input layout: prepare it once.
-    std::size_t inputFor(const WeightMatrix& w) {
+    // Matrices of one layer usually share the input layout: prepare it once. `source` is x or
+    // the leading product's result; `phase` 0 prepares before the leading product, 1 after it.
+    std::size_t inputFor(const WeightMatrix& w, const float* source, int phase) {
         for (std::size_t i = 0; i < inputMatrix_.size(); ++i)
-            if (sharesInputLayout(*inputMatrix_[i], w)) return i;
+            if (inputSource_[i] == source && sharesInputLayout(*inputMatrix_[i], w)) return i;
         inputMatrix_.push_back(&w);
+        inputSource_.push_back(source);
         inputs_.emplace_back();
         inputs_.back().reserve(std::size_t(tokens_) * w.columns, std::size_t(tokens_) * w.quantized.groupsPerRow());
         const int unit = preparedPartColumns(w.quantized.scheme);
         const int part = (std::max(unit, minimumPartColumns) + unit - 1) / unit * unit;
         for (int t = 0; t < tokens_; ++t)
             for (int begin = 0; begin < w.columns; begin += part)
-                parts_.push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
+                parts_[phase].push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
         return inputs_.size() - 1;
     }
 
-    // Asks the cache for the first `startFetchBytes` of block b's weights and their (scale, bias)
-    // pairs (the kernels fetch that far ahead of where they read).
-    void fetchStartOf(int b) const {
-        const Block rows = block(b);
+    // The weights a thread's first run of a job reads first, and their (scale, bias) pairs, asked
+    // for from the cache a line at a time: the pairs keep pace with the words (a pair of half
+    // floats a group of the words).
+    struct WeightsAhead {
+        const char *words = nullptr, *pairs = nullptr;
+        std::size_t wordBytes = 0, pairBytes = 0;
+        std::size_t wordsAsked = 0, pairsAsked = 0;
+        // Bytes of pairs per byte of words, times 2^16.
+        std::size_t pairRatio = 0;
+
+        // Asks for the next line of the words (and the pairs that go with it) up to `limit`
+        // bytes of the words; false when that far is asked for already.
+        bool fetchLine(std::size_t limit = waitFetchBytes) {
+            if (wordsAsked >= std::min(wordBytes, limit)) return false;
+            _mm_prefetch(words + wordsAsked, _MM_HINT_T0);
+            wordsAsked += 64;
+            const std::size_t pairsDue = std::min(pairBytes, (wordsAsked * pairRatio) >> 16);
+            for (; pairsAsked < pairsDue; pairsAsked += 64) _mm_prefetch(pairs + pairsAsked, _MM_HINT_T0);
+            return true;
+        }
+    };
+
+    // Asks the cache for the first `startFetchBytes` of the weights of blocks [first, last) and
+    // their pairs (the kernels fetch that far ahead of where they read), and answers where the
+    // thread may go on asking while it waits: as far as the rows of the first block's matrix in
+    // those blocks go.
+    WeightsAhead fetchStartOf(int first, int last) const {
+        const Block rows = block(first);
         const WeightMatrix& w = *products_[rows.product].product.weights;
         const auto& q = w.quantized;
-        const auto* words = reinterpret_cast<const char*>(q.row(rows.begin));
-        const auto* pairs = reinterpret_cast<const char*>(q.rowScaleBias(rows.begin));
-        const std::size_t wordBytes = std::size_t(rows.rows()) * q.wordsPerRow() * 4;
-        const std::size_t pairBytes = std::size_t(rows.rows()) * q.groupsPerRow() * 2 * sizeof(std::uint16_t);
-        for (std::size_t at = 0; at < std::min(wordBytes, startFetchBytes); at += 64) _mm_prefetch(words + at, _MM_HINT_T0);
-        const std::size_t pairsAhead = startFetchBytes * 2 * sizeof(std::uint16_t) * 8 / std::max(1, q.scheme.bits * q.scheme.groupSize);
-        for (std::size_t at = 0; at < std::min(pairBytes, pairsAhead); at += 64) _mm_prefetch(pairs + at, _MM_HINT_T0);
+        int end = rows.end;
+        for (int b = first + 1; b < last; ++b) {
+            const Block next = block(b);
+            if (next.product != rows.product) break;
+            end = next.end;
+        }
+        WeightsAhead ahead;
+        ahead.words = reinterpret_cast<const char*>(q.row(rows.begin));
+        ahead.pairs = reinterpret_cast<const char*>(q.rowScaleBias(rows.begin));
+        ahead.wordBytes = std::size_t(end - rows.begin) * q.wordsPerRow() * 4;
+        ahead.pairBytes = std::size_t(end - rows.begin) * q.groupsPerRow() * 2 * sizeof(std::uint16_t);
+        ahead.pairRatio = (std::size_t(2 * sizeof(std::uint16_t) * 8) << 16) /
+                          std::size_t(std::max(1, q.scheme.bits * q.scheme.groupSize));
+        while (ahead.fetchLine(startFetchBytes)) {
+        }
+        return ahead;
     }
     static constexpr std::size_t startFetchBytes = 2048;
+    // How far a thread waiting for the job's input goes on asking for its weights: the other
+    // threads wait for the caller's step and the preparation for a few microseconds, in which a
+    // core streams tens of kilobytes; past this the lines would push the prepared input out of
+    // the first-level cache.
+    static constexpr std::size_t waitFetchBytes = 16384;
 
     // The caller's input step, before any thread prepares the input. Every thread's first run
     // of the job is of a chunk of its own region, which nobody takes before the step is done, so
-    // the caller always comes here; the others wait for it.
-    void runInputStep() const {
+    // the caller always comes here; the others wait for it, calling idle() meanwhile.
+    template <typename Idle>
+    void runInputStep(Idle&& idle) const {
         if (!before_ || stepDone_.load(std::memory_order_acquire)) return;
         if (std::this_thread::get_id() == caller_) {
             const ScopedStep step(DecodeStep::norms);
@@ -287,15 +353,39 @@ private:
             stepDone_.store(true, std::memory_order_release);
             return;
         }
-        spinUntil([this] { return stepDone_.load(std::memory_order_acquire); });
+        spinUntil([this] { return stepDone_.load(std::memory_order_acquire); }, idle);
     }
 
-    // Takes parts of the preparation until none is left, then waits until every part is done.
-    void prepareInputs() const {
-        preparation_.takeAll(int(parts_.size()), [this](int i) {
-            const PreparePart& part = parts_[std::size_t(i)];
-            preparePart(*inputMatrix_[part.input], x_, part.token, part.begin, part.end, inputs_[part.input]);
-        });
+    // Takes parts of the preparation of `phase` until none is left, then waits until every part
+    // is done, calling idle() meanwhile.
+    template <typename Idle>
+    void prepareInputs(int phase, Idle&& idle) const {
+        const std::vector<PreparePart>& parts = parts_[phase];
+        preparation_[phase].takeAll(
+            int(parts.size()),
+            [&](int i) {
+                const PreparePart& part = parts[std::size_t(i)];
+                preparePart(*inputMatrix_[part.input], inputSource_[part.input], part.token, part.begin, part.end,
+                            inputs_[part.input]);
+            },
+            idle);
+    }
+
+    // Takes blocks of the leading product's rows until none is left, each gated by its factors
+    // in place, then waits until every block is done, calling idle() meanwhile.
+    template <typename Idle>
+    void computeLead(Idle&& idle) const {
+        const WeightMatrix& w = *lead_.weights;
+        leadRows_.takeAll(leadParts_, [&](int part) {
+            const int begin = part * leadGrain_, end = std::min(w.rows, begin + leadGrain_);
+            float* out = leadOutput_.get();
+            vectorRows(w, inputs_[leadInput_], tokens_, out, std::size_t(w.rows), 0, begin, end);
+            for (int t = 0; t < tokens_; ++t) {
+                float* y = out + std::size_t(t) * w.rows + begin;
+                lead_.activationMultiply(y, lead_.factors + std::size_t(t) * lead_.factorStride + begin, y,
+                                         std::size_t(end - begin));
+            }
+        }, idle);
     }
 
     // Block b is the b-th run of `grain` rows over the products one after another.
@@ -314,15 +404,23 @@ private:
     alignas(64) mutable std::atomic<bool> stepDone_{false};
     std::vector<Product> products_;
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
+    std::vector<const float*> inputSource_;         // what each input is prepared from
     mutable std::vector<PreparedInput> inputs_;  // written by the preparation
-    std::vector<PreparePart> parts_;
-    mutable SharedParts preparation_;  // of `parts_`
+    std::vector<PreparePart> parts_[2];          // before and after the leading product
+    mutable SharedParts preparation_[2];         // of `parts_`
     int blockCount_ = 0;
+    // The leading product (none when its weights are null), its blocks of rows and its result
+    // [tokens][rows], written by the blocks.
+    VectorProduct lead_{nullptr, nullptr};
+    std::size_t leadInput_ = 0;
+    int leadGrain_ = 1, leadParts_ = 0;
+    std::unique_ptr<float[]> leadOutput_;
+    mutable SharedParts leadRows_;
 };
 
 void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool,
-                         const InputStep& before) {
-    auto work = std::make_shared<VectorProducts>(products, x, tokens, before);
+                         const InputStep& before, const VectorProduct* lead = nullptr) {
+    auto work = std::make_shared<VectorProducts>(products, x, tokens, before, lead);
     const int blocks = work->blockCount();
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
@@ -587,6 +685,25 @@ void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMu
             activationMultiply(row, factors + std::size_t(t) * factorStride, row, std::size_t(weights.rows));
         }
     });
+}
+
+void chainedMatmul(const WeightMatrix& first, ActivationMultiply activationMultiply, const float* factors,
+                   std::size_t factorStride, const WeightMatrix& second, const float* x, int tokens, float* y,
+                   ThreadPool& pool, const InputStep& before) {
+    if (tokens <= 0) return;
+    if (first.isQuantized() && second.isQuantized() && tokens <= vectorPathMaximumTokens && second.columns == first.rows) {
+        const TimedProduct timed({&first, &second});
+        VectorProduct lead{&first, nullptr, nullptr, activationMultiply};
+        lead.factors = factors;
+        lead.factorStride = factorStride;
+        quantizedVectorPath({{&second, y}}, x, tokens, pool, before, &lead);
+        return;
+    }
+    thread_local std::vector<float> store;
+    if (store.size() < std::size_t(tokens) * first.rows) store.resize(std::size_t(tokens) * first.rows);
+    std::vector<float>& gated = store;  // the workers must see this thread's, not their own
+    factoredMatmul(first, activationMultiply, factors, factorStride, x, tokens, gated.data(), pool, before);
+    matmul(second, gated.data(), tokens, y, pool);
 }
 
 void finishedMatmul(const WeightMatrix& weights, ElementwiseStep finish, float parameter, const float* x, int tokens,

@@ -67,6 +67,15 @@ void factoredMatmul(const WeightMatrix& weights, ActivationMultiply activationMu
                     std::size_t factorStride, const float* x, int tokens, float* y, ThreadPool& pool,
                     const InputStep& before = {});
 
+// y = second . (activation(first . x[t]) * factors[t * factorStride + r]): a factored product (as
+// `factoredMatmul`) whose result is the input of a second product (a per-layer gate and its
+// projection back). For a few inputs of quantized weights both run as one job: the threads that
+// start it share the first product's rows out, wait for the last, then take the second's rows;
+// the numbers are those of the two products one after the other.
+void chainedMatmul(const WeightMatrix& first, ActivationMultiply activationMultiply, const float* factors,
+                   std::size_t factorStride, const WeightMatrix& second, const float* x, int tokens, float* y,
+                   ThreadPool& pool, const InputStep& before = {});
+
 // y = finish(weights . x), where finish(values, n, parameter) changes values in place element by
 // element (an activation table's `softCap`, as logits are capped). For a few inputs of quantized
 // weights each job finishes the rows it computed while they are in its cache, so no separate pass

@@ -90,24 +90,39 @@ TEST(Gemma4Model, SlidingLayersKeepOnlyTheirWindow) {
 // A prompt's last position alone goes through the output head, whose rows are shared out as a
 // job of several chunks once the vocabulary is large enough; the work between the last layer and
 // the head covers every position of the prompt. Prompts just past the rows the calling thread
-// handles alone and of a whole prompt batch, at 4 threads, end and match the reference.
+// handles alone and of a whole prompt batch, at 4 threads, end and match the reference, and so
+// do the decode steps after them, in which each layer's per-layer gate and its (packed)
+// projection back are one job of several chunks (hidden and per-layer widths wide enough for
+// that) whose threads meet between the two.
 TEST(Gemma4Model, LongPromptsEndingInAHeadOfSeveralChunksMatchTheReference) {
     TinyGemma4Dims d;
     d.nVocab = 2048;  // the head's rows make several chunks of a job
+    d.nEmbd = 512;
+    d.perLayerDim = 256;
+    TinyGemma4Options options;
+    options.quantizedPerLayerProjection = true;
     auto folder = temporaryFolder("gemma4-long-prompt");
-    const auto weights = writeTinyGemma4(folder, d);
+    const auto weights = writeTinyGemma4(folder, d, options);
     ModelConfig config = ModelConfig::load((folder / "config.json").string());
     auto store = WeightStore::open(folder.string());
     auto model = findModelFamily(config.modelType())->load(config, *store);
     ThreadPool pool(4);
+    constexpr int decodeSteps = 2;
     for (const int length : {17, 512}) {
         SCOPED_TRACE("prompt of " + std::to_string(length));
         std::vector<int> tokens;
-        for (int i = 0; i < length; ++i) tokens.push_back((i * 37 + 11) % d.nVocab);
+        for (int i = 0; i < length + decodeSteps; ++i) tokens.push_back((i * 37 + 11) % d.nVocab);
+        const auto expected = referenceGemma4(d, weights, tokens);
         auto state = model->newState(1024);
         std::vector<float> logits(static_cast<std::size_t>(d.nVocab));
         model->forward(tokens.data(), length, *state, logits.data(), false, pool);
-        EXPECT_LT(largestLogitDifference(logits, referenceGemma4(d, weights, tokens).back()), familyLogitTolerance);
+        EXPECT_LT(largestLogitDifference(logits, expected[std::size_t(length) - 1]), familyLogitTolerance);
+        for (int step = 0; step < decodeSteps; ++step) {
+            const int position = length + step;
+            model->forward(tokens.data() + position, 1, *state, logits.data(), false, pool);
+            EXPECT_LT(largestLogitDifference(logits, expected[std::size_t(position)]), familyLogitTolerance)
+                << "decode step " << step;
+        }
     }
 }
 

@@ -623,6 +623,30 @@ TEST(Kernels, FinishedMatmulMatchesTheProductThenTheStep) {
     }
 }
 
+namespace {
+
+// Runs `product` (input, output, input step) on an input that holds NaN until the step writes
+// `x` there: the step must run once, on the calling thread, before any thread reads the input,
+// and the output then be exactly `expected`.
+void expectTheInputStepFirstOnTheCaller(const std::function<void(const float*, float*, const InputStep&)>& product,
+                                        const std::vector<float>& x, const std::vector<float>& expected) {
+    std::vector<float> input(x.size(), std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> y(expected.size(), -7.0f);
+    int runs = 0;
+    bool onCaller = true;
+    const auto caller = std::this_thread::get_id();
+    product(input.data(), y.data(), [&] {
+        ++runs;
+        onCaller = onCaller && std::this_thread::get_id() == caller;
+        input = x;
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onCaller);
+    for (std::size_t j = 0; j < y.size(); ++j) ASSERT_EQ(y[j], expected[j]) << "entry " << j;
+}
+
+}  // namespace
+
 // The step that makes a product's input (a norm before it) runs once, on the calling thread,
 // before any thread reads the input: the input holds NaN until the step writes it, so a product
 // that read it first would give NaN. For each form of product, on the matrix-vector path (the
@@ -662,20 +686,56 @@ TEST(Kernels, AProductsInputStepRunsOnceOnTheCallerBeforeTheInputIsRead) {
         for (int tokens : {1, 2, 5, 9}) {
             SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(tokens) + " inputs");
             const auto x = randomValues(std::size_t(tokens) * columns, 28);
-            std::vector<float> expected(std::size_t(tokens) * rows), y(expected.size(), -7.0f);
+            std::vector<float> expected(std::size_t(tokens) * rows);
             p.product(x.data(), tokens, expected.data(), {});
-            std::vector<float> input(x.size(), std::numeric_limits<float>::quiet_NaN());
-            int runs = 0;
-            bool onCaller = true;
-            const auto caller = std::this_thread::get_id();
-            p.product(input.data(), tokens, y.data(), [&] {
-                ++runs;
-                onCaller = onCaller && std::this_thread::get_id() == caller;
-                input = x;
-            });
-            EXPECT_EQ(runs, 1);
-            EXPECT_TRUE(onCaller);
-            for (std::size_t j = 0; j < y.size(); ++j) ASSERT_EQ(y[j], expected[j]) << "entry " << j;
+            expectTheInputStepFirstOnTheCaller(
+                [&](const float* input, float* y, const InputStep& b) { p.product(input, tokens, y, b); }, x, expected);
             pool.waitUntilIdle();
         }
+}
+
+// A factored product whose result is the input of a second product, in one job on the
+// matrix-vector path: the threads share out the first product's rows, meet, then take the
+// second's. The result must be exactly that of the two products one after the other, with the
+// caller's input step run once on the calling thread before the input is read: at Gemma 4 E2B's
+// per-layer shapes (the first product's rows in many parts, the last one shorter, the second's in
+// several blocks), with a first product of a single part, with the products at different bit
+// widths (each its own prepared input), on pools of one to eight threads, and for three inputs,
+// which take the two products one after the other.
+TEST(Kernels, ChainedMatmulMatchesTheFactoredProductThenTheSecond) {
+    struct Case {
+        const char* name;
+        int hidden, inner;
+        int firstBits, secondBits;
+    };
+    const Case cases[] = {{"per-layer gate shape", 1536, 256, 4, 4},
+                          {"one part of the first", 256, 64, 4, 4},
+                          {"bit widths differ", 512, 128, 8, 4}};
+    const auto gelu = activations().geluMultiply;
+    for (const auto& c : cases)
+        for (int threads : {1, 4, 8})
+            for (int tokens : {1, 2, 3}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads, " +
+                             std::to_string(tokens) + " inputs");
+                ThreadPool pool(threads);
+                WeightMatrix first, second;
+                first.rows = second.columns = c.inner;
+                first.columns = second.rows = c.hidden;
+                const auto firstValues = randomValues(std::size_t(c.inner) * c.hidden, 70);
+                const auto secondValues = randomValues(firstValues.size(), 71);
+                first.quantized = quantizeMatrix(firstValues.data(), first.rows, first.columns, {c.firstBits, 64});
+                second.quantized = quantizeMatrix(secondValues.data(), second.rows, second.columns, {c.secondBits, 64});
+                const std::size_t stride = std::size_t(c.inner) * 3 + 7;
+                const auto factors = randomValues(std::size_t(tokens) * stride, 72);
+                const auto x = randomValues(std::size_t(tokens) * c.hidden, 73);
+                std::vector<float> gated(std::size_t(tokens) * c.inner), expected(std::size_t(tokens) * c.hidden);
+                factoredMatmul(first, gelu, factors.data(), stride, x.data(), tokens, gated.data(), pool);
+                matmul(second, gated.data(), tokens, expected.data(), pool);
+                expectTheInputStepFirstOnTheCaller(
+                    [&](const float* input, float* y, const InputStep& b) {
+                        chainedMatmul(first, gelu, factors.data(), stride, second, input, tokens, y, pool, b);
+                    },
+                    x, expected);
+                pool.waitUntilIdle();  // before the matrices go (see above)
+            }
 }

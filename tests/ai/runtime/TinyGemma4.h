@@ -32,6 +32,9 @@ struct TinyGemma4Dims {
 struct TinyGemma4Options {
     bool quantized = true;
     bool tiedEmbeddings = true;
+    // Each layer's per-layer projection back to the hidden size packed like the other matrices
+    // (as a 4-bit checkpoint has it) rather than in floats.
+    bool quantizedPerLayerProjection = false;
     unsigned seed = 4242;
 };
 
@@ -65,7 +68,7 @@ inline TinyWeights writeTinyGemma4(const std::filesystem::path& folder, const Ti
         w.linear(p + "mlp.down_proj", r + "down", d.nEmbd, d.ffWidth(i));
         if (d.perLayerDim > 0) {
             w.linear(p + "per_layer_input_gate", r + "pl_gate", d.perLayerDim, d.nEmbd);
-            w.linear(p + "per_layer_projection", r + "pl_projection", d.nEmbd, d.perLayerDim, true);
+            w.linear(p + "per_layer_projection", r + "pl_projection", d.nEmbd, d.perLayerDim, !o.quantizedPerLayerProjection);
             w.norm(p + "post_per_layer_input_norm.weight", r + "pl_norm", d.nEmbd, 0.6f);
         }
         w.floats(p + "layer_scalar", r + "scalar", {0.5f + 0.1f * float(i)}, {1});
