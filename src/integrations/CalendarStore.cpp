@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -345,7 +347,7 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
         // Editors replace files by renaming; watch the new file under the same name again.
         if (QFileInfo::exists(path) && !m_watcher.files().contains(path))
             m_watcher.addPath(path);
-        checkWrittenFile(path);
+        noticeWrite(path);
     });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
         watchSources();
@@ -355,6 +357,30 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
 }
 
 CalendarStore::~CalendarStore() = default;
+
+void CalendarStore::noticeWrite(const QString& path)
+{
+    // A writer's notices come while it writes, one for each part written: the file is read once
+    // it has been quiet for a moment, so that the read does not meet half of it, and a second
+    // after the first notice at the latest however often it is written.
+    constexpr qint64 quietMs = 100;
+    constexpr qint64 longestWaitMs = 1000;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    QTimer*& timer = m_quietTimers[path];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, path] {
+            m_firstNotices.remove(path);
+            checkWrittenFile(path);
+        });
+    }
+    const auto first = m_firstNotices.constFind(path);
+    const qint64 waited = first == m_firstNotices.constEnd() ? 0 : now - first.value();
+    if (first == m_firstNotices.constEnd())
+        m_firstNotices.insert(path, now);
+    timer->start(int(std::clamp(longestWaitMs - waited, qint64(0), quietMs)));
+}
 
 void CalendarStore::checkWrittenFile(const QString& path)
 {
@@ -567,6 +593,9 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
     // Bounded: a line of a hundred megabytes would keep libical busy for minutes; and only a
     // regular file is opened, so no read waits on a pipe or runs on without end.
     CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
+    // A file written while it was read (a calendar client rewriting it in place) may have given
+    // only its start: the next query reads it again instead of keeping half of it.
+    const bool settled = FileStamp::of(path) == before;
     // A file written again with the text the last whole read had (a client that rewrites an
     // unchanged calendar in place, every few seconds) is not parsed again.
     const QByteArray digest =
@@ -584,7 +613,7 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
         for (const QString& notice : same->notices)
             Log::write(u"⚠️", component, notice);
         setNotices(path, same->notices);
-        keep(path, same, before, FileStamp::of(path) == before);
+        keep(path, same, before, settled);
         given = same;
         return same;
     }
@@ -649,9 +678,6 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
     }
     if (isLarge)
         MemoryRelease::returnFreedMemory();
-    // A file written while it was read (a calendar client rewriting it in place) may have given
-    // only its start: the next query reads it again instead of keeping half of it.
-    const bool settled = FileStamp::of(path) == before;
     file->notices = fileNotices;
     for (const QString& notice : fileNotices)
         Log::write(u"⚠️", component, notice);

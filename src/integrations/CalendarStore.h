@@ -36,6 +36,7 @@
 #include <optional>
 
 class QThreadPool;
+class QTimer;
 
 namespace tanvo {
 
@@ -140,6 +141,8 @@ private:
     static Listing listSources(const QStringList& sources);
     QStringList calendarFiles() const;
     void watchSources();
+    // A notice of the watcher that the file was written: its check waits for the writes to end.
+    void noticeWrite(const QString& path);
     // Reads a file the watcher saw written and announces a change unless its text is the one
     // read last; one read of a file at a time, and one more when it was written meanwhile.
     void checkWrittenFile(const QString& path);
@@ -147,6 +150,8 @@ private:
     QStringList m_sources;
     std::shared_ptr<Cache> m_cache;
     QFileSystemWatcher m_watcher;
+    QHash<QString, QTimer*> m_quietTimers;
+    QHash<QString, qint64> m_firstNotices;  // of a write not yet checked, on a steady clock (ms)
     QSet<QString> m_checking;
     QSet<QString> m_checkAgain;
     // Not the shared workers: a change is seen however busy they are.

@@ -148,9 +148,10 @@ TEST_F(CalendarStoreTest, ChangedFilesAreSeenAndSignalled)
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
 }
 
-// A calendar client that writes an unchanged calendar again (in place, or by replacing the file)
-// changes nothing: no change is announced and the file is not parsed again. A different text
-// is a change, announced once its read is done, and the next query finds that read.
+// A calendar client that writes an unchanged calendar again (in place, by replacing the file, or
+// in parts a moment apart) changes nothing: no change is announced and the file is not parsed
+// again. A different text is a change, announced once its read is done, and the next query
+// finds that read.
 TEST_F(CalendarStoreTest, AFileWrittenAgainWithTheSameTextIsNoChange)
 {
     // The file itself is the source: a folder's own changes (a file added) are changes anyway.
@@ -179,13 +180,22 @@ TEST_F(CalendarStoreTest, AFileWrittenAgainWithTheSameTextIsNoChange)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
     ASSERT_TRUE(waitUntil([&] { return rewrites() == 2; }, 20000));
+    // Written in two parts a moment apart, as a large file is: read once, whole.
+    write(path, text.left(text.size() / 2));
+    QTest::qWait(30);
+    {
+        QFile rest(path);
+        ASSERT_TRUE(rest.open(QIODevice::Append));
+        rest.write(text.mid(text.size() / 2));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rewrites() == 3; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 1);
 
     write(path, vcalendar(QStringLiteral("Work"), QString()).toUtf8());
     ASSERT_TRUE(changed.wait(20000));
-    EXPECT_EQ(rewrites(), 2);
+    EXPECT_EQ(rewrites(), 3);
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
 }
 
