@@ -206,7 +206,11 @@ namespace {
 // cleared by the job's caller when it lays the job out). PREFETCHW is a no-op on processors
 // without it.
 inline void prefetchForWrite(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1);
+#endif
 }
 
 void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& flags, std::atomic<int>& done, int begin,
