@@ -961,6 +961,15 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                 if (!item)
                     break;
             }
+            // A chip past the end of its bar (the Action Items page's, narrower than its chips)
+            // comes into view as it takes the focus, as the user would scroll it there: a click
+            // at its place would land on whatever lies there instead.
+            if (filter.opener.isEmpty() && item->activeFocusOnTab() && !item->hasActiveFocus()) {
+                item->forceActiveFocus(Qt::TabFocusReason);
+                co_await pause(150ms);
+                if (!item)
+                    break;
+            }
             application->restartWindow();
             step(section.title + QStringLiteral(": ") + filter.label + QStringLiteral(" choice %1").arg(choice));
             postClick(m_window, item);
@@ -983,7 +992,13 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                     }
                 }
             } else if (QQuickItem* scope = filter.within.isEmpty() ? content() : firstShown(content(), filter.within)) {
-                if (QQuickItem* item = shown(scope, filter.item).value(0))
+                QPointer<QQuickItem> item = shown(scope, filter.item).value(0);
+                // Scrolled out of its bar by the last choices: into view first, as above.
+                if (item && item->activeFocusOnTab() && !item->hasActiveFocus()) {
+                    item->forceActiveFocus(Qt::TabFocusReason);
+                    co_await pause(150ms);
+                }
+                if (item)
                     postClick(m_window, item);
             }
             co_await pause(30ms);
