@@ -40,19 +40,19 @@ void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& star
 }
 
 // Keeps the open ones of `items` in the facts, with their due dates.
-void setOpenItems(MeetingFacts& facts, QList<ActionItem> items)
+void setOpenItems(MeetingFacts& facts, const QList<ActionItem>& items)
 {
-    const auto isCompleted = [](const ActionItem& item) { return item.isCompleted; };
-    // A list without completed items stays shared with the record's.
-    if (std::any_of(items.cbegin(), items.cend(), isCompleted)) {
-        items.removeIf(isCompleted);
-        items.squeeze();
-    }
+    const auto open = std::count_if(items.cbegin(), items.cend(), [](const ActionItem& item) { return !item.isCompleted; });
+    facts.actionItems.clear();
+    facts.actionItems.reserve(open);
     facts.dueMs.clear();
-    facts.dueMs.reserve(items.size());
-    for (const ActionItem& item : std::as_const(items))
+    facts.dueMs.reserve(open);
+    for (const ActionItem& item : items) {
+        if (item.isCompleted)
+            continue;
+        facts.actionItems.append(OpenActionItem::of(item));
         facts.dueMs.append(dueMsOf(item.dueDate));
-    facts.actionItems = std::move(items);
+    }
 }
 
 std::optional<QDateTime> presentDate(const QVariant& value)
@@ -390,9 +390,24 @@ void forEachInPlateOrder(const FactList& meetings, Visit visit)
 
 }  // namespace
 
-OpenItem OpenItem::of(const ActionItem& item, const MeetingFacts& facts)
+ActionItem OpenActionItem::item() const
 {
-    OpenItem open{item, facts.id, facts.title, facts.isInbox, std::nullopt};
+    return ActionItem{.id = id,
+                      .description = description,
+                      .assignee = assignee,
+                      .isCompleted = false,
+                      .createdAt = {},
+                      .completedAt = std::nullopt,
+                      .sentToEmails = {},
+                      .dueDate = dueDate,
+                      .priorityRaw = std::nullopt,
+                      .notes = std::nullopt,
+                      .isUserCuratedRaw = std::nullopt};
+}
+
+OpenItem OpenItem::of(const OpenActionItem& item, const MeetingFacts& facts)
+{
+    OpenItem open{item.item(), facts.id, facts.title, facts.isInbox, std::nullopt};
     if (item.assignee)
         open.assignee = Meeting::withSpeakerName(facts.speakerLabels, *item.assignee);
     return open;
@@ -417,7 +432,7 @@ QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 {
     QList<OpenItem> items;
     forEachInPlateOrder(meetings, [&items](const MeetingFacts& facts) {
-        for (const ActionItem& item : facts.actionItems)
+        for (const OpenActionItem& item : facts.actionItems)
             items.append(OpenItem::of(item, facts));
     });
     sortOpenItems(items, now);
