@@ -184,6 +184,8 @@ struct OpenItem {
     std::optional<QString> assignee;
 
     static OpenItem of(const OpenActionItem& item, const MeetingFacts& facts);
+    static OpenItem of(const OpenActionItem& item, const QUuid& meetingId, const QString& meetingTitle, bool isInbox,
+                       const QMap<QString, QString>& speakerLabels);
 };
 
 // 0 overdue (before the start of today), 1 due today, 2 later, 3 without a due date.
@@ -268,14 +270,23 @@ private:
         QUuid id;
         bool operator<(const Place& other) const;
     };
+    // What a plate row and a meeting's place take of its facts: a whole copy of them per
+    // meeting made the index some 250 bytes a meeting.
     struct Noted {
-        MeetingFacts facts;
+        StartThenCreationKey order;
+        bool isInbox = false;
+        QString title;
+        QMap<QString, QString> speakerLabels;
+        QList<OpenActionItem> actionItems;
+        QList<qint64> dueMs;
         int overdue = 0;
         int dueToday = 0;
         bool isDated = false;
         bool isUndated = false;
     };
     Place placeOf(const MeetingFacts& facts, qint64 dueMs) const;
+    static Place placeOf(const QUuid& id, const Noted& noted, qint64 dueMs);
+    static OpenItem openItem(const QUuid& id, const Noted& noted, qsizetype item);
     void add(const MeetingFacts& facts);
 
     LocalDay m_day{QDateTime::fromMSecsSinceEpoch(0)};
