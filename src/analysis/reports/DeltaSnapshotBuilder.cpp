@@ -209,23 +209,7 @@ void addMeetingChanges(DeltaSnapshot& snapshot, const QList<const DeltaMeetingFa
     }
 }
 
-DeltaCommitmentFacts DeltaCommitmentFacts::of(const Commitment& commitment)
-{
-    return {referenceTo(commitment), commitment.utteredAt(), commitment.resolvedAt().value_or(commitment.updatedAt()),
-            commitment.statusRaw()};
-}
-
 void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<std::shared_ptr<Commitment>>& commitments,
-                                    const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects)
-{
-    QList<DeltaCommitmentFacts> facts;
-    facts.reserve(commitments.size());
-    for (const auto& commitment : commitments)
-        facts.append(DeltaCommitmentFacts::of(*commitment));
-    addCommitmentAndProjectChanges(snapshot, facts, project, projects);
-}
-
-void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCommitmentFacts>& commitments,
                                     const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects)
 {
     const DeltaScope& scope = snapshot.scope;
@@ -234,15 +218,16 @@ void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCo
     const QDateTime horizon = addCalendarDays(weekStart, 30);
 
     const QString broken = rawValue(CommitmentStatus::broken), fulfilled = rawValue(CommitmentStatus::fulfilled);
-    for (const DeltaCommitmentFacts& commitment : commitments) {
-        if (!scope.isGlobal() && commitment.reference.projectId != scope.projectId())
+    for (const auto& commitment : commitments) {
+        if (!scope.isGlobal() && commitment->projectId() != scope.projectId())
             continue;
-        if (isInWindow(commitment.utteredAt, weekStart, weekEnd))
-            snapshot.newCommitments.append(commitment.reference);
-        if (commitment.statusRaw == broken && commitment.resolution >= weekStart)
-            snapshot.brokenCommitments.append(commitment.reference);
-        if (commitment.statusRaw == fulfilled && commitment.resolution >= weekStart)
-            snapshot.fulfilledCommitments.append(commitment.reference);
+        const QDateTime resolution = commitment->resolvedAt().value_or(commitment->updatedAt());
+        if (isInWindow(commitment->utteredAt(), weekStart, weekEnd))
+            snapshot.newCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == broken && resolution >= weekStart)
+            snapshot.brokenCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == fulfilled && resolution >= weekStart)
+            snapshot.fulfilledCommitments.append(referenceTo(*commitment));
     }
 
     QList<std::shared_ptr<Project>> reported;

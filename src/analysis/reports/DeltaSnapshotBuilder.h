@@ -59,22 +59,9 @@ struct DeltaMeetingFacts {
 using DeltaPreviousLookup = std::function<const DeltaMeetingFacts*(const DeltaMeetingFacts&)>;
 void addMeetingChanges(DeltaSnapshot& snapshot, const QList<const DeltaMeetingFacts*>& meetings,
                        const DeltaPreviousLookup& previousOf, const std::optional<QUuid>& inboxID, const QDateTime& clock);
-// What a snapshot takes of a commitment: what it lists of it, and the time and status it is
-// judged by. A card that follows a week's thousands of commitments keeps these, not records.
-struct DeltaCommitmentFacts {
-    CommitmentRef reference;
-    QDateTime utteredAt;
-    // When it was resolved, else when it was last updated.
-    QDateTime resolution;
-    QString statusRaw;
-
-    static DeltaCommitmentFacts of(const Commitment& commitment);
-};
 // The commitments' and projects' part of `snapshot` (its scope and week set). `project` is the
 // project a project scope names, `projects` those reported for the global scope.
 void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<std::shared_ptr<Commitment>>& commitments,
-                                    const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects);
-void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCommitmentFacts>& commitments,
                                     const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects);
 // A snapshot of the scope and report week of `now` with nothing in it yet.
 DeltaSnapshot emptyDeltaSnapshot(const QDateTime& now, const DeltaScope& scope);

@@ -678,17 +678,9 @@ void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
 
 void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
 {
-    // Kept as the facts a snapshot takes of them: the records of a week's thousands of
-    // commitments (an import's) were some twenty megabytes.
-    QList<DeltaCommitmentFacts> facts;
-    facts.reserve(commitments.size());
-    for (const auto& commitment : std::as_const(commitments))
-        facts.append(DeltaCommitmentFacts::of(*commitment));
-    std::stable_sort(facts.begin(), facts.end(), [](const auto& a, const auto& b) { return a.utteredAt > b.utteredAt; });
-    m_commitments = std::move(facts);
-    // Thousands of records were freed here: on a worker.
-    if (commitments.size() >= 1000)
-        MemoryRelease::destroyOnWorker(std::move(commitments));
+    std::stable_sort(commitments.begin(), commitments.end(),
+                     [](const auto& a, const auto& b) { return a->utteredAt() > b->utteredAt(); });
+    m_commitments = std::move(commitments);
 }
 
 

@@ -258,7 +258,7 @@ private:
     QVariantList m_commitmentIds;
     QList<std::shared_ptr<Commitment>> m_commitmentsFetched;
     // Made or resolved this week, newest utterance first.
-    QList<DeltaCommitmentFacts> m_commitments;
+    QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
     QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
