@@ -245,6 +245,9 @@ BuiltSuggestions suggestionsOf(const QList<StoredFollowUpFacts>& stored, const Q
         }
     }
     sortByPriority(built.suggestions);
+    // Kept as long as the service lives: grown one by one, the list of tens of thousands of
+    // suggestions kept a third more room than it used.
+    built.suggestions.squeeze();
     built.meetingIDs = meetingIDsOf(built.suggestions);
     return built;
 }

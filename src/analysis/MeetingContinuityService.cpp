@@ -313,8 +313,24 @@ void PreviousMeetingIndex::assign(const QList<ContinuityKey>& keys)
     m_nextSequence = 0;
     m_keys.reserve(size_t(keys.size()));
     m_slotOf.reserve(keys.size());
-    for (const ContinuityKey& key : keys)
+    // Titles and names repeat over thousands of meetings (a series, the same few people), and
+    // each key read them anew: each text is kept once, some ten megabytes fewer at 50,000
+    // meetings.
+    QSet<QString> texts;
+    const auto keepOnce = [&texts](QString& text) {
+        if (text.isEmpty())
+            return;
+        if (const auto found = texts.constFind(text); found != texts.cend())
+            text = *found;
+        else
+            texts.insert(text);
+    };
+    for (ContinuityKey key : keys) {
+        keepOnce(key.normalizedTitle);
+        for (QString& name : key.participants)
+            keepOnce(name);
         insertOrReplace(key);
+    }
 }
 
 void PreviousMeetingIndex::insertOrReplace(const ContinuityKey& key)

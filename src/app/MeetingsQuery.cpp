@@ -131,6 +131,11 @@ void MeetingsQuery::refresh()
 void MeetingsQuery::loaded()
 {
     m_meetings = m_loading.result();
+    // The future lets go of its copy: kept there, the whole list read at the start stayed for as
+    // long as the query lived, beside the one the saves since have made. `refresh` follows the
+    // next read again.
+    m_loading.disconnect(this);
+    m_loading.setFuture(QFuture<QList<Summary>>());
     m_isLoading = false;
     if (!apply())
         emit meetingsChanged();

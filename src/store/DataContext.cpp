@@ -471,6 +471,7 @@ std::shared_ptr<Record> DataContext::materialise(const RecordType& type, qint64 
     bindRow(*record, row, 1, foreignKeys);
     record->attach(this, rowId);
     byRow.insert(rowId, record);
+    noteIdentityEntry();
     if (!type.relationships.isEmpty()) {
         m_retained.insert(record.get(), record);
         resolveRelationships(record, foreignKeys);
@@ -1081,6 +1082,7 @@ void DataContext::save(Announcement announcement)
         const qint64 rowId = assignedRows.value(record.get());
         record->setRowId(rowId);
         m_identity[&record->recordType()].insert(rowId, record);
+        noteIdentityEntry();
         if (!record->recordType().relationships.isEmpty())
             m_retained.insert(record.get(), record);
     }
@@ -1249,6 +1251,34 @@ void DataContext::announce(const QSet<QString>& types)
         if (types.contains(type->name))
             emit recordsChanged(type->name);
     }
+}
+
+void DataContext::noteIdentityEntry()
+{
+    // Dropping costs a pass over the table: made after as many new entries as it held after the
+    // last pass (and a few hundred at least), it costs a constant per entry.
+    constexpr qsizetype fewestBetweenDrops = 512;
+    if (++m_identityEntriesSinceDrop >= std::max(fewestBetweenDrops, m_identityEntriesAtDrop))
+        dropGoneIdentities();
+}
+
+qsizetype DataContext::identityEntryCount() const
+{
+    qsizetype entries = 0;
+    for (const auto& byRow : m_identity)
+        entries += byRow.size();
+    return entries;
+}
+
+void DataContext::dropGoneIdentities()
+{
+    qsizetype kept = 0;
+    for (auto& byRow : m_identity) {
+        byRow.removeIf([](const auto& entry) { return entry.value().expired(); });
+        kept += byRow.size();
+    }
+    m_identityEntriesAtDrop = kept;
+    m_identityEntriesSinceDrop = 0;
 }
 
 void DataContext::forget(Record& record)

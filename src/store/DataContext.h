@@ -190,6 +190,9 @@ public:
     // Whether `record` is inserted, changed or deleted and not yet saved.
     bool hasChanges(const Record& record) const;
     bool isDeleted(const Record& record) const;
+    // How many rows the context knows the objects of, entries of records gone and not yet
+    // dropped included (for the tests): records nobody holds any more leave it by and by.
+    qsizetype identityEntryCount() const;
 
     // With autosave on, pending changes are also saved shortly after they are made (edits of
     // stored records alone on the writer thread, as `saveInBackground` does; a failure is told by
@@ -259,12 +262,21 @@ private:
     void scheduleAutosave();
     void setSaveError(const QString& error);
     void forget(Record& record);
+    // Notes one more entry of the identity table; now and then (after as many entries as the
+    // table held at the last time) the entries of records that are gone are dropped.
+    void noteIdentityEntry();
+    void dropGoneIdentities();
     void announce(const QSet<QString>& types);
     QString selectColumns(const RecordType& type) const;
     void bindRow(Record& record, class SqliteStatement& row, int firstColumn, QVariantList& foreignKeys);
 
     ModelContainer& m_container;
+    // One entry per row handed out. An entry outlives its record until it is dropped: the
+    // record's own block (made with its control block in one allocation) is freed only then, so
+    // a walk that fetched every meeting once would otherwise keep tens of megabytes of them.
     QHash<const RecordType*, QHash<qint64, std::weak_ptr<Record>>> m_identity;
+    qsizetype m_identityEntriesSinceDrop = 0;
+    qsizetype m_identityEntriesAtDrop = 0;
     // Records of types with relationships are kept alive by the context, so both sides of a
     // relationship stay reachable from either one.
     QHash<Record*, std::shared_ptr<Record>> m_retained;

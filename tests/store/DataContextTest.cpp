@@ -260,6 +260,49 @@ TEST(DataContextFetching, OneObjectPerRowAndPendingChangesCount)
     EXPECT_EQ(limited[0]->title(), QStringLiteral("new"));
 }
 
+// A walk that reads every row once, a part at a time, leaves the context knowing only the
+// records still held: those keep their identity and their unsaved edits through it, and the
+// others come back with their stored values when fetched again.
+TEST(DataContextFetching, RecordsLetGoAreForgottenAndHeldOnesKeepTheirIdentity)
+{
+    constexpr int notes = 3000;
+    const QString path = freshStorePath();
+    {
+        ModelContainer container(path, testSchema());
+        DataContext& context = container.mainContext();
+        for (int i = 0; i < notes; ++i)
+            context.insert(makeNote(QStringLiteral("n%1").arg(i), i));
+        context.save();
+
+        const auto byCount = [&](qint64 count) {
+            return context.fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("count"), count)).value(0);
+        };
+        const std::shared_ptr<Note> edited = byCount(10);
+        const std::shared_ptr<Note> held = byCount(20);
+        ASSERT_TRUE(edited && held);
+        edited->setTitle(QStringLiteral("edited, not saved"));
+
+        QList<qint64> rows;
+        for (qint64 row = 1; row <= notes; ++row)
+            rows.append(row);
+        for (qsizetype first = 0; first < rows.size(); first += 100)
+            EXPECT_EQ(context.fetchRows(Note::schema(), rows.mid(first, 100)).size(), 100);
+        EXPECT_LT(context.identityEntryCount(), notes / 2);
+
+        EXPECT_EQ(byCount(10).get(), edited.get());
+        EXPECT_EQ(byCount(20).get(), held.get());
+        EXPECT_EQ(byCount(10)->title(), QStringLiteral("edited, not saved"));
+        EXPECT_TRUE(context.hasChanges(*edited));
+        EXPECT_EQ(byCount(2999)->title(), QStringLiteral("n2999"));
+        context.save();
+    }
+
+    ModelContainer reopened(path, testSchema());
+    const auto stored = reopened.mainContext().fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("count"), qint64(10)));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front()->title(), QStringLiteral("edited, not saved"));
+}
+
 TEST(DataContextFetching, ValuesOfSomeFieldsFollowPendingChangesAndOrder)
 {
     ModelContainer container(freshStorePath(), testSchema());

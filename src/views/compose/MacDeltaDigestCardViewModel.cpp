@@ -237,16 +237,23 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
         });
     }
     // Every save's meetings become changes of the facts at once (a quiet save's too); the job
-    // that takes them in runs once their announcement came.
+    // that takes them in runs once their announcement came, or a moment after a quiet save.
+    m_quietSaves.setSingleShot(true);
+    m_quietSaves.setInterval(quietSaveDelayMs);
+    connect(&m_quietSaves, &QTimer::timeout, this, &MacDeltaDigestCardViewModel::queueJob);
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
-            takeSaved(records);
+        if (typeName != Meeting::schema().name)
+            return;
+        takeSaved(records);
+        if (!m_quietSaves.isActive())
+            m_quietSaves.start();
     });
     // The card reads and rebuilds on a later turn of the event loop, once for a burst of
     // announcements: a save (a calendar import's above all) has every view that follows it
     // re-run, and one delivery holding them all held the window.
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Meeting::schema().name) {
+            m_quietSaves.stop();
             queueJob();
             return;
         }

@@ -92,6 +92,10 @@ public:
     QString projectID() const;
     void setProjectID(const QString& projectID);
     const DeltaScope& scope() const { return m_scope; }
+    // A save that is not announced (a rebuild's, an import's slices) is taken in this long after
+    // the first of them, with those made meanwhile: kept until an announcement that may never
+    // come, a rebuild's quiet saves of every meeting held tens of megabytes of changes.
+    static constexpr int quietSaveDelayMs = 1000;
     QString scopeKey() const { return m_scope.scopeKey(); }
 
     // The week's snapshot and the cached narrative, built now: the reads and the job still
@@ -262,6 +266,7 @@ private:
     QString m_errorMessage;
     bool m_thinkingExpanded = false;
     QTimer m_clock;
+    QTimer m_quietSaves;
 };
 
 }  // namespace tanvo

@@ -223,6 +223,9 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
             [cutoff, inbox, digestStart](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox, digestStart); })
             .then([now](QList<std::optional<today::MeetingFacts>> read) {
                 Read result;
+                // Reserved as read: grown one by one, the list of 50,000 facts kept a third more
+                // room than it used.
+                result.facts.reserve(std::count_if(read.cbegin(), read.cend(), [](const auto& fact) { return fact.has_value(); }));
                 for (auto& fact : read) {
                     if (fact)
                         result.facts.append(std::move(*fact));

@@ -40,19 +40,19 @@ void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& star
 }
 
 // Keeps the open ones of `items` in the facts, with their due dates.
-void setOpenItems(MeetingFacts& facts, QList<ActionItem> items)
+void setOpenItems(MeetingFacts& facts, const QList<ActionItem>& items)
 {
-    const auto isCompleted = [](const ActionItem& item) { return item.isCompleted; };
-    // A list without completed items stays shared with the record's.
-    if (std::any_of(items.cbegin(), items.cend(), isCompleted)) {
-        items.removeIf(isCompleted);
-        items.squeeze();
-    }
+    const auto open = std::count_if(items.cbegin(), items.cend(), [](const ActionItem& item) { return !item.isCompleted; });
+    facts.actionItems.clear();
+    facts.actionItems.reserve(open);
     facts.dueMs.clear();
-    facts.dueMs.reserve(items.size());
-    for (const ActionItem& item : std::as_const(items))
+    facts.dueMs.reserve(open);
+    for (const ActionItem& item : items) {
+        if (item.isCompleted)
+            continue;
+        facts.actionItems.append(OpenActionItem::of(item));
         facts.dueMs.append(dueMsOf(item.dueDate));
-    facts.actionItems = std::move(items);
+    }
 }
 
 std::optional<QDateTime> presentDate(const QVariant& value)
@@ -390,11 +390,32 @@ void forEachInPlateOrder(const FactList& meetings, Visit visit)
 
 }  // namespace
 
-OpenItem OpenItem::of(const ActionItem& item, const MeetingFacts& facts)
+ActionItem OpenActionItem::item() const
 {
-    OpenItem open{item, facts.id, facts.title, facts.isInbox, std::nullopt};
+    return ActionItem{.id = id,
+                      .description = description,
+                      .assignee = assignee,
+                      .isCompleted = false,
+                      .createdAt = {},
+                      .completedAt = std::nullopt,
+                      .sentToEmails = {},
+                      .dueDate = dueDate,
+                      .priorityRaw = std::nullopt,
+                      .notes = std::nullopt,
+                      .isUserCuratedRaw = std::nullopt};
+}
+
+OpenItem OpenItem::of(const OpenActionItem& item, const MeetingFacts& facts)
+{
+    return of(item, facts.id, facts.title, facts.isInbox, facts.speakerLabels);
+}
+
+OpenItem OpenItem::of(const OpenActionItem& item, const QUuid& meetingId, const QString& meetingTitle, bool isInbox,
+                      const QMap<QString, QString>& speakerLabels)
+{
+    OpenItem open{item.item(), meetingId, meetingTitle, isInbox, std::nullopt};
     if (item.assignee)
-        open.assignee = Meeting::withSpeakerName(facts.speakerLabels, *item.assignee);
+        open.assignee = Meeting::withSpeakerName(speakerLabels, *item.assignee);
     return open;
 }
 
@@ -417,7 +438,7 @@ QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 {
     QList<OpenItem> items;
     forEachInPlateOrder(meetings, [&items](const MeetingFacts& facts) {
-        for (const ActionItem& item : facts.actionItems)
+        for (const OpenActionItem& item : facts.actionItems)
             items.append(OpenItem::of(item, facts));
     });
     sortOpenItems(items, now);
@@ -474,6 +495,16 @@ PlateIndex::Place PlateIndex::placeOf(const MeetingFacts& facts, qint64 dueMs) c
     return {dueMs, facts.isInbox, facts.order, facts.id};
 }
 
+PlateIndex::Place PlateIndex::placeOf(const QUuid& id, const Noted& noted, qint64 dueMs)
+{
+    return {dueMs, noted.isInbox, noted.order, id};
+}
+
+OpenItem PlateIndex::openItem(const QUuid& id, const Noted& noted, qsizetype item)
+{
+    return OpenItem::of(noted.actionItems.at(item), id, noted.title, noted.isInbox, noted.speakerLabels);
+}
+
 void PlateIndex::reset(const FactList& meetings, const QDateTime& now)
 {
     m_day = LocalDay(now);
@@ -498,10 +529,7 @@ void PlateIndex::add(const MeetingFacts& facts)
 {
     if (facts.dueMs.isEmpty())
         return;
-    Noted noted;
-    noted.facts = facts;
-    // The record is not held here: the dashboard holds only those it shows.
-    noted.facts.meeting.reset();
+    Noted noted{facts.order, facts.isInbox, facts.title, facts.speakerLabels, facts.actionItems, facts.dueMs, 0, 0, false, false};
     qint64 firstDue = noDueMs;
     for (const qint64 due : facts.dueMs) {
         switch (m_day.bucketAt(due)) {
@@ -531,13 +559,13 @@ void PlateIndex::forget(const QUuid& id)
     const Noted& noted = found.value();
     if (noted.isDated) {
         qint64 firstDue = noDueMs;
-        for (const qint64 due : noted.facts.dueMs)
+        for (const qint64 due : noted.dueMs)
             firstDue = std::min(firstDue, due);
-        m_dated.erase(placeOf(noted.facts, firstDue));
+        m_dated.erase(placeOf(id, noted, firstDue));
     }
     if (noted.isUndated)
-        m_undated.erase(placeOf(noted.facts, 0));
-    m_count -= int(noted.facts.dueMs.size());
+        m_undated.erase(placeOf(id, noted, 0));
+    m_count -= int(noted.dueMs.size());
     m_overdue -= noted.overdue;
     m_dueToday -= noted.dueToday;
     m_meetings.erase(found);
@@ -556,29 +584,29 @@ Plate PlateIndex::plate(qsizetype limit) const
     struct Candidate {
         Place place;
         qsizetype item;
-        const MeetingFacts* facts;
+        const Noted* noted;
     };
     std::vector<Candidate> dated;
     qsizetype meetings = 0;
     for (auto place = m_dated.cbegin(); place != m_dated.cend() && meetings < limit; ++place, ++meetings) {
-        const MeetingFacts& facts = m_meetings.find(place->id)->facts;
-        for (qsizetype i = 0; i < facts.dueMs.size(); ++i) {
-            if (facts.dueMs[i] != noDueMs)
-                dated.push_back({placeOf(facts, facts.dueMs[i]), i, &facts});
+        const Noted& noted = *m_meetings.find(place->id);
+        for (qsizetype i = 0; i < noted.dueMs.size(); ++i) {
+            if (noted.dueMs[i] != noDueMs)
+                dated.push_back({placeOf(place->id, noted, noted.dueMs[i]), i, &noted});
         }
     }
     std::stable_sort(dated.begin(), dated.end(), [](const Candidate& a, const Candidate& b) { return a.place < b.place; });
     for (const Candidate& candidate : dated) {
         if (result.first.size() == limit)
             return result;
-        result.first.append(OpenItem::of(candidate.facts->actionItems.at(candidate.item), *candidate.facts));
+        result.first.append(openItem(candidate.place.id, *candidate.noted, candidate.item));
     }
     // Then the items without a due date, meeting by meeting in order.
     for (auto place = m_undated.cbegin(); place != m_undated.cend() && result.first.size() < limit; ++place) {
-        const MeetingFacts& facts = m_meetings.find(place->id)->facts;
-        for (qsizetype i = 0; i < facts.dueMs.size() && result.first.size() < limit; ++i) {
-            if (facts.dueMs[i] == noDueMs)
-                result.first.append(OpenItem::of(facts.actionItems.at(i), facts));
+        const Noted& noted = *m_meetings.find(place->id);
+        for (qsizetype i = 0; i < noted.dueMs.size() && result.first.size() < limit; ++i) {
+            if (noted.dueMs[i] == noDueMs)
+                result.first.append(openItem(place->id, noted, i));
         }
     }
     return result;

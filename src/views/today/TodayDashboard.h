@@ -70,6 +70,20 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 inline constexpr qint64 noDueMs = std::numeric_limits<qint64>::max();
 qint64 dueMsOf(const std::optional<QDateTime>& dueDate);
 
+// What the dashboard keeps of an open action item: what a plate row shows of it. The whole item
+// (its creation and completion times, e-mails, notes, priority) was kept for every open item of
+// the window, some two hundred bytes each over a quarter of a million items.
+struct OpenActionItem {
+    QUuid id;
+    QString description;
+    std::optional<QString> assignee;
+    std::optional<QDateTime> dueDate;
+
+    static OpenActionItem of(const ActionItem& item) { return {item.id, item.description, item.assignee, item.dueDate}; }
+    // As an open action item with these values and the others as a new item has them.
+    ActionItem item() const;
+};
+
 // What the dashboard reads of a meeting, read from its record once: a recompute passes over
 // thousands of meetings several times, and reading their values from the records in every pass
 // (a lookup and a conversion each) held the window for tens of milliseconds after an import.
@@ -89,7 +103,7 @@ struct MeetingFacts {
     // Its open action items, in stored order: the dashboard counts and lists no other, and a
     // store's completed items are most of its items (kept for 50,000 meetings, they were over a
     // hundred megabytes).
-    QList<ActionItem> actionItems;
+    QList<OpenActionItem> actionItems;
     // Their due dates (dueMsOf), in the same order: the plate counts and orders the open items
     // of a whole store after each save, and reading each item for its date there walked a
     // quarter of a million items of some two hundred bytes each at 50,000 meetings.
@@ -169,7 +183,9 @@ struct OpenItem {
     // Its owner through the meeting's speaker names (Meeting::withSpeakerName).
     std::optional<QString> assignee;
 
-    static OpenItem of(const ActionItem& item, const MeetingFacts& facts);
+    static OpenItem of(const OpenActionItem& item, const MeetingFacts& facts);
+    static OpenItem of(const OpenActionItem& item, const QUuid& meetingId, const QString& meetingTitle, bool isInbox,
+                       const QMap<QString, QString>& speakerLabels);
 };
 
 // 0 overdue (before the start of today), 1 due today, 2 later, 3 without a due date.
@@ -254,14 +270,23 @@ private:
         QUuid id;
         bool operator<(const Place& other) const;
     };
+    // What a plate row and a meeting's place take of its facts: a whole copy of them per
+    // meeting made the index some 250 bytes a meeting.
     struct Noted {
-        MeetingFacts facts;
+        StartThenCreationKey order;
+        bool isInbox = false;
+        QString title;
+        QMap<QString, QString> speakerLabels;
+        QList<OpenActionItem> actionItems;
+        QList<qint64> dueMs;
         int overdue = 0;
         int dueToday = 0;
         bool isDated = false;
         bool isUndated = false;
     };
     Place placeOf(const MeetingFacts& facts, qint64 dueMs) const;
+    static Place placeOf(const QUuid& id, const Noted& noted, qint64 dueMs);
+    static OpenItem openItem(const QUuid& id, const Noted& noted, qsizetype item);
     void add(const MeetingFacts& facts);
 
     LocalDay m_day{QDateTime::fromMSecsSinceEpoch(0)};

@@ -451,7 +451,10 @@ TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
 
 // Saves announced one after the other within a turn are taken in by one job, and a save is
 // never followed by a read of the week's meetings; a save while a job runs waits for the next
-// one, and the snapshot ends as the one every stored record gives.
+// one, and the snapshot ends as the one every stored record gives. Saves that are never
+// announced (a rebuild's, which change nothing the card shows, or an import's slices) are taken
+// in a moment after the first of them, with those made meanwhile, by one job: they are not kept
+// waiting for an announcement.
 TEST(DeltaDigestCard, SavesAreTakenInByOneJobAndNeverReadTheWeekAgain)
 {
     CardFixture fixture;
@@ -461,11 +464,12 @@ TEST(DeltaDigestCard, SavesAreTakenInByOneJobAndNeverReadTheWeekAgain)
     const qsizetype reads = card->weekReadCount();
     const qsizetype jobs = card->snapshotJobCount();
 
-    const auto saveMeeting = [&](const QString& title, const QDateTime& start) {
+    const auto saveMeeting = [&](const QString& title, const QDateTime& start,
+                                 DataContext::Announcement announcement = DataContext::Announcement::now) {
         auto meeting = Meeting::create(QUuid::createUuid(), title, start, std::nullopt, MeetingStatus::completed,
                                        {QStringLiteral("Ann")}, QString(), {});
         fixture.context().insert(meeting);
-        fixture.context().save();
+        fixture.context().save(announcement);
         return meeting;
     };
     for (int i = 0; i < 4; ++i)
@@ -477,6 +481,18 @@ TEST(DeltaDigestCard, SavesAreTakenInByOneJobAndNeverReadTheWeekAgain)
     saveMeeting(QStringLiteral("Budget check"), wednesdayNoon().addSecs(-60));
     fixture.follow();
     EXPECT_LE(card->snapshotJobCount(), jobs + 3);
+    EXPECT_EQ(card->weekReadCount(), reads);
+    EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
+
+    const qsizetype jobsBeforeQuietSaves = card->snapshotJobCount();
+    for (int i = 0; i < 3; ++i)
+        saveMeeting(QStringLiteral("Design review"), wednesdayNoon().addSecs(-900 * (i + 1)), DataContext::Announcement::later);
+    fixture.takeQueued();
+    EXPECT_EQ(card->snapshotJobCount(), jobsBeforeQuietSaves);
+    ASSERT_TRUE(waitUntil([&] { return card->snapshotJobCount() > jobsBeforeQuietSaves; }, 10000));
+    fixture.follow();
+    // The previous instances they have, once read, take a second job.
+    EXPECT_LE(card->snapshotJobCount(), jobsBeforeQuietSaves + 2);
     EXPECT_EQ(card->weekReadCount(), reads);
     EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
 }

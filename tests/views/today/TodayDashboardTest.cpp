@@ -9,6 +9,7 @@
 #include "analysis/reports/WeeklyDigestStatistics.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
+#include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
 #include "views/today/TodayCards.h"
 #include "views/today/TodayDashboard.h"
@@ -56,6 +57,20 @@ QStringList descriptions(const QList<OpenItem>& items)
     QStringList list;
     for (const OpenItem& open : items)
         list.append(open.item.description);
+    return list;
+}
+
+// What a plate row shows of each item, one line each.
+QStringList rows(const QList<OpenItem>& items)
+{
+    QStringList list;
+    for (const OpenItem& open : items) {
+        list.append(QStringList{open.item.description, uuidText(open.item.id), uuidText(open.meetingId), open.meetingTitle,
+                                open.isInbox ? QStringLiteral("inbox") : QString(), open.assignee.value_or(QStringLiteral("-")),
+                                open.item.dueDate ? open.item.dueDate->toString(Qt::ISODate) : QString(),
+                                open.item.isCompleted ? QStringLiteral("done") : QString()}
+                        .join(u'|'));
+    }
     return list;
 }
 
@@ -262,7 +277,12 @@ TEST(TodayPlate, KeptMeetingByMeetingItGivesWhatTheWholeListGives)
             const int kind = (i + n) % 5;
             const std::optional<QDateTime> due = kind == 0 ? std::nullopt : std::optional(at(6 + kind * 2, 12 + n % 2));
             items.append(item(QStringLiteral("m%1 item %2").arg(i).arg(n), due, (i + n) % 6 == 5));
+            // Owners named by a speaker label, some of them given a name.
+            if (n == 1)
+                items.back().assignee = QStringLiteral("Speaker 1");
         }
+        if (i % 3 == 0)
+            record->setSpeakerLabel(QStringLiteral("Ann"), QStringLiteral("Speaker 1"));
         record->setActionItems(items);
         meetings.append(record);
     }
@@ -284,7 +304,7 @@ TEST(TodayPlate, KeptMeetingByMeetingItGivesWhatTheWholeListGives)
             SCOPED_TRACE(limit);
             const Plate whole = today::plate(facts, now, limit);
             const Plate kept = index.plate(limit);
-            EXPECT_EQ(descriptions(kept.first), descriptions(whole.first));
+            EXPECT_EQ(rows(kept.first), rows(whole.first));
             EXPECT_EQ(kept.count, whole.count);
             EXPECT_EQ(kept.overdue, whole.overdue);
             EXPECT_EQ(kept.dueToday, whole.dueToday);
