@@ -18,7 +18,7 @@
 
 #include <QException>
 #include <QFuture>
-#include <QPromise>
+#include <QFutureInterface>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -192,22 +192,29 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
                            QList<FieldCondition> where = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run(WorkerPool::shared(),
-                             [path, &type, fields, sortBy, make = std::move(make), filledFields, where](QPromise<QList<Item>>& promise) {
-                                 QList<Item> items;
-                                 try {
-                                     StoreFileReader reader(path);
-                                     items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields, where,
-                                                              [&promise] { return promise.isCanceled(); });
-                                 } catch (const std::exception&) {
-                                 }
-                                 // The rows read (long texts of thousands of records among them)
-                                 // are freed by now: their memory goes back to the system instead
-                                 // of staying with the workers' heaps, on a task of its own so
-                                 // that the items reach their list without waiting for it.
-                                 (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
-                                 promise.addResult(std::move(items));
-                             });
+    // The read reports through a future interface of its own rather than a QPromise task: with
+    // Qt 6.4 a continuation of such a task (`then`) now and then crashed as the task was
+    // deleted on its worker.
+    QFutureInterface<QList<Item>> read;
+    read.reportStarted();
+    QFuture<QList<Item>> future = read.future();
+    WorkerPool::shared()->start([read, path, &type, fields, sortBy, make = std::move(make), filledFields, where]() mutable {
+        QList<Item> items;
+        if (!read.isCanceled()) {
+            try {
+                StoreFileReader reader(path);
+                items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields, where, [&read] { return read.isCanceled(); });
+            } catch (const std::exception&) {
+            }
+        }
+        // The rows read (long texts of thousands of records among them) are freed by now: their
+        // memory goes back to the system instead of staying with the workers' heaps, on a task
+        // of its own so that the items reach their list without waiting for it.
+        (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
+        read.reportAndMoveResult(std::move(items));
+        read.reportFinished();
+    });
+    return future;
 }
 
 // Every saved record of `type` as `make` turns the values of `fields` into an item, ordered by
