@@ -490,11 +490,6 @@ bool PlateIndex::Place::operator<(const Place& other) const
     return id < other.id;
 }
 
-PlateIndex::Place PlateIndex::placeOf(const MeetingFacts& facts, qint64 dueMs) const
-{
-    return {dueMs, facts.isInbox, facts.order, facts.id};
-}
-
 PlateIndex::Place PlateIndex::placeOf(const QUuid& id, const Noted& noted, qint64 dueMs)
 {
     return {dueMs, noted.isInbox, noted.order, id};
@@ -542,9 +537,9 @@ void PlateIndex::add(const MeetingFacts& facts)
     }
     noted.isDated = firstDue != noDueMs;
     if (noted.isDated)
-        m_dated.insert(placeOf(facts, firstDue));
+        m_dated.insert(placeOf(facts.id, noted, firstDue));
     if (noted.isUndated)
-        m_undated.insert(placeOf(facts, 0));
+        m_undated.insert(placeOf(facts.id, noted, 0));
     m_count += int(facts.dueMs.size());
     m_overdue += noted.overdue;
     m_dueToday += noted.dueToday;

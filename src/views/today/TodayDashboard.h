@@ -284,7 +284,6 @@ private:
         bool isDated = false;
         bool isUndated = false;
     };
-    Place placeOf(const MeetingFacts& facts, qint64 dueMs) const;
     static Place placeOf(const QUuid& id, const Noted& noted, qint64 dueMs);
     static OpenItem openItem(const QUuid& id, const Noted& noted, qsizetype item);
     void add(const MeetingFacts& facts);
