@@ -6,6 +6,7 @@
 #include "integrations/CalendarFileReader.h"
 #include "platform/Log.h"
 
+#include <QFileSystemWatcher>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,9 +181,12 @@ TEST_F(CalendarStoreTest, AFileWrittenAgainWithTheSameTextIsNoChange)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
     ASSERT_TRUE(waitUntil([&] { return rewrites() == 2; }, 20000));
-    // Written in two parts a moment apart, as a large file is: read once, whole.
+    // Written in two parts, the second once the first one's notice has come, as a large file
+    // is: read once, whole.
+    QFileSystemWatcher firstPart({path});
+    QSignalSpy firstPartNoticed(&firstPart, &QFileSystemWatcher::fileChanged);
     write(path, text.left(text.size() / 2));
-    QTest::qWait(30);
+    ASSERT_TRUE(firstPartNoticed.wait(20000));
     {
         QFile rest(path);
         ASSERT_TRUE(rest.open(QIODevice::Append));
