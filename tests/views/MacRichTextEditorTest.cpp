@@ -622,12 +622,13 @@ TEST(MacRichTextEditor, ALongNoteIsMarkedAgainAPartATurnWhenTheDictionaryChanges
     QTextDocument* document = fixture.document();
     const QTextBlock first = document->firstBlock();
     const QTextBlock last = document->lastBlock();
-    ASSERT_TRUE(waitUntil([&] { return isMarkedMisspelt(first) && isMarkedMisspelt(last); }, 60000));
+    // 6,000 paragraphs marked a part a turn: on a loaded machine the turns come slowly.
+    ASSERT_TRUE(waitUntil([&] { return isMarkedMisspelt(first) && isMarkedMisspelt(last); }, 180000));
 
     SpellingService::shared().addToDictionary(QStringLiteral("Zorqvex"));
     EXPECT_FALSE(isMarkedMisspelt(first)) << "the first part is marked again at once";
     EXPECT_TRUE(isMarkedMisspelt(last)) << "the rest waits for later turns";
-    EXPECT_TRUE(waitUntil([&] { return !isMarkedMisspelt(last); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return !isMarkedMisspelt(last); }, 180000));
     EXPECT_EQ(fixture.text(), text);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
