@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "views/shared/FileDialogLook.h"
+#include "views/shared/ReadOnlyTextKeys.h"
 #include "platform/WorkerPool.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,8 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     : QObject(parent), m_engine(engine), m_defaults(defaults), m_center(center)
 {
     currentShell = this;
+    // The windows' shortcuts work while a read-only text has the focus.
+    ReadOnlyTextKeys::install();
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(menuBarExtraKey)) {
             emit menuBarExtraEnabledChanged();

@@ -279,6 +279,67 @@ TEST(ShellViews, ActionItemsAndCommitmentsShowTheirPagesAndACommitmentOpensItsMe
     ActionItemsBackgroundService::installShared(nullptr);
 }
 
+// The shell's delegate with a platform that records what a quit does instead of doing it.
+struct QuitRecorder {
+    explicit QuitRecorder(ShellFixture& fixture) : fixture(fixture) { fixture.shell->setDelegate(&delegate); }
+    void release() { fixture.shell->setDelegate(nullptr); }
+    MacAppDelegate::Platform recordingPlatform()
+    {
+        MacAppDelegate::Platform platform;
+        platform.closeMainCapableWindows = [this] { events << QStringLiteral("close windows"); };
+        platform.terminate = [this] { events << QStringLiteral("terminate"); };
+        return platform;
+    }
+
+    ShellFixture& fixture;
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate delegate{*fixture.defaults, capture, recordingPlatform()};
+};
+
+// A task's text can be selected with the mouse, and a click there gives it the keyboard focus; the
+// window's own keys (the palette's Ctrl+K, Quit's Ctrl+Q) must still work from there, as they do
+// from any other text on the page that is not being edited.
+TEST(ShellViews, TheWindowsKeysWorkAfterAClickOnATasksText)
+{
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(button == Qt::LeftButton ? "left click" : "right click");
+        ShellFixture fixture;
+        ActionItemsBackgroundService scanner(MLXService::shared(), *fixture.defaults,
+                                             [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
+        ActionItemsBackgroundService::installShared(&scanner);
+        QuitRecorder quits(fixture);
+        fixture.addMeeting(QStringLiteral("Planning"), {false, false});
+        QQuickWindow* window = fixture.startToMainView();
+        ASSERT_TRUE(window);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+        ASSERT_TRUE(viewModel);
+        viewModel->setSelectedSidebar(int(MacSidebarItem::actionItems));
+        ASSERT_TRUE(waitUntil([&] { return visibleItem(window->contentItem(), QStringLiteral("itemDescription")) != nullptr; }));
+        QQuickItem* text = visibleItem(window->contentItem(), QStringLiteral("itemDescription"));
+        const auto clickText = [&] { QTest::mouseClick(window, button, {}, text->mapToScene(QPointF(4, text->height() / 2)).toPoint()); };
+        clickText();
+        if (button == Qt::LeftButton)
+            EXPECT_TRUE(text->hasActiveFocus()) << "the text takes the keys, so its selection can be copied";
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return viewModel->showSemanticPalette(); })) << "Ctrl+K opens the palette";
+        if (viewModel->showSemanticPalette()) {
+            ASSERT_TRUE(waitUntil([&] { return find(window, "semanticPaletteView") != nullptr; }));
+            QMetaObject::invokeMethod(find<QObject>(window, "semanticPaletteView")->property("paletteModel").value<QObject*>(), "close");
+            ASSERT_TRUE(waitUntil([&] { return !viewModel->showSemanticPalette(); }));
+        }
+        clickText();
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
+        quits.release();
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+        fixture.shell.reset();
+        ActionItemsBackgroundService::installShared(nullptr);
+    }
+}
+
 TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
 {
     ShellFixture fixture;
@@ -764,13 +825,7 @@ TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
 {
     ShellFixture fixture;
     fixture.passGate();
-    RecordingCapture capture;
-    QStringList events;
-    MacAppDelegate::Platform platform;
-    platform.closeMainCapableWindows = [&] { events << QStringLiteral("close windows"); };
-    platform.terminate = [&] { events << QStringLiteral("terminate"); };
-    MacAppDelegate delegate(*fixture.defaults, capture, platform);
-    fixture.shell->setDelegate(&delegate);
+    QuitRecorder quits(fixture);
     fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), true);
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
@@ -780,9 +835,9 @@ TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
     QObject* quit = menuBar->findChild<QObject*>(QStringLiteral("quitAction"));
     ASSERT_TRUE(quit);
     QMetaObject::invokeMethod(quit, "trigger");
-    EXPECT_TRUE(delegate.userInitiatedQuit());
-    EXPECT_EQ(events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
-    fixture.shell->setDelegate(nullptr);
+    EXPECT_TRUE(quits.delegate.userInitiatedQuit());
+    EXPECT_EQ(quits.events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
+    quits.release();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

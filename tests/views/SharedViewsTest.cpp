@@ -11,10 +11,12 @@
 #include "views/shared/KeyHints.h"
 #include "views/shared/ListKeyMoves.h"
 #include "views/shared/MeshGradientBackground.h"
+#include "views/shared/ReadOnlyTextKeys.h"
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
@@ -612,6 +614,49 @@ TEST(ListSelectionKeys, TheListIsOneTabStopAndItsKeysMoveAndOpenTheSelection)
     EXPECT_TRUE(list->hasActiveFocus());
     QTest::keyClick(window.get(), Qt::Key_Down);
     EXPECT_TRUE(QTest::qWaitFor([&] { return selectedInView() == QStringLiteral("a3"); })) << selectedInView().toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A read-only text the mouse selects takes the focus on a click. The window's own shortcuts still
+// come from there, while the keys the text acts on (copy, select all) stay with the text. Qt's
+// TextEdit alone claims every shortcut offered to it while read-only.
+TEST(ReadOnlyTextKeys, TheWindowsShortcutsWorkFromAReadOnlyTextThatKeepsItsOwnKeys)
+{
+    ReadOnlyTextKeys::install();
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 360; height: 200; visible: true\n"
+        "  property string fired: \"\"\n"
+        "  Shortcut { sequence: \"Ctrl+K\"; onActivated: fired += \"K\" }\n"
+        "  Shortcut { sequence: \"Escape\"; onActivated: fired += \"Esc\" }\n"
+        "  Shortcut { sequence: \"Ctrl+C\"; onActivated: fired += \"C\" }\n"
+        "  Shortcut { sequence: \"Ctrl+A\"; onActivated: fired += \"A\" }\n"
+        "  Column { x: 10; y: 10; spacing: 8\n"
+        "    TextEdit { objectName: \"readOnly\"; width: 300; text: \"Send the deck to Dana\"; readOnly: true; selectByMouse: true }\n"
+        "    TextEdit { objectName: \"editable\"; width: 300; text: \"Draft\" } } }");
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* readOnly = findItem(window->contentItem(), QStringLiteral("readOnly"));
+    ASSERT_TRUE(readOnly);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, sceneBoxOf(readOnly).center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readOnly->hasActiveFocus(); })) << "a click gives the text the focus";
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* fired;
+    };
+    for (const Case& each : {Case{Qt::Key_K, Qt::ControlModifier, "K"}, Case{Qt::Key_Escape, Qt::NoModifier, "Esc"},
+                             Case{Qt::Key_A, Qt::ControlModifier, ""}, Case{Qt::Key_C, Qt::ControlModifier, ""}}) {
+        SCOPED_TRACE(QKeySequence(each.key | each.modifiers).toString().toStdString());
+        window->setProperty("fired", QString());
+        QTest::keyClick(window.get(), each.key, each.modifiers);
+        EXPECT_EQ(window->property("fired").toString(), QString::fromLatin1(each.fired));
+        EXPECT_TRUE(readOnly->hasActiveFocus());
+    }
+    EXPECT_EQ(readOnly->property("selectedText").toString(), QStringLiteral("Send the deck to Dana")) << "select all stayed with the text";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Send the deck to Dana")) << "and so did the copy";
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
