@@ -254,7 +254,8 @@ struct CalendarStore::Cache {
     struct Kept {
         std::shared_ptr<const ParsedFile> file;
         FileStamp stamp;
-        // False when the file changed while it was read: that parse is used once and read again.
+        // False when the file changed while it was read: `file` is then the last whole read (or,
+        // with none, the part read), used until the file is read again by the next query.
         bool settled = true;
         // The last read of the file that was not changed meanwhile: `file` when settled.
         std::shared_ptr<const ParsedFile> whole;
@@ -520,6 +521,17 @@ QStringList CalendarStore::calendarFiles() const
     return listSources(m_sources).files;
 }
 
+namespace {
+
+std::function<void(const QString&)> afterTextRead;
+
+}  // namespace
+
+void CalendarStore::setAfterTextReadForTesting(std::function<void(const QString& path)> hook)
+{
+    afterTextRead = std::move(hook);
+}
+
 std::shared_ptr<const ParsedFile> CalendarStore::Cache::parsed(const QString& path)
 {
     const QFileInfo info(path);
@@ -593,9 +605,23 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
     // Bounded: a line of a hundred megabytes would keep libical busy for minutes; and only a
     // regular file is opened, so no read waits on a pipe or runs on without end.
     CalendarFileText bounded = CalendarFileReader::read(path, info.fileName());
+    if (afterTextRead)
+        afterTextRead(path);
     // A file written while it was read (a calendar client rewriting it in place) may have given
     // only its start: the next query reads it again instead of keeping half of it.
     const bool settled = FileStamp::of(path) == before;
+    // Some part of a file being written is no version of it: a sync would import the part read
+    // (with its last event perhaps cut short) until the next one. Where a whole read of the file
+    // is kept, the queries get that one and nothing is parsed; the read is not kept, so the next
+    // query reads the file again, and the write's own notice has it read once it is quiet.
+    if (!settled) {
+        if (std::shared_ptr<const ParsedFile> whole = lastWholeRead(path)) {
+            bounded = {};
+            keep(path, whole, before, false);
+            given = whole;
+            return whole;
+        }
+    }
     // A file written again with the text the last whole read had (a client that rewrites an
     // unchanged calendar in place, every few seconds) is not parsed again.
     const QByteArray digest =

@@ -32,6 +32,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,6 +93,9 @@ public:
     // Adds files or folders the user picked to that setting, as absolute paths after the ones
     // already there (a path already listed is not added again). Returns how many were added.
     static int addConfiguredSources(const QStringList& paths);
+    // Runs on the reading thread right after a file's text is read, before it is parsed: a test
+    // writes the file there, as a calendar client that writes it while it is being read.
+    static void setAfterTextReadForTesting(std::function<void(const QString& path)> hook);
 
     const QStringList& sources() const { return m_sources; }
     // True when at least one source exists and can be read: the platform's "full access".

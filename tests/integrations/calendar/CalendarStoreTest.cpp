@@ -18,6 +18,7 @@
 #include <ctime>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -231,6 +232,50 @@ TEST_F(CalendarStoreTest, AFileReadHalfWrittenIsReadAgainOnceWhole)
     const struct timespec sameTime[2] = {halfWritten.st_atim, halfWritten.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), sameTime, 0), 0);
     EXPECT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 40);
+}
+
+// A query that meets the file while it is being written gets the last whole read of it, not the
+// part it read; the next query, once the writing has ended, reads the new text.
+TEST_F(CalendarStoreTest, AQueryThatMeetsTheFileBeingWrittenGetsItsLastWholeRead)
+{
+    const auto calendarOf = [](const QString& name, int count) {
+        QString events;
+        for (int i = 0; i < count; ++i)
+            events += vevent(QStringLiteral("%1-%2").arg(name).arg(i), QStringLiteral("%1 %2").arg(name).arg(i),
+                             utc(3, 5, 8).addSecs(60 * i), utc(3, 5, 8).addSecs(60 * i + 30));
+        return vcalendar(QStringLiteral("Work"), events).toUtf8();
+    };
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const auto titles = [](const QList<CalendarEvent>& events) {
+        QSet<QString> found;
+        for (const CalendarEvent& event : events)
+            found.insert(event.title.value_or(QString()).section(u' ', 0, 0));
+        return QStringList(found.cbegin(), found.cend());
+    };
+    const QByteArray newText = calendarOf(QStringLiteral("New"), 400);
+    write(calendarOf(QStringLiteral("Old"), 300));
+    CalendarStore store({path});
+    ASSERT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 300);
+
+    // The first half of the new text is on disk when the query reads it; the rest is written
+    // as the read ends.
+    write(newText.left(newText.size() / 2));
+    bool rest = true;
+    CalendarStore::setAfterTextReadForTesting([&](const QString&) {
+        if (std::exchange(rest, false))
+            write(newText);
+    });
+    const QList<CalendarEvent> whileWritten = store.events(utc(3, 5, 0), utc(3, 6, 0));
+    CalendarStore::setAfterTextReadForTesting({});
+    EXPECT_EQ(whileWritten.size(), 300);
+    EXPECT_EQ(titles(whileWritten), QStringList{QStringLiteral("Old")});
+    const QList<CalendarEvent> afterwards = store.events(utc(3, 5, 0), utc(3, 6, 0));
+    EXPECT_EQ(afterwards.size(), 400);
+    EXPECT_EQ(titles(afterwards), QStringList{QStringLiteral("New")});
 }
 
 // Queries that start together over a calendar not read yet (the dashboard, the week card, the
