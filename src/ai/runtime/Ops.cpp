@@ -277,9 +277,24 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
     const int segments = std::min(wanted, widest / minimumPositionsPerSegment);
     if (segments >= 2) {
         const int jobs = units * segments;
-        std::vector<float> partialOutputs(std::size_t(jobs) * group * headDim);
-        std::vector<PartialAttention> partials(std::size_t(jobs) * group);
-        std::unique_ptr<std::atomic<int>[]> segmentsLeft(new std::atomic<int>[std::size_t(units)]);
+        // Every layer of a decode step comes here: the calling thread keeps the segments' storage
+        // from one call to the next (allocating and clearing up to a hundred kilobytes a layer
+        // took about a tenth of a decode step's attention), and the workers use it through these
+        // pointers. Each job writes its own slots before any is read, so nothing needs clearing.
+        thread_local std::vector<float> partialOutputStorage;
+        thread_local std::vector<PartialAttention> partialStorage;
+        thread_local std::unique_ptr<std::atomic<int>[]> segmentsLeftStorage;
+        thread_local std::size_t segmentsLeftCapacity = 0;
+        if (partialOutputStorage.size() < std::size_t(jobs) * group * headDim)
+            partialOutputStorage.resize(std::size_t(jobs) * group * headDim);
+        if (partialStorage.size() < std::size_t(jobs) * group) partialStorage.resize(std::size_t(jobs) * group);
+        if (segmentsLeftCapacity < std::size_t(units)) {
+            segmentsLeftStorage.reset(new std::atomic<int>[std::size_t(units)]);
+            segmentsLeftCapacity = std::size_t(units);
+        }
+        float* const partialOutputs = partialOutputStorage.data();
+        PartialAttention* const partials = partialStorage.data();
+        std::atomic<int>* const segmentsLeft = segmentsLeftStorage.get();
         for (int unit = 0; unit < units; ++unit) segmentsLeft[std::size_t(unit)].store(segments, std::memory_order_relaxed);
         const auto combine = [&](int unit) {
             const int t = unit / kvHeads;
@@ -296,7 +311,7 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
                     if (part.sum == 0) continue;
                     const float factor = std::exp(part.largest - largest);
                     sum += part.sum * factor;
-                    kernels().axpy(factor, partialOutputs.data() + partial(s) * headDim, o, headDim);
+                    kernels().axpy(factor, partialOutputs + partial(s) * headDim, o, headDim);
                 }
                 for (int i = 0; i < headDim; ++i) o[i] /= sum;
                 if (gates) applyGate(o, gates + std::size_t(head) * headDim, headDim);
@@ -316,7 +331,7 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
                 const int length = (last - first + segments - 1) / segments;
                 const int from = first + segment * length, to = std::min(last, from + length);
                 const std::size_t part = std::size_t(unit * segments + segment) * group;
-                float* o = partialOutputs.data() + part * headDim;
+                float* o = partialOutputs + part * headDim;
                 if (from >= to) {
                     for (int g = 0; g < group; ++g) partials[part + g] = {-std::numeric_limits<float>::infinity(), 0.0f};
                     std::fill(o, o + std::size_t(group) * headDim, 0.0f);
@@ -324,7 +339,7 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
                     if (scores.size() < std::size_t(group) * (to - from)) scores.resize(std::size_t(group) * (to - from));
                     attendGroup(queries + (std::size_t(t) * heads + kvHead * group) * headDim, group, keys + kvHead * headDim,
                                 values + kvHead * headDim, kvWidth, headDim, scale, from, to, scores.data(), o,
-                                partials.data() + part);
+                                partials + part);
                 }
                 if (segmentsLeft[std::size_t(unit)].fetch_sub(1, std::memory_order_acq_rel) == 1) combine(unit);
             }

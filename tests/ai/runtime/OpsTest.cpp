@@ -96,6 +96,9 @@ TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
         {21, 300, 6, 2, 130, true, 20}, {16, 16, 1, 1, 0, false, 17},
         // Two blocks against thousands of positions, each cut into parts.
         {17, 5000, 2, 2, 0, true}, {16, 3000, 8, 2, 0, false},
+        // Segments of a wider head and group than any case before, on the same thread: storage
+        // that a decode step keeps from one call to the next must grow to it.
+        {1, 500, 8, 1, 0, true, 64}, {2, 40, 8, 1, 0, false, 128},
     };
     ThreadPool pool(8);
     const float scale = 0.25f;
