@@ -657,8 +657,9 @@ private:
     QCoro::Task<void> completeTasks(Report& report);
     QCoro::Task<void> saveCommitments(Report& report);
     // Opens the section `title` and waits (30 s at most) until its page, the item `pageName`,
-    // shows an item `shownName`, then for the window to settle; false when none showed.
-    QCoro::Task<bool> openPage(const QString& title, const QString& pageName, const QString& shownName);
+    // shows an item `shownName`, then for the window to settle; false when none showed. The
+    // names are copies: they outlive the caller's temporaries across the waits.
+    QCoro::Task<bool> openPage(QString title, QString pageName, QString shownName);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
     void selectSection(const QString& title);
 
@@ -842,7 +843,7 @@ QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
     co_await settle();
 }
 
-QCoro::Task<bool> Driver::openPage(const QString& title, const QString& pageName, const QString& shownName)
+QCoro::Task<bool> Driver::openPage(QString title, QString pageName, QString shownName)
 {
     selectSection(title);
     const std::function<bool()> itemShown = [&] {
