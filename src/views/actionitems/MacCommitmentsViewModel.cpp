@@ -421,7 +421,9 @@ void MacCommitmentsViewModel::select(const QString& commitmentID)
         return;
     m_selectedID = id;
     emit selectionChanged();
-    refreshList(true);
+    // Only the selection changes: the rows keep what they show.
+    const QSet<const Commitment*> none;
+    refreshList(true, &none);
 }
 
 void MacCommitmentsViewModel::setShowingNewCommitment(bool show)

@@ -167,7 +167,8 @@ TEST(CommitmentsPage, SavesShowAsAFreshReadOfTheStore)
              context.save(DataContext::Announcement::later);
              context.announceSavedChanges();
          }},
-        {"the selected one deleted", [&] { context.remove(fixture.fromMe); context.save(); }},
+        {"another one selected", [&] { page.select(uuidText(fixture.theirs->id())); }},
+        {"the selected one deleted", [&] { context.remove(fixture.theirs); context.save(); }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
