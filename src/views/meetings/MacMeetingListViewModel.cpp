@@ -185,7 +185,7 @@ int MacMeetingListViewModel::meetingCount() const
     }));
 }
 
-void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
+void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind, Derivation where)
 {
     const ListCalendar calendar = ListCalendar::current();
     m_rows.setCalendar(calendar);
@@ -194,7 +194,7 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     query.textMatches = m_records->textMatches();
     const quint64 derivation = ++m_derivation;
     const QList<MeetingListItemPointer>& items = m_records->items();
-    if (kind == MacMeetingListRows::UpdateKind::sameQuery || items.size() < minimumItemsDerivedOnWorker) {
+    if (where == Derivation::here || kind == MacMeetingListRows::UpdateKind::sameQuery || items.size() < minimumItemsDerivedOnWorker) {
         showSections(MeetingList::groupedSections(items, query, Dates::now(), calendar), kind);
         return;
     }
@@ -247,7 +247,7 @@ void MacMeetingListViewModel::filtersDidChange()
     emit filtersChanged();
     emit clientChipChanged();
     emit dateRangeLabelChanged();
-    refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+    refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 void MacMeetingListViewModel::toggleSection(const QString& groupRaw)
@@ -391,7 +391,7 @@ void MacMeetingListViewModel::setCustomRangeStart(const QDateTime& time)
     emit customRangeChanged();
     emit dateRangeLabelChanged();
     if (m_query.dateRange == DateRangeFilter::custom)
-        refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+        refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 void MacMeetingListViewModel::setCustomRangeEnd(const QDateTime& time)
@@ -405,7 +405,7 @@ void MacMeetingListViewModel::setCustomRangeEnd(const QDateTime& time)
     emit customRangeChanged();
     emit dateRangeLabelChanged();
     if (m_query.dateRange == DateRangeFilter::custom)
-        refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+        refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 QString MacMeetingListViewModel::customRangeStartText() const

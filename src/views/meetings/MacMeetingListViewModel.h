@@ -210,7 +210,7 @@ public:
     // How long a feedback stays (3 s); tests shorten it.
     void setFeedbackDurationForTesting(int milliseconds) { m_feedbackDurationMs = milliseconds; }
 
-    // From this many meetings a new query's sections are derived on a worker.
+    // From this many meetings a new filter or sort is derived on a worker.
     static constexpr qsizetype minimumItemsDerivedOnWorker = 5000;
 
     // The title of a quick recording made at `time`: "Meeting — Tue, Jun 3 • 2:05 PM".
@@ -238,11 +238,12 @@ signals:
 private:
     void observeNotifications();
     void openMeetingByID(const QVariantMap& userInfo);
-    // Derives the sections and shows them. A new query over thousands of meetings is derived on
-    // a worker (sorting tens of thousands of titles held the window alongside the rows' reset)
-    // and shown once it is in, unless the rows were derived again meanwhile; until then the rows
-    // show the last query's result.
-    void refreshRows(MacMeetingListRows::UpdateKind kind);
+    // Where the sections are derived: here, or for a new query over thousands of meetings on a
+    // worker (sorting tens of thousands of titles held the window alongside the rows' reset),
+    // shown once it is in unless the rows were derived again meanwhile; until then the rows show
+    // the last query's result. A search's result shows at once, with its end (`isSearching`).
+    enum class Derivation { here, onWorkerWhenLarge };
+    void refreshRows(MacMeetingListRows::UpdateKind kind, Derivation where = Derivation::here);
     void showSections(QList<MeetingListSection> sections, MacMeetingListRows::UpdateKind kind);
     void reloadClients();
     void readInboxMeetingID();
