@@ -188,30 +188,37 @@ TEST(CommitmentsPage, SavesShowAsAFreshReadOfTheStore)
 }
 
 // Commitments saved while a large store's list is still being read are in the list once it is
-// in, at their places.
+// in, at their places: saved before the read, or after it and before its rows are made.
 TEST(CommitmentsPage, ASaveWhileTheListLoadsIsListed)
 {
-    ActionItemsFixture fixture;
-    const QDateTime now = Dates::now();
-    for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
-        auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i), QStringLiteral("Dev"),
-                                           QStringLiteral("Tom"));
-        commitment->setUtteredAt(now.addSecs(-60 * (i + 1)));
-        fixture.context().insert(commitment);
+    for (const int turns : {0, 1}) {
+        SCOPED_TRACE(turns);
+        ActionItemsFixture fixture;
+        const QDateTime now = Dates::now();
+        for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
+            auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i), QStringLiteral("Dev"),
+                                               QStringLiteral("Tom"));
+            commitment->setUtteredAt(now.addSecs(-60 * (i + 1)));
+            fixture.context().insert(commitment);
+        }
+        fixture.context().save();
+        MacCommitmentsViewModel page;
+        page.setFilter(CommitmentFilter::all);
+        for (int turn = 0; turn < turns; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(page.isLoading());
+        ASSERT_EQ(page.allCommitments().isEmpty(), turns == 0);
+        auto saved = Commitment::make(QUuid::createUuid(), QStringLiteral("Saved meanwhile"), QStringLiteral("Dev"), QStringLiteral("Tom"));
+        saved->setUtteredAt(now.addSecs(-90));
+        fixture.context().insert(saved);
+        fixture.context().save();
+        ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
+        QCoreApplication::processEvents();
+        const QStringList listed = listedTexts(page);
+        ASSERT_EQ(listed.size(), int(BackgroundRead::minimumRecords) + 6);
+        EXPECT_EQ(listed.mid(0, 3), (QStringList{"Promise 0", "Saved meanwhile", "Promise 1"}));
+        EXPECT_EQ(page.rows()->rowCount(), listed.size());
     }
-    fixture.context().save();
-    MacCommitmentsViewModel page;
-    page.setFilter(CommitmentFilter::all);
-    ASSERT_TRUE(page.isLoading());
-    auto saved = Commitment::make(QUuid::createUuid(), QStringLiteral("Saved meanwhile"), QStringLiteral("Dev"), QStringLiteral("Tom"));
-    saved->setUtteredAt(now.addSecs(-90));
-    fixture.context().insert(saved);
-    fixture.context().save();
-    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
-    const QStringList listed = listedTexts(page);
-    ASSERT_EQ(listed.size(), int(BackgroundRead::minimumRecords) + 6);
-    EXPECT_EQ(listed.mid(0, 3), (QStringList{"Promise 0", "Saved meanwhile", "Promise 1"}));
-    EXPECT_EQ(page.rows()->rowCount(), listed.size());
 }
 
 // The page opens on Overdue when something is overdue, else on All, so that pending promises
