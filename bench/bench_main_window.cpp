@@ -9,7 +9,9 @@
 // dragged to the end; the longest stall while the sidebar's search field is typed in key
 // by key and cleared again; the opening and scrolling of a transcript of thousands of turns; then
 // tasks completed one by one on the Action Items page by clicks on their rows (the longest stall
-// of a click, and the resident memory before and after all of them); a long note (48,000 words)
+// of a click, and the resident memory before and after all of them); a commitment's status
+// changed again and again on the Commitments page by clicks on its detail's status buttons (the
+// longest stall of a save, and the resident memory before and after); a long note (48,000 words)
 // indexed for search at the first start, opened, left for Today five times (edited or not), typed
 // over whole and undone with Ctrl+Z; the longest stall of a calendar sync with Today shown, of a
 // restart over the imported events, and resident memory after start, after visiting every
@@ -41,6 +43,9 @@
 //   bench_main_window ... --task-completions N   tasks completed one by one (50 unless told; the
 //                                          quick form 5; 0 completes none); --sections Tasks
 //                                          runs them alone
+//   bench_main_window ... --commitment-saves N   a commitment's status saved N times (20 unless
+//                                          told; the quick form 3; 0: none); --sections
+//                                          Commitment saves runs them alone
 //   bench_main_window ... --long-note-words W   the long note's words (48,000; the quick form
 //                                          4,800; 0: no long note)
 //   bench_main_window ... --calendar-rewrites S   after the calendar sync, its file rewritten in
@@ -427,6 +432,17 @@ QQuickItem* firstShown(QQuickItem* root, const QString& name)
     return shown(root, name).value(0);
 }
 
+// The topmost of the items named `name` shown under `root` (the first row of a list as drawn).
+QQuickItem* topmostShown(QQuickItem* root, const QString& name)
+{
+    QQuickItem* top = nullptr;
+    for (QQuickItem* item : shown(root, name)) {
+        if (!top || item->mapToScene(QPointF()).y() < top->mapToScene(QPointF()).y())
+            top = item;
+    }
+    return top;
+}
+
 QPointF centreOf(QQuickItem* item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -588,6 +604,8 @@ struct Options {
     bool oneLineTurns = true;
     // Tasks completed one by one on the Action Items page by clicks on their rows (0: none).
     int taskCompletions = 50;
+    // Saves of a commitment's status on the Commitments page by clicks in its detail (0: none).
+    int commitmentSaves = 20;
     // The words of the workspace's long note, not yet indexed for search (0: none).
     int longNoteWords = 48000;
     // After the calendar sync, the calendar's file rewritten in place every 200 ms for this many
@@ -637,6 +655,11 @@ private:
     QCoro::Task<void> record(bool speech, Report& report);
     QCoro::Task<void> dragScrollBar(const Section& section, Report& report);
     QCoro::Task<void> completeTasks(Report& report);
+    QCoro::Task<void> saveCommitments(Report& report);
+    // Opens the section `title` and waits (30 s at most) until its page, the item `pageName`,
+    // shows an item `shownName`, then for the window to settle; false when none showed. The
+    // names are copies: they outlive the caller's temporaries across the waits.
+    QCoro::Task<bool> openPage(QString title, QString pageName, QString shownName);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
     void selectSection(const QString& title);
 
@@ -820,6 +843,20 @@ QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
     co_await settle();
 }
 
+QCoro::Task<bool> Driver::openPage(QString title, QString pageName, QString shownName)
+{
+    selectSection(title);
+    const std::function<bool()> itemShown = [&] {
+        QQuickItem* view = firstShown(content(), pageName);
+        return view && firstShown(view, shownName) != nullptr;
+    };
+    auto showing = waitUntil(itemShown, 30000);
+    if (!co_await std::move(showing))
+        co_return false;
+    co_await settle();
+    co_return true;
+}
+
 // Tasks completed one by one on the Action Items page, under its "Open" filter, each by a click
 // on the completion control of the first row shown: the completed task leaves the list and the
 // next one takes its place. The longest stall of each click (until the row left and the window
@@ -828,19 +865,13 @@ QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
 QCoro::Task<void> Driver::completeTasks(Report& report)
 {
     const QString label = QStringLiteral("Action Items: completing tasks one by one");
-    selectSection(QStringLiteral("Action Items"));
     // The page's own rows (Today shows tasks in rows of the same kind).
     const auto page = [this] { return firstShown(content(), QStringLiteral("actionItemsView")); };
-    const std::function<bool()> rowsShown = [&] {
-        QQuickItem* view = page();
-        return view && firstShown(view, QStringLiteral("completionButton")) != nullptr;
-    };
-    auto showing = waitUntil(rowsShown, 30000);
-    if (!co_await std::move(showing)) {
+    auto opening = openPage(QStringLiteral("Action Items"), QStringLiteral("actionItemsView"), QStringLiteral("completionButton"));
+    if (!co_await std::move(opening)) {
         report.add(label + QStringLiteral(" (no task shown)"), notMeasured, 0);
         co_return;
     }
-    co_await settle();
     // The "Open" chip, unless it is the one selected.
     for (QQuickItem* chip : shown(page(), QStringLiteral("filterChip"))) {
         if (chip->property("raw").toString() == u"Open" && !chip->property("isSelected").toBool()) {
@@ -852,14 +883,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     const qint64 before = test::residentBytes();
     printMemoryBreakdown("before the task completions");
     // The rows in the order they are drawn: the first is the topmost.
-    const auto firstRow = [&]() -> QQuickItem* {
-        QQuickItem* first = nullptr;
-        for (QQuickItem* row : shown(page(), QStringLiteral("actionItemRow"))) {
-            if (!first || row->mapToScene(QPointF()).y() < first->mapToScene(QPointF()).y())
-                first = row;
-        }
-        return first;
-    };
+    const auto firstRow = [&] { return topmostShown(page(), QStringLiteral("actionItemRow")); };
     double longest = 0;
     int over = 0;
     int completed = 0;
@@ -901,6 +925,112 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     report.add(label + QStringLiteral(": clicks over %1 ms").arg(stallGoalMs), double(over), 0, QString());
     report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
     report.add(label + QStringLiteral(": resident memory after"), megabytes(after), 0, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
+               QStringLiteral("MB"));
+}
+
+// A commitment's status changed again and again on the Commitments page, under its "All" filter:
+// the topmost row is selected by a click, then each click on one of the detail's status buttons
+// (Fulfilled and Pending by turns) saves it, as a user updates a promise. The longest
+// stall of each save (until the row shows the new status and the window settled) and the
+// resident memory before and after all of them.
+QCoro::Task<void> Driver::saveCommitments(Report& report)
+{
+    const QString label = QStringLiteral("Commitments: saving a commitment's status");
+    const auto page = [this] { return firstShown(content(), QStringLiteral("commitmentsView")); };
+    auto opening = openPage(QStringLiteral("Commitments"), QStringLiteral("commitmentsView"), QStringLiteral("commitmentRow"));
+    if (!co_await std::move(opening)) {
+        report.add(label + QStringLiteral(" (no commitment shown)"), notMeasured, 0);
+        co_return;
+    }
+    // The "All" chip, unless it is the one selected: under "Overdue" a fulfilled promise would
+    // leave the list. It lies past the end of its bar, which is scrolled to its end first, as
+    // the user would scroll it there.
+    if (QQuickItem* bar = firstShown(page(), QStringLiteral("commitmentChips"))) {
+        postAction([bar = QPointer<QQuickItem>(bar)] {
+            if (bar)
+                bar->setProperty("contentX", std::max(0.0, bar->property("contentWidth").toDouble() - bar->width()));
+        });
+        co_await pause(150ms);
+    }
+    for (QQuickItem* chip : shown(page(), QStringLiteral("commitmentFilterChip"))) {
+        if (chip->property("label").toString() == u"All" && !chip->property("isSelected").toBool()) {
+            postClick(m_window, chip);
+            co_await pause(30ms);
+            break;
+        }
+    }
+    co_await settle(2000, 20000);
+    QQuickItem* first = topmostShown(page(), QStringLiteral("commitmentRow"));
+    QQuickItem* area = first ? firstShown(first, QStringLiteral("rowMouseArea")) : nullptr;
+    if (!area) {
+        report.add(label + QStringLiteral(" (no row to select)"), notMeasured, 0);
+        co_return;
+    }
+    application->restartWindow();
+    postClick(m_window, area);
+    const std::function<bool()> buttonsShown = [&] { return !shown(page(), QStringLiteral("statusButton")).isEmpty(); };
+    auto selecting = waitUntil(buttonsShown, 10000);
+    if (!co_await std::move(selecting)) {
+        report.add(label + QStringLiteral(" (no status buttons shown)"), notMeasured, 0);
+        co_return;
+    }
+    report.add(QStringLiteral("Commitments: selecting a commitment: longest stall"), co_await settle(), stallGoalMs);
+    co_await settle(2000, 20000);
+    const qint64 before = test::residentBytes();
+    // The selected row: the one whose card is drawn as selected.
+    const auto selectedRow = [&]() -> QQuickItem* {
+        for (QQuickItem* row : shown(page(), QStringLiteral("commitmentRow"))) {
+            if (row->property("isSelected").toBool())
+                return row;
+        }
+        return nullptr;
+    };
+    double longest = 0;
+    int over = 0;
+    int saved = 0;
+    for (int click = 0; click < m_options.commitmentSaves; ++click) {
+        QQuickItem* row = selectedRow();
+        // Fulfilled and pending by turns: each save changes what the row shows.
+        const QString wanted = click % 2 == 0 ? QStringLiteral("Fulfilled") : QStringLiteral("Pending");
+        QQuickItem* button = nullptr;
+        for (QQuickItem* candidate : shown(page(), QStringLiteral("statusButton"))) {
+            const QQuickItem* text = firstShown(candidate, QStringLiteral("statusButtonLabel"));
+            if (text && text->property("text").toString() == wanted) {
+                button = candidate;
+                break;
+            }
+        }
+        if (!row || !button) {
+            std::fprintf(stderr, "bench_main_window: %s\n", !row ? "no selected commitment shown" : "no status button to click");
+            break;
+        }
+        const QString symbolBefore = row->property("statusSymbol").toString();
+        step(label + QStringLiteral(": save %1").arg(click + 1));
+        application->restartWindow();
+        postClick(m_window, button);
+        const std::function<bool()> changed = [&] {
+            QQuickItem* now = selectedRow();
+            return now && now->property("statusSymbol").toString() != symbolBefore;
+        };
+        auto showingChange = waitUntil(changed, 10000);
+        const bool shownChanged = co_await std::move(showingChange);
+        const double stall = co_await settle(150, 10000);
+        if (application->verbose)
+            std::fprintf(stderr, "  save %d: %s, longest stall %.1f ms\n", click + 1, shownChanged ? "the row shows it" : "the row shows no change",
+                         stall);
+        if (!shownChanged)
+            break;
+        ++saved;
+        longest = std::max(longest, stall);
+        over += stall > stallGoalMs ? 1 : 0;
+    }
+    co_await settle(2000, 20000);
+    const qint64 after = test::residentBytes();
+    report.add(label + QStringLiteral(" (%1 of %2 saves): longest stall").arg(saved).arg(m_options.commitmentSaves),
+               saved > 0 ? longest : notMeasured, stallGoalMs);
+    report.add(label + QStringLiteral(": saves over %1 ms").arg(stallGoalMs), double(over), 0, QString());
+    report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
     report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
                QStringLiteral("MB"));
 }
@@ -1661,6 +1791,9 @@ QCoro::Task<void> Driver::run()
             co_await longTranscript(report);
         if (m_options.taskCompletions > 0 && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Tasks"))))
             co_await completeTasks(report);
+        if (m_options.commitmentSaves > 0
+            && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Commitment saves"))))
+            co_await saveCommitments(report);
         if (m_options.longNoteWords > 0 && (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Long note"))))
             co_await longNote(report);
         // Idle memory: once the window has been quiet for a while (what it let go of is handed
@@ -1819,6 +1952,8 @@ int main(int argc, char** argv)
             options.oneLineTurns = false;
         else if (name == u"--task-completions")
             options.taskCompletions = value().toInt();
+        else if (name == u"--commitment-saves")
+            options.commitmentSaves = value().toInt();
         else if (name == u"--long-note-words")
             options.longNoteWords = value().toInt();
         else if (name == u"--calendar-rewrites")
@@ -1827,7 +1962,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
                                  "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns] "
-                                 "[--task-completions N] [--long-note-words W] [--calendar-rewrites SECONDS]\n");
+                                 "[--task-completions N] [--commitment-saves N] [--long-note-words W] [--calendar-rewrites SECONDS]\n");
             return 2;
         }
     }
@@ -1852,6 +1987,7 @@ int main(int argc, char** argv)
         options.maximumScrollSteps = 150;
         options.transcriptTurns = 600;
         options.taskCompletions = 5;
+        options.commitmentSaves = 3;
         options.longNoteWords = 4800;
     } else if (options.meetings > 0) {
         sizes = {{options.meetings, options.savedAtOnce}};
@@ -1887,6 +2023,7 @@ int main(int argc, char** argv)
         if (!run.oneLineTurns)
             common << QStringLiteral("--blank-lined-turns");
         common << QStringLiteral("--task-completions") << QString::number(run.taskCompletions);
+        common << QStringLiteral("--commitment-saves") << QString::number(run.commitmentSaves);
         common << QStringLiteral("--long-note-words") << QString::number(run.longNoteWords);
         if (run.calendarRewriteSeconds > 0)
             common << QStringLiteral("--calendar-rewrites") << QString::number(run.calendarRewriteSeconds);

@@ -115,13 +115,18 @@ bool isMe(const QString& person, const QString& userName)
 
 bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const QString& userName, const SpeakerNames& names)
 {
-    const CommitmentStatus status = commitment.status();
+    // The status is read only where a filter asks for it: it is decoded from the record's text
+    // at each read, for every commitment of the store at each count.
     switch (filter) {
     case CommitmentFilter::overdue: return commitment.isOverdue();
-    case CommitmentFilter::owedToMe: return status == CommitmentStatus::pending && isMe(toPerson(commitment, names), userName);
+    case CommitmentFilter::owedToMe:
+        return commitment.status() == CommitmentStatus::pending && isMe(toPerson(commitment, names), userName);
     case CommitmentFilter::fromMe: return isMe(fromPerson(commitment, names), userName);
     case CommitmentFilter::all: return true;
-    case CommitmentFilter::resolved: return status == CommitmentStatus::fulfilled || status == CommitmentStatus::cancelled;
+    case CommitmentFilter::resolved: {
+        const CommitmentStatus status = commitment.status();
+        return status == CommitmentStatus::fulfilled || status == CommitmentStatus::cancelled;
+    }
     }
     return false;
 }

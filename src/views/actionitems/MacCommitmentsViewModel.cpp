@@ -23,13 +23,27 @@ namespace {
 
 const QString userNameKey = QStringLiteral("userName");
 
+// Past this many commitments written by the saves of one change, reading them all again costs
+// less than putting each at its place.
+constexpr qsizetype maximumAppliedCommitments = 256;
+
+// The order of the live query: the latest promise first, the earlier stored first among equals.
+bool isListedBefore(const Commitment& a, const Commitment& b)
+{
+    const QDateTime left = a.utteredAt();
+    const QDateTime right = b.utteredAt();
+    if (left != right)
+        return left > right;
+    return a.rowId() < b.rowId();
+}
+
 }  // namespace
 
 // --- Rows ----------------------------------------------------------------------------------------
 
-QString CommitmentRowEntry::key() const
+QUuid CommitmentRowEntry::key() const
 {
-    return uuidText(commitment->id());
+    return commitment->id();
 }
 
 bool CommitmentRowEntry::sameContent(const CommitmentRowEntry& other) const
@@ -101,13 +115,22 @@ QVariant CommitmentRows::data(const QModelIndex& index, int role) const
 MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     : QObject(parent), m_context(&DataController::shared().mainContext()), m_defaults(UserDefaults::standard())
 {
+    // A save of commitments changes what it wrote: reading every commitment and every meeting's
+    // speaker names again held the window some 400 ms over tens of thousands.
     connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName == Commitment::schema().name)
+        if (typeName != Commitment::schema().name)
+            return;
+        const QList<SavedRecords> saves = std::exchange(m_unappliedCommitmentSaves, {});
+        if (m_isLoading || saves.isEmpty() || !applySavedCommitments(SavedRecords::combined(saves)))
             reload();
     });
     // A speaker named or renamed in a meeting: its commitments show the new name. Judged by the
     // meetings each save wrote, not by reading every meeting's names again.
     connect(m_context.data(), &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName == Commitment::schema().name) {
+            m_unappliedCommitmentSaves.append(records);
+            return;
+        }
         if (typeName != Meeting::schema().name)
             return;
         if (m_isLoading && m_meetingsSavedWhileReading) {
@@ -211,6 +234,56 @@ void MacCommitmentsViewModel::readSpeakerNamesThenPresent()
         });
 }
 
+bool MacCommitmentsViewModel::applySavedCommitments(const SavedRecords& saved)
+{
+    if (!m_context || saved.inserted.size() + saved.changed.size() + saved.deleted.size() > maximumAppliedCommitments)
+        return false;
+    QSet<const Commitment*> written;
+    QList<std::shared_ptr<Commitment>> placed;
+    for (const auto* list : {&saved.inserted, &saved.changed, &saved.deleted}) {
+        for (const std::shared_ptr<Record>& record : *list) {
+            auto commitment = std::dynamic_pointer_cast<Commitment>(record);
+            if (!commitment)
+                continue;
+            written.insert(commitment.get());
+            // Listed while it is in the context: a record saved and then deleted before this
+            // change was announced is gone.
+            if (list != &saved.deleted && commitment->context() == m_context.data() && !m_context->isDeleted(*commitment))
+                placed.append(std::move(commitment));
+        }
+    }
+    m_all.removeIf([&](const std::shared_ptr<Commitment>& commitment) { return written.contains(commitment.get()); });
+    QSet<QUuid> meetingsRead;
+    for (const std::shared_ptr<Commitment>& commitment : std::as_const(placed)) {
+        const auto at = std::upper_bound(m_all.begin(), m_all.end(), commitment,
+                                         [](const auto& a, const auto& b) { return isListedBefore(*a, *b); });
+        m_all.insert(at, commitment);
+        // The names of the meetings whose names were read are kept up to date by the saves of
+        // meetings; a meeting of which none are held (its names not read with the others, or it
+        // has none) is read now.
+        const std::optional<QUuid> meetingId = commitment->meetingId();
+        if (!meetingId || meetingsRead.contains(*meetingId) || !m_speakerNames.labels(*meetingId).isEmpty())
+            continue;
+        meetingsRead.insert(*meetingId);
+        try {
+            const auto meetings = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *meetingId).limitTo(1));
+            if (!meetings.isEmpty())
+                m_speakerNames.add(*meetingId, meetings.front()->speakerLabelsJSON());
+        } catch (const StoreError& error) {
+            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacCommitmentsView"), error.description());
+        }
+    }
+    if (m_selectedID && std::none_of(m_all.begin(), m_all.end(), [&](const auto& c) { return c->id() == *m_selectedID; })) {
+        m_selectedID.reset();
+        emit selectionChanged();
+    }
+    recount();
+    emit recordsChanged();
+    emit chipsChanged();
+    refreshList(true, &written);
+    return true;
+}
+
 SpeakerNames MacCommitmentsViewModel::readSpeakerNames() const
 {
     return m_context ? storedSpeakerNames(*m_context) : SpeakerNames();
@@ -248,8 +321,16 @@ QString MacCommitmentsViewModel::userName() const
     return m_defaults.optionalString(userNameKey).value_or(QString());
 }
 
-void MacCommitmentsViewModel::refreshList(bool inPlace)
+void MacCommitmentsViewModel::refreshList(bool inPlace, const QSet<const Commitment*>* remade)
 {
+    // The rows shown now, by their commitment, for those that are not made again.
+    QHash<const Commitment*, qsizetype> shownRows;
+    if (remade) {
+        const QList<CommitmentRowEntry>& shown = m_rows.entries();
+        shownRows.reserve(shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            shownRows.insert(shown[i].commitment.get(), i);
+    }
     const QString name = userName();
     const QString query = Text::trimmed(m_searchText);
     m_filtered.clear();
@@ -265,8 +346,17 @@ void MacCommitmentsViewModel::refreshList(bool inPlace)
     const QDateTime now = Dates::now();
     QList<CommitmentRowEntry> entries;
     entries.reserve(m_filtered.size());
-    for (const auto& commitment : m_filtered)
-        entries.append(CommitmentRowEntry::make(commitment, m_selectedID == commitment->id(), now, m_speakerNames));
+    for (const auto& commitment : m_filtered) {
+        const bool isSelected = m_selectedID == commitment->id();
+        if (remade && !remade->contains(commitment.get())) {
+            if (const auto shown = shownRows.constFind(commitment.get()); shown != shownRows.cend()) {
+                entries.append(m_rows.entries()[*shown]);
+                entries.back().isSelected = isSelected;
+                continue;
+            }
+        }
+        entries.append(CommitmentRowEntry::make(commitment, isSelected, now, m_speakerNames));
+    }
     m_rows.setEntries(std::move(entries), inPlace);
     emit listChanged();
 }
@@ -331,7 +421,9 @@ void MacCommitmentsViewModel::select(const QString& commitmentID)
         return;
     m_selectedID = id;
     emit selectionChanged();
-    refreshList(true);
+    // Only the selection changes: the rows keep what they show.
+    const QSet<const Commitment*> none;
+    refreshList(true, &none);
 }
 
 void MacCommitmentsViewModel::setShowingNewCommitment(bool show)

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QUuid>
 
 #include <memory>
@@ -40,7 +41,9 @@ struct CommitmentRowEntry {
     bool isDueOverdue = false;
     bool isSelected = false;
 
-    QString key() const;
+    // The commitment's identifier: a value, not a text (a list of thousands keys every row at each
+    // change).
+    QUuid key() const;
     bool sameContent(const CommitmentRowEntry& other) const;
     // The people through the names the user gave the speakers of the commitment's meeting.
     static CommitmentRowEntry make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now,
@@ -160,6 +163,11 @@ signals:
 
 private:
     void reload();
+    // Takes in the saves of commitments since the last change was announced: the saved ones put
+    // at their places in the query's order, the deleted ones taken out, the speaker names of
+    // their meetings read when none are held, and only their rows made again. False (nothing
+    // changed) when the saves are too many for that: everything is then read again.
+    bool applySavedCommitments(const SavedRecords& saved);
     // Reads every commitment and the meetings' speaker names; shows nothing yet.
     void fetch();
     void fetchCommitments();
@@ -173,7 +181,9 @@ private:
     // The header's figures and the chips' counts over every commitment, worked out once for each
     // read or change of the user's name instead of at every read of them (thousands of records).
     void recount();
-    void refreshList(bool inPlace);
+    // `remade`: when given, only the rows of these commitments are made again; the others keep
+    // what they show (their selection aside).
+    void refreshList(bool inPlace, const QSet<const Commitment*>* remade = nullptr);
 
     QPointer<DataContext> m_context;
     UserDefaults& m_defaults;
@@ -192,6 +202,9 @@ private:
     bool m_isLoading = false;
     // While the names are read on a worker: the saves of meetings made since the read began.
     std::optional<QList<SavedRecords>> m_meetingsSavedWhileReading;
+    // The saves of commitments not yet taken in: each is told (`recordsSaved`) before its
+    // change is announced (`recordsChanged`), several before one when they were saved quietly.
+    QList<SavedRecords> m_unappliedCommitmentSaves;
     // Counted by `recount` over every commitment.
     CommitmentRules::Tally m_tally;
 };

@@ -678,9 +678,18 @@ void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
 
 void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
 {
-    std::stable_sort(commitments.begin(), commitments.end(),
-                     [](const auto& a, const auto& b) { return a->utteredAt() > b->utteredAt(); });
-    m_commitments = std::move(commitments);
+    // Each promise's time is read once: read from its record at every comparison, the sort of a
+    // week of tens of thousands (an import's) held the window for most of its turn.
+    std::vector<std::pair<QDateTime, qsizetype>> keyed;
+    keyed.reserve(size_t(commitments.size()));
+    for (qsizetype i = 0; i < commitments.size(); ++i)
+        keyed.emplace_back(commitments[i]->utteredAt(), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<std::shared_ptr<Commitment>> sorted;
+    sorted.reserve(commitments.size());
+    for (const auto& [utteredAt, at] : keyed)
+        sorted.append(std::move(commitments[at]));
+    m_commitments = std::move(sorted);
 }
 
 

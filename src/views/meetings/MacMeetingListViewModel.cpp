@@ -11,6 +11,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 #include "store/ActionItemsInbox.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -19,6 +20,7 @@
 
 #include <QCollator>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include <algorithm>
@@ -183,14 +185,31 @@ int MacMeetingListViewModel::meetingCount() const
     }));
 }
 
-void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
+void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind, Derivation where)
 {
     const ListCalendar calendar = ListCalendar::current();
     m_rows.setCalendar(calendar);
     MeetingListQuery query = m_query;
     query.searchText = m_records->searchedText();
     query.textMatches = m_records->textMatches();
-    m_sections = MeetingList::groupedSections(m_records->items(), query, Dates::now(), calendar);
+    const quint64 derivation = ++m_derivation;
+    const QList<MeetingListItemPointer>& items = m_records->items();
+    if (where == Derivation::here || kind == MacMeetingListRows::UpdateKind::sameQuery || items.size() < minimumItemsDerivedOnWorker) {
+        showSections(MeetingList::groupedSections(items, query, Dates::now(), calendar), kind);
+        return;
+    }
+    // The items are shared, never changed: the worker reads its own copy of the list.
+    QtConcurrent::run(WorkerPool::shared(), [items, query, now = Dates::now(), calendar] {
+        return MeetingList::groupedSections(items, query, now, calendar);
+    }).then(this, [this, derivation, kind](QList<MeetingListSection> sections) {
+        if (derivation == m_derivation)
+            showSections(std::move(sections), kind);
+    });
+}
+
+void MacMeetingListViewModel::showSections(QList<MeetingListSection> sections, MacMeetingListRows::UpdateKind kind)
+{
+    m_sections = std::move(sections);
     QList<MeetingListEntry> entries;
     qsizetype total = m_sections.size();
     for (const MeetingListSection& section : m_sections)
@@ -228,7 +247,7 @@ void MacMeetingListViewModel::filtersDidChange()
     emit filtersChanged();
     emit clientChipChanged();
     emit dateRangeLabelChanged();
-    refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+    refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 void MacMeetingListViewModel::toggleSection(const QString& groupRaw)
@@ -372,7 +391,7 @@ void MacMeetingListViewModel::setCustomRangeStart(const QDateTime& time)
     emit customRangeChanged();
     emit dateRangeLabelChanged();
     if (m_query.dateRange == DateRangeFilter::custom)
-        refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+        refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 void MacMeetingListViewModel::setCustomRangeEnd(const QDateTime& time)
@@ -386,7 +405,7 @@ void MacMeetingListViewModel::setCustomRangeEnd(const QDateTime& time)
     emit customRangeChanged();
     emit dateRangeLabelChanged();
     if (m_query.dateRange == DateRangeFilter::custom)
-        refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+        refreshRows(MacMeetingListRows::UpdateKind::newQuery, Derivation::onWorkerWhenLarge);
 }
 
 QString MacMeetingListViewModel::customRangeStartText() const

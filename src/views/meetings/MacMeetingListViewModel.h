@@ -210,6 +210,9 @@ public:
     // How long a feedback stays (3 s); tests shorten it.
     void setFeedbackDurationForTesting(int milliseconds) { m_feedbackDurationMs = milliseconds; }
 
+    // From this many meetings a new filter or sort is derived on a worker.
+    static constexpr qsizetype minimumItemsDerivedOnWorker = 5000;
+
     // The title of a quick recording made at `time`: "Meeting — Tue, Jun 3 • 2:05 PM".
     static QString quickRecordingTitle(const QDateTime& time, const QString& locale = {});
     // The date-range chip's text for a filter and custom range.
@@ -235,7 +238,13 @@ signals:
 private:
     void observeNotifications();
     void openMeetingByID(const QVariantMap& userInfo);
-    void refreshRows(MacMeetingListRows::UpdateKind kind);
+    // Where the sections are derived: here, or for a new query over thousands of meetings on a
+    // worker (sorting tens of thousands of titles held the window alongside the rows' reset),
+    // shown once it is in unless the rows were derived again meanwhile; until then the rows show
+    // the last query's result. A search's result shows at once, with its end (`isSearching`).
+    enum class Derivation { here, onWorkerWhenLarge };
+    void refreshRows(MacMeetingListRows::UpdateKind kind, Derivation where = Derivation::here);
+    void showSections(QList<MeetingListSection> sections, MacMeetingListRows::UpdateKind kind);
     void reloadClients();
     void readInboxMeetingID();
     void filtersDidChange();
@@ -257,6 +266,8 @@ private:
     QList<std::shared_ptr<Client>> m_clients;
     MacMeetingListRows m_rows;
     QList<MeetingListSection> m_sections;
+    // Counts the derivations begun: a worker's result is shown only while it is the latest.
+    quint64 m_derivation = 0;
     QString m_listState = QStringLiteral("empty");
 
     MeetingListQuery m_query;

@@ -1,5 +1,6 @@
 // The Commitments section's view models over a real store: the page's filters under the user's
-// own name and rows that follow saved changes; the detail, which writes nothing when shown and
+// own name and rows that follow saved changes (in the order and with the names a fresh read
+// gives, also for saves made while the list loads); the detail, which writes nothing when shown and
 // saves notes only when they really change, a moment after the last keystroke; status changes
 // and failed saves rolled back; and the manual sheet, which reports a commitment only once it
 // is stored. Stored state is read back from a fresh context.
@@ -97,6 +98,127 @@ TEST(CommitmentsPage, FiltersFollowTheUserAndRowsFollowSaves)
     page.setFilter(CommitmentFilter::all);
     page.setSearchText(QStringLiteral("PRICING"));
     EXPECT_EQ(listedTexts(page), QStringList{"Share the pricing deck"});
+}
+
+namespace {
+
+// What the page lists under All, row by row as the rows show it.
+QStringList shownRows(MacCommitmentsViewModel& page)
+{
+    QStringList shown;
+    CommitmentRows& rows = *page.rows();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex index = rows.index(row);
+        shown.append(QStringList{rows.data(index, CommitmentRows::TextRole).toString(),
+                                 rows.data(index, CommitmentRows::FromPersonRole).toString(),
+                                 rows.data(index, CommitmentRows::StatusSymbolRole).toString(),
+                                 rows.data(index, CommitmentRows::IsSelectedRole).toBool() ? QStringLiteral("selected") : QString()}
+                         .join(u'|'));
+    }
+    return shown;
+}
+
+}  // namespace
+
+// A page kept open while commitments are saved shows what a page opened afterwards reads: the
+// saved ones at their places (the latest promise first, the earlier stored first among equals),
+// deleted ones gone, the selection kept (until its commitment is deleted), and the promiser by
+// the name the user gave the speaker in the commitment's meeting.
+TEST(CommitmentsPage, SavesShowAsAFreshReadOfTheStore)
+{
+    CommitmentsFixture fixture;
+    const QDateTime now = Dates::now();
+    auto named = fixture.addMeeting(QStringLiteral("Named"), now.addDays(-5),
+                                    [](Meeting& m) { m.setSpeakerLabel(QStringLiteral("Nora Quinn"), QStringLiteral("Speaker B")); });
+    MacCommitmentsViewModel page;
+    page.setFilter(CommitmentFilter::all);
+    page.select(uuidText(fixture.fromMe->id()));
+    QAbstractItemModelTester tester(page.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    DataContext& context = fixture.context();
+    const auto make = [&](const QString& text, const QDateTime& utteredAt) {
+        auto commitment = Commitment::make(QUuid::createUuid(), text, QStringLiteral("Dev"), QStringLiteral("Tom"));
+        commitment->setUtteredAt(utteredAt);
+        return commitment;
+    };
+    std::shared_ptr<Commitment> tied;
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"inserted between two", [&] { context.insert(make(QStringLiteral("Between"), now.addDays(-3).addSecs(-60))); context.save(); }},
+        {"inserted at the time of another",
+         [&] { context.insert(tied = make(QStringLiteral("Tied"), fixture.theirs->utteredAt())); context.save(); }},
+        {"moved to the top", [&] { fixture.owedToMe->setUtteredAt(now.addSecs(-5)); context.save(); }},
+        {"status changed", [&] { fixture.fromMe->setStatus(CommitmentStatus::fulfilled); context.save(); }},
+        {"deleted", [&] { context.remove(tied); context.save(); }},
+        {"in a meeting with named speakers",
+         [&] {
+             auto commitment = make(QStringLiteral("Named promise"), now.addDays(-1));
+             commitment->setFromPerson(QStringLiteral("Speaker B"));
+             commitment->setMeetingId(named->id());
+             context.insert(commitment);
+             context.save();
+         }},
+        {"saved quietly twice, announced once",
+         [&] {
+             context.insert(make(QStringLiteral("Quiet"), now.addDays(-10)));
+             context.save(DataContext::Announcement::later);
+             fixture.theirs->setStatus(CommitmentStatus::broken);
+             context.save(DataContext::Announcement::later);
+             context.announceSavedChanges();
+         }},
+        {"another one selected", [&] { page.select(uuidText(fixture.theirs->id())); }},
+        {"the selected one deleted", [&] { context.remove(fixture.theirs); context.save(); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        row.edit();
+        MacCommitmentsViewModel fresh;
+        fresh.setFilter(CommitmentFilter::all);
+        if (page.hasSelection())
+            fresh.select(page.selectedCommitmentID());
+        EXPECT_EQ(listedTexts(page), listedTexts(fresh));
+        EXPECT_EQ(shownRows(page), shownRows(fresh));
+        EXPECT_EQ(page.headerSubtitle(), fresh.headerSubtitle());
+        EXPECT_EQ(page.filterChips(), fresh.filterChips());
+    }
+    EXPECT_FALSE(page.hasSelection());
+    EXPECT_TRUE(shownRows(page).contains(QStringLiteral("Named promise|Nora Quinn|hourglass|")))
+        << shownRows(page).join(u',').toStdString();
+}
+
+// Commitments saved while a large store's list is still being read are in the list once it is
+// in, at their places: saved before the read, or after it and before its rows are made.
+TEST(CommitmentsPage, ASaveWhileTheListLoadsIsListed)
+{
+    for (const int turns : {0, 1}) {
+        SCOPED_TRACE(turns);
+        ActionItemsFixture fixture;
+        const QDateTime now = Dates::now();
+        for (int i = 0; i < int(BackgroundRead::minimumRecords) + 5; ++i) {
+            auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i), QStringLiteral("Dev"),
+                                               QStringLiteral("Tom"));
+            commitment->setUtteredAt(now.addSecs(-60 * (i + 1)));
+            fixture.context().insert(commitment);
+        }
+        fixture.context().save();
+        MacCommitmentsViewModel page;
+        page.setFilter(CommitmentFilter::all);
+        for (int turn = 0; turn < turns; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(page.isLoading());
+        ASSERT_EQ(page.allCommitments().isEmpty(), turns == 0);
+        auto saved = Commitment::make(QUuid::createUuid(), QStringLiteral("Saved meanwhile"), QStringLiteral("Dev"), QStringLiteral("Tom"));
+        saved->setUtteredAt(now.addSecs(-90));
+        fixture.context().insert(saved);
+        fixture.context().save();
+        ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }));
+        QCoreApplication::processEvents();
+        const QStringList listed = listedTexts(page);
+        ASSERT_EQ(listed.size(), int(BackgroundRead::minimumRecords) + 6);
+        EXPECT_EQ(listed.mid(0, 3), (QStringList{"Promise 0", "Saved meanwhile", "Promise 1"}));
+        EXPECT_EQ(page.rows()->rowCount(), listed.size());
+    }
 }
 
 // The page opens on Overdue when something is overdue, else on All, so that pending promises

@@ -3,6 +3,7 @@
 // the app commands and their auto-start follow-ups, the persisted sort, the client and custom
 // range filters, the calendar refresh against ICS files and the live recording state.
 #include "MeetingListFixture.h"
+#include "support/FullThreadPool.h"
 
 #include "analysis/MeetingService.h"
 #include "audio/MacAudioCaptureService.h"
@@ -16,6 +17,7 @@
 #include "views/meetings/MeetingListRecords.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -443,6 +445,67 @@ TEST(MeetingListViewModel, SortIsStoredAndFiltersClearTogether)
     EXPECT_EQ(model.searchText(), QStringLiteral("kept"));
     EXPECT_EQ(model.dateRangeLabel(), QStringLiteral("All time"));
     EXPECT_EQ(fixture.defaults.stringValue(QStringLiteral("macMeetingListSortOption")), QStringLiteral("Newest first"));
+}
+
+namespace {
+
+// Whether each section's rows are in the order of titles shown to people (case-insensitive,
+// digit runs by value), ascending or descending, with every meeting under one of them.
+testing::AssertionResult titlesSortedInEachSection(const MacMeetingListRows& rows, bool ascending, qsizetype meetings)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    QString previous;
+    qsizetype listed = 0;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QModelIndex index = rows.index(i);
+        if (rows.data(index, Rows::KindRole).toString() == u"header") {
+            previous.clear();
+            continue;
+        }
+        const QString title = rows.data(index, Rows::TitleRole).toString();
+        if (!previous.isEmpty()) {
+            const int order = collator.compare(previous, title);
+            if (ascending ? order > 0 : order < 0)
+                return testing::AssertionFailure() << "row " << i << ": " << title.toStdString() << " after "
+                                                   << previous.toStdString();
+        }
+        previous = title;
+        ++listed;
+    }
+    if (listed != meetings)
+        return testing::AssertionFailure() << listed << " meetings listed of " << meetings;
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Thousands of meetings sorted anew: the rows show the new order once it is in, and a meeting
+// saved while it is worked out stays listed, at its place: the order worked out without it is
+// not shown over it.
+TEST(MeetingListViewModel, ANewSortOfALargeListShowsEveryMeetingInOrder)
+{
+    const int fillers = int(MacMeetingListViewModel::minimumItemsDerivedOnWorker);
+    SearchFixture fixture(fillers);
+    const qsizetype stored = fillers + 4;
+    MacMeetingListViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return model.listState() == u"sections"; }));
+    // "Upcoming" starts collapsed; nothing here lies ahead.
+    model.setSortOptionRaw(QStringLiteral("Title A-Z"));
+    EXPECT_TRUE(waitUntil([&] { return bool(titlesSortedInEachSection(*model.rows(), true, stored)); }));
+    EXPECT_TRUE(titlesSortedInEachSection(*model.rows(), true, stored));
+
+    std::optional<test::HeldThreadPool> held(std::in_place);
+    model.setSortOptionRaw(QStringLiteral("Title Z-A"));
+    fixture.add(QStringLiteral("Aardvark"), 5, {}, {});
+    fixture.context().save();
+    held.reset();
+    WorkerPool::waitForDone();
+    QTest::qWait(50);
+    EXPECT_TRUE(titlesSortedInEachSection(*model.rows(), false, stored + 1));
+    EXPECT_TRUE(meetingTitles(*model.rows()).contains(QStringLiteral("Aardvark")));
 }
 
 TEST(MeetingListViewModel, CustomRangeLabelAndBounds)
