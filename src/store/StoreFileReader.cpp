@@ -168,12 +168,23 @@ void StoreFileReader::forEachExternalValue(const RecordType& type, const QString
 
 void StoreFileReader::inOneSnapshot(const std::function<void()>& reads)
 {
+    // Within an outer one, the reads are already of its snapshot.
+    if (m_snapshotDepth > 0) {
+        reads();
+        return;
+    }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& value) : depth(++value) {}
+        ~Depth() { --depth; }
+    };
     try {
         m_database->execute(QStringLiteral("BEGIN"));
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
     try {
+        const Depth inside(m_snapshotDepth);
         reads();
     } catch (...) {
         try {
@@ -232,11 +243,12 @@ void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringL
 }
 
 void StoreFileReader::forEachStoredValuesWithKeys(const RecordType& type, const QStringList& fields, const QString& keyField,
-                                                  const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit)
+                                                  const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit,
+                                                  const QStringList& filledFields)
 {
     QStringList columns;
     qsizetype filledCount = 0;
-    const QList<int> indexes = storedValueColumns(type, fields, {}, columns, filledCount);
+    const QList<int> indexes = storedValueColumns(type, fields, filledFields, columns, filledCount);
     const int keyIndex = type.fieldIndex(keyField);
     if (keyIndex < 0 || isExternal(type.fields[keyIndex]))
         throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, keyField));

@@ -100,7 +100,7 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
     m_query.customRangeEnd = now;
     readInboxMeetingID();
 
-    m_records = std::make_unique<MeetingListRecords>(*m_context);
+    m_records = std::make_unique<MeetingListRecords>(*m_context, m_collapsedSections);
     connect(m_records.get(), &MeetingListRecords::itemsChanged, this, [this](const QList<QUuid>& removed) {
         if (m_selectedID && removed.contains(*m_selectedID))
             select(std::nullopt, QString());
@@ -176,6 +176,9 @@ void MacMeetingListViewModel::updateCaptureState()
 
 int MacMeetingListViewModel::meetingCount() const
 {
+    // Counted once every meeting is in, not over the first sections alone.
+    if (m_records->isPartial())
+        return 0;
     // The hidden inbox of stand-alone tasks is no meeting of the list.
     const auto& items = m_records->items();
     return int(std::count_if(items.begin(), items.end(), [this](const MeetingListItemPointer& meeting) {
@@ -190,7 +193,11 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     MeetingListQuery query = m_query;
     query.searchText = m_records->searchedText();
     query.textMatches = m_records->textMatches();
-    m_sections = MeetingList::groupedSections(m_records->items(), query, Dates::now(), calendar);
+    // The first sections read before the others open the list in their own order only: under
+    // "Oldest first" the list waits for all of them.
+    const bool showsFirstPart = !m_records->isPartial() || MeetingList::sortOption(query.sortOptionRaw) != MeetingSortOption::oldestFirst;
+    m_sections = showsFirstPart ? MeetingList::groupedSections(m_records->items(), query, Dates::now(), calendar)
+                                : QList<MeetingListSection>();
     QList<MeetingListEntry> entries;
     qsizetype total = m_sections.size();
     for (const MeetingListSection& section : m_sections)
