@@ -300,6 +300,16 @@ void StoreFileReader::stepValues(const RecordType& type, const QStringList& fiel
     QVariantList parameters;
     for (const FieldCondition& condition : where) {
         const int index = type.fieldIndex(condition.field);
+        if (index >= 0 && !isExternal(type.fields[index]) && condition.op == FieldCondition::Op::IsPresent) {
+            const QString column = ModelContainer::columnName(type.fields[index].name);
+            // An indexed field's rows are found in its index; asked of the table, SQLite walked
+            // every row (and its long texts) to the column.
+            clauses.append((type.fields[index].options & Indexed)
+                               ? QStringLiteral("\"_rowid\" IN (SELECT \"_rowid\" FROM %1 WHERE %2 IS NOT NULL)")
+                                     .arg(ModelContainer::tableName(type), column)
+                               : column + QStringLiteral(" IS NOT NULL"));
+            continue;
+        }
         const QVariant value = index < 0 ? QVariant() : toSql(type.fields[index], condition.value);
         if (index < 0 || isExternal(type.fields[index]) || condition.op != FieldCondition::Op::Equal || !value.isValid())
             throw StoreError(StoreError::InvalidQuery,

@@ -88,9 +88,10 @@ public:
     // The same values handed to `visit` one record at a time, as they are read, until it returns
     // false, each value read with the least work (texts as UTF-8 bytes, dates as their stored
     // seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
-    // With `where`, only the records whose field holds the value each condition names (every
-    // condition an `Equal` with a value): an indexed field then reads just those rows instead of
-    // walking every record. Throws StoreError (InvalidQuery) for any other condition.
+    // With `where`, only the records whose field holds the value each condition names (an
+    // `Equal` with a value) or holds any value (`IsPresent`): an indexed field then reads just
+    // those rows instead of walking every record. Throws StoreError (InvalidQuery) for any other
+    // condition.
     using StoredValues = QList<StoredValue>;
     void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                              const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit,
