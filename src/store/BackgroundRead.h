@@ -181,15 +181,61 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
     return items;
 }
 
-// `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
-// then storage order), followed by whether each of the text fields `filledFields` holds any text,
-// on a worker; with `where`, of the records it keeps (`mappedRows`). An unreadable store gives no
-// items. Cancelling the future (QFuture::cancel) ends the read at its next row, without a result:
-// a list left before its read was in frees the workers for the next one's.
+namespace detail {
+
+// What a read in parts reads first (`itemsInParts`).
 template <typename Item>
-QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {},
-                           QList<FieldCondition> where = {})
+struct FirstPart {
+    QStringList keyFields;
+    std::function<QVariantList(const QList<QVariantList>&)> pick;
+    QFutureInterface<QList<Item>> read;
+};
+
+// The records `first.pick` chooses, made into items; none when it chose none, or as many as half
+// of the records (the whole read then comes about as soon).
+template <typename Item>
+QList<Item> firstItems(StoreFileReader& reader, const RecordType& type, const QStringList& fields,
+                       const std::function<Item(const QVariantList&)>& make, const QStringList& filledFields, const FirstPart<Item>& first,
+                       const std::function<bool()>& stopped)
+{
+    QList<Item> items;
+    const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
+    // The keys and the records chosen from them are of one save.
+    reader.inOneSnapshot([&] {
+        // In storage order: walked in the order of an index, the rows were read from all over
+        // the file, several times slower. As stored: making dates and identifiers of every
+        // record's took longer than the read.
+        QList<QVariantList> keys;
+        reader.forEachStoredValues(type, first.keyFields, {}, {}, [&keys](StoreFileReader::StoredValues&& values) {
+            QVariantList key;
+            key.reserve(values.size());
+            for (StoredValue& value : values)
+                key.append(std::move(value.value));
+            keys.append(std::move(key));
+            return true;
+        });
+        const QVariantList ids = first.pick(keys);
+        if (ids.isEmpty() || ids.size() * 2 >= keys.size())
+            return;
+        items.reserve(ids.size());
+        reader.forEachStoredValuesWithKeys(
+            type, fields, QStringLiteral("id"), ids,
+            [&](StoreFileReader::StoredValues&& values) {
+                if (stopped())
+                    return false;
+                items.append(make(StoreFileReader::valuesOf(type, indexes, std::move(values))));
+                return true;
+            },
+            filledFields);
+    });
+    return items;
+}
+
+// `items`, with the first part of `first` read and reported before the whole read when given.
+template <typename Item>
+QFuture<QList<Item>> startRead(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                               std::function<Item(const QVariantList&)> make, const QStringList& filledFields,
+                               QList<FieldCondition> where, std::optional<FirstPart<Item>> first)
 {
     const QString path = context.container().path();
     // The read reports through a future interface of its own rather than a QPromise task: with
@@ -198,12 +244,30 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
     QFutureInterface<QList<Item>> read;
     read.reportStarted();
     QFuture<QList<Item>> future = read.future();
-    WorkerPool::shared()->start([read, path, &type, fields, sortBy, make = std::move(make), filledFields, where]() mutable {
+    WorkerPool::shared()->start([read, path, &type, fields, sortBy, make = std::move(make), filledFields, where,
+                                 first = std::move(first)]() mutable {
         QList<Item> items;
-        if (!read.isCanceled()) {
+        const std::function<bool()> stopped = [&read] { return read.isCanceled(); };
+        std::optional<StoreFileReader> reader;
+        try {
+            if (!read.isCanceled())
+                reader.emplace(path);
+        } catch (const std::exception&) {
+        }
+        if (first) {
+            if (reader && !read.isCanceled()) {
+                try {
+                    QList<Item> firstItems = detail::firstItems<Item>(*reader, type, fields, make, filledFields, *first, stopped);
+                    if (!firstItems.isEmpty() && !read.isCanceled())
+                        first->read.reportAndMoveResult(std::move(firstItems));
+                } catch (const std::exception&) {
+                }
+            }
+            first->read.reportFinished();
+        }
+        if (reader && !read.isCanceled()) {
             try {
-                StoreFileReader reader(path);
-                items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields, where, [&read] { return read.isCanceled(); });
+                items = mappedRows<Item>(*reader, type, fields, sortBy, make, filledFields, where, stopped);
             } catch (const std::exception&) {
             }
         }
@@ -215,6 +279,54 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
         read.reportFinished();
     });
     return future;
+}
+
+}  // namespace detail
+
+// `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
+// then storage order), followed by whether each of the text fields `filledFields` holds any text,
+// on a worker; with `where`, of the records it keeps (`mappedRows`). An unreadable store gives no
+// items. Cancelling the future (QFuture::cancel) ends the read at its next row, without a result:
+// a list left before its read was in frees the workers for the next one's.
+template <typename Item>
+QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {},
+                           QList<FieldCondition> where = {})
+{
+    return detail::startRead<Item>(context, type, fields, sortBy, std::move(make), filledFields, std::move(where), std::nullopt);
+}
+
+// A read of every record whose first part comes before the rest: the rows a list shows at the
+// top, without waiting for the thousands below them.
+template <typename Item>
+struct ReadInParts {
+    // The items of the records chosen to come first, in the order they were chosen in; finished
+    // without a result when there is no first part (none chosen, or as many as half the records,
+    // or the store could not be read).
+    QFuture<QList<Item>> first;
+    // Every record's item, as `items` gives them; read once the first part is given.
+    QFuture<QList<Item>> all;
+};
+
+// `items`, read in two parts. First the values of `keyFields` (short fields stored before the
+// long texts, so that every record's are read without walking those) of every saved record, in
+// storage order and as stored (a date as its seconds since 2001-01-01 00:00:00 UTC, a text or
+// identifier as its UTF-8 bytes, an absent value null), go to `pick`, which answers the
+// identifiers (values of the field "id", as stored or as QUuid)
+// of the records to read first, in the order their items are to come; those records are read
+// whole, of the same save as the keys, and given by `first`. Then every record is read as `items`
+// reads it. Cancelling `all` ends both. `pick` runs on the worker.
+template <typename Item>
+ReadInParts<Item> itemsInParts(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                               std::function<Item(const QVariantList&)> make, const QStringList& filledFields,
+                               const QStringList& keyFields, std::function<QVariantList(const QList<QVariantList>&)> pick)
+{
+    detail::FirstPart<Item> first{keyFields, std::move(pick), {}};
+    first.read.reportStarted();
+    ReadInParts<Item> parts;
+    parts.first = first.read.future();
+    parts.all = detail::startRead<Item>(context, type, fields, sortBy, std::move(make), filledFields, {}, std::move(first));
+    return parts;
 }
 
 // Every saved record of `type` as `make` turns the values of `fields` into an item, ordered by

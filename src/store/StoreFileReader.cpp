@@ -168,12 +168,23 @@ void StoreFileReader::forEachExternalValue(const RecordType& type, const QString
 
 void StoreFileReader::inOneSnapshot(const std::function<void()>& reads)
 {
+    // Within an outer one, the reads are already of its snapshot.
+    if (m_snapshotDepth > 0) {
+        reads();
+        return;
+    }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& value) : depth(++value) {}
+        ~Depth() { --depth; }
+    };
     try {
         m_database->execute(QStringLiteral("BEGIN"));
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
     try {
+        const Depth inside(m_snapshotDepth);
         reads();
     } catch (...) {
         try {
@@ -232,11 +243,12 @@ void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringL
 }
 
 void StoreFileReader::forEachStoredValuesWithKeys(const RecordType& type, const QStringList& fields, const QString& keyField,
-                                                  const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit)
+                                                  const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit,
+                                                  const QStringList& filledFields)
 {
     QStringList columns;
     qsizetype filledCount = 0;
-    const QList<int> indexes = storedValueColumns(type, fields, {}, columns, filledCount);
+    const QList<int> indexes = storedValueColumns(type, fields, filledFields, columns, filledCount);
     const int keyIndex = type.fieldIndex(keyField);
     if (keyIndex < 0 || isExternal(type.fields[keyIndex]))
         throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, keyField));
@@ -288,6 +300,16 @@ void StoreFileReader::stepValues(const RecordType& type, const QStringList& fiel
     QVariantList parameters;
     for (const FieldCondition& condition : where) {
         const int index = type.fieldIndex(condition.field);
+        if (index >= 0 && !isExternal(type.fields[index]) && condition.op == FieldCondition::Op::IsPresent) {
+            const QString column = ModelContainer::columnName(type.fields[index].name);
+            // An indexed field's rows are found in its index; asked of the table, SQLite walked
+            // every row (and its long texts) to the column.
+            clauses.append((type.fields[index].options & Indexed)
+                               ? QStringLiteral("\"_rowid\" IN (SELECT \"_rowid\" FROM %1 WHERE %2 IS NOT NULL)")
+                                     .arg(ModelContainer::tableName(type), column)
+                               : column + QStringLiteral(" IS NOT NULL"));
+            continue;
+        }
         const QVariant value = index < 0 ? QVariant() : toSql(type.fields[index], condition.value);
         if (index < 0 || isExternal(type.fields[index]) || condition.op != FieldCondition::Op::Equal || !value.isValid())
             throw StoreError(StoreError::InvalidQuery,

@@ -68,8 +68,9 @@ public:
     void forEachExternalValue(const RecordType& type, const QString& field,
                               const std::function<bool(qint64 rowId, const QByteArray& bytes)>& visit);
     // Runs `reads` (reads of this reader) over one snapshot of the store: what they read is of
-    // the same save, however many saves commit meanwhile. Throws what `reads` throws, and
-    // StoreError when the snapshot cannot be taken.
+    // the same save, however many saves commit meanwhile. Called within `reads`, it runs its own
+    // reads in the outer snapshot. Throws what `reads` throws, and StoreError when the snapshot
+    // cannot be taken.
     void inOneSnapshot(const std::function<void()>& reads);
 
     // The values of `fields` of every saved record of `type`, one list per record, ordered by
@@ -87,9 +88,10 @@ public:
     // The same values handed to `visit` one record at a time, as they are read, until it returns
     // false, each value read with the least work (texts as UTF-8 bytes, dates as their stored
     // seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
-    // With `where`, only the records whose field holds the value each condition names (every
-    // condition an `Equal` with a value): an indexed field then reads just those rows instead of
-    // walking every record. Throws StoreError (InvalidQuery) for any other condition.
+    // With `where`, only the records whose field holds the value each condition names (an
+    // `Equal` with a value) or holds any value (`IsPresent`): an indexed field then reads just
+    // those rows instead of walking every record. Throws StoreError (InvalidQuery) for any other
+    // condition.
     using StoredValues = QList<StoredValue>;
     void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                              const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit,
@@ -97,11 +99,12 @@ public:
     // The values of `fields` of the saved records of `type` whose field `keyField` holds one of
     // `keys`, handed to `visit` as `forEachStoredValues` hands them: key by key in the order of
     // `keys` (a key no record holds gives nothing, records sharing one come in storage order),
-    // until `visit` returns false. One look-up per key, every one of the same snapshot: a few
-    // records of a large store are read without walking the others. Throws StoreError as
-    // `values` does.
+    // until `visit` returns false, each followed by the filled flags of `filledFields`. One
+    // look-up per key, every one of the same snapshot: a few records of a large store are read
+    // without walking the others. Throws StoreError as `values` does.
     void forEachStoredValuesWithKeys(const RecordType& type, const QStringList& fields, const QString& keyField,
-                                     const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit);
+                                     const QVariantList& keys, const std::function<bool(StoredValues&&)>& visit,
+                                     const QStringList& filledFields = {});
 
     // The rows of `forEachStoredValues` split by storage order into parts, each read on a
     // read-only connection of its own so that several threads read the file at once: walking
@@ -130,6 +133,8 @@ private:
                     const QList<FieldCondition>& where = {});
 
     std::unique_ptr<SqliteDatabase> m_database;
+    // How many `inOneSnapshot` calls are under way (the outer one holds the snapshot).
+    int m_snapshotDepth = 0;
 };
 
 // A read split by `StoreFileReader::parts`. Each part is read once, by `read`, on any thread

@@ -219,3 +219,50 @@ TEST(BackgroundRead, ACancelledReadStopsAtItsNextRows)
     Fixture sliced;
     readCancelled(sliced, Fixture::meetingCount);
 }
+
+// A read in parts gives first the records its pick chose from every record's keys (as stored:
+// the identifier's text, the start as seconds), in the order it chose them, read whole with their
+// filled flags; then every record as the plain read gives them. A pick of none, or of half the
+// records or more, gives no first part, and the whole read still comes.
+TEST(BackgroundRead, AReadInPartsGivesThePickedRecordsFirstThenEveryRecord)
+{
+    Fixture fixture;
+    const QList<QVariantList> plain = fixture.context().fetchValues(Meeting::schema(), fields, newestFirst);
+    const QStringList keyFields{QStringLiteral("id"), QStringLiteral("startTime")};
+    const auto read = [&](qsizetype picked) {
+        // The `picked` latest starts, the latest last.
+        return BackgroundRead::itemsInParts<QVariantList>(
+            fixture.context(), Meeting::schema(), fields, newestFirst, [](const QVariantList& values) { return values; },
+            {QStringLiteral("summary")}, keyFields, [picked](const QList<QVariantList>& keys) {
+                QList<QVariantList> latest = keys;
+                std::sort(latest.begin(), latest.end(), [](const auto& a, const auto& b) { return a[1].toDouble() > b[1].toDouble(); });
+                QVariantList ids;
+                for (qsizetype i = std::min(picked, latest.size()) - 1; i >= 0; --i)
+                    ids.append(latest[i][0].toByteArray());
+                return ids;
+            });
+    };
+    auto parts = read(3);
+    parts.all.waitForFinished();
+    ASSERT_TRUE(parts.first.isFinished());
+    ASSERT_EQ(parts.first.resultCount(), 1);
+    const QList<QVariantList> first = parts.first.result();
+    const QList<QVariantList> expectedFirst{plain[2] + QVariantList{false}, plain[1] + QVariantList{false},
+                                            plain[0] + QVariantList{false}};
+    EXPECT_EQ(first, expectedFirst);
+    const QList<QVariantList> all = parts.all.result();
+    ASSERT_EQ(all.size(), plain.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i], plain[i] + QVariantList{false});
+    }
+
+    for (const qsizetype picked : {qsizetype(0), qsizetype(Fixture::meetingCount / 2 + 1), qsizetype(Fixture::meetingCount)}) {
+        SCOPED_TRACE(picked);
+        auto whole = read(picked);
+        whole.all.waitForFinished();
+        whole.first.waitForFinished();
+        EXPECT_EQ(whole.first.resultCount(), 0);
+        EXPECT_EQ(whole.all.result().size(), plain.size());
+    }
+}

@@ -91,6 +91,11 @@ TEST(StoreFileReader, ReadsOnlyTheRecordsAValuePicksOrKeysName)
     for (const auto& meeting : fixture.context().fetch<Meeting>()) {
         if (meeting->title() == u"Both" || meeting->title() == u"Summary only")
             meeting->setIsFavorite(true);
+        // An indexed optional field (found through its index) and one that is not.
+        if (meeting->title() == u"Both" || meeting->title() == u"Transcript only")
+            meeting->setProjectId(QUuid::createUuid());
+        if (meeting->title() == u"Neither")
+            meeting->setClientId(QUuid::createUuid());
     }
     fixture.context().save();
     StoreFileReader reader(fixture.path());
@@ -112,6 +117,13 @@ TEST(StoreFileReader, ReadsOnlyTheRecordsAValuePicksOrKeysName)
     EXPECT_EQ(titles({{QStringLiteral("isFavorite"), FieldCondition::Op::Equal, false}}),
               (QList<QVariantList>{{QStringLiteral("Transcript only"), false}, {QStringLiteral("Neither"), false}}));
     EXPECT_EQ(titles({}).size(), 4);
+    EXPECT_EQ(titles({{QStringLiteral("projectId"), FieldCondition::Op::IsPresent, {}}}),
+              (QList<QVariantList>{{QStringLiteral("Transcript only"), false}, {QStringLiteral("Both"), true}}));
+    EXPECT_EQ(titles({{QStringLiteral("projectId"), FieldCondition::Op::IsPresent, {}},
+                      {QStringLiteral("isFavorite"), FieldCondition::Op::Equal, true}}),
+              (QList<QVariantList>{{QStringLiteral("Both"), true}}));
+    EXPECT_EQ(titles({{QStringLiteral("clientId"), FieldCondition::Op::IsPresent, {}}}),
+              (QList<QVariantList>{{QStringLiteral("Neither"), false}}));
     for (const FieldCondition& refused : {FieldCondition{QStringLiteral("isFavorite"), FieldCondition::Op::NotEqual, true},
                                           FieldCondition{QStringLiteral("nothing"), FieldCondition::Op::Equal, true},
                                           FieldCondition{QStringLiteral("audioData"), FieldCondition::Op::Equal, QByteArray("x")},

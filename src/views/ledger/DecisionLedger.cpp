@@ -231,24 +231,35 @@ LedgerResult computeLedger(const QList<MeetingSnapshotPointer>& snapshots, const
         order.append({entries[i].ledgerDate().toMSecsSinceEpoch(), i});
     std::stable_sort(order.begin(), order.end(), [](const Dated& a, const Dated& b) { return a.dateMs > b.dateMs; });
 
-    // One title per calendar month, formatted once by the run's own formatter.
+    // One title per calendar month, formatted once by the run's own formatter. The dates come
+    // sorted, so the month is worked out (in the calendar's zone) only where an entry leaves the
+    // last one's: per entry, the zone's conversion was most of a run over a hundred thousand.
     const DateFormat::Formatter monthFormat = DateFormat::Formatter::withPattern(QStringLiteral("MMMM yyyy"), locale);
     QHash<int, QString> monthTitles;
     QHash<QString, qsizetype> sectionOf;
+    qint64 monthStartMs = 0;
+    qint64 monthEndMs = 0;
+    qsizetype section = -1;
     for (const Dated& dated : order) {
-        const DecisionEntry& entry = entries[dated.index];
-        const QDateTime date = entry.ledgerDate();
-        const QDate day = calendar.dayOf(date);
-        const int month = day.year() * 12 + day.month();
-        auto title = monthTitles.constFind(month);
-        if (title == monthTitles.constEnd())
-            title = monthTitles.insert(month, monthFormat.format(date));
-        auto section = sectionOf.constFind(*title);
-        if (section == sectionOf.constEnd()) {
-            section = sectionOf.insert(*title, result.grouped.size());
-            result.grouped.append({*title, {}});
+        DecisionEntry& entry = entries[dated.index];
+        if (section < 0 || dated.dateMs < monthStartMs || dated.dateMs >= monthEndMs) {
+            const QDateTime date = entry.ledgerDate();
+            const QDate day = calendar.dayOf(date);
+            const QDate firstDay(day.year(), day.month(), 1);
+            monthStartMs = calendar.startOfDay(firstDay).toMSecsSinceEpoch();
+            monthEndMs = calendar.startOfDay(firstDay.addMonths(1)).toMSecsSinceEpoch();
+            const int month = day.year() * 12 + day.month();
+            auto title = monthTitles.constFind(month);
+            if (title == monthTitles.constEnd())
+                title = monthTitles.insert(month, monthFormat.format(date));
+            auto found = sectionOf.constFind(*title);
+            if (found == sectionOf.constEnd()) {
+                found = sectionOf.insert(*title, result.grouped.size());
+                result.grouped.append({*title, {}});
+            }
+            section = *found;
         }
-        result.grouped[*section].entries.append(entry);
+        result.grouped[section].entries.append(std::move(entry));
     }
     result.filteredCount = entries.size();
     return result;

@@ -1,5 +1,9 @@
 #include "views/ledger/DecisionLedgerRows.h"
 
+#include "platform/ParallelMap.h"
+
+#include <algorithm>
+
 namespace tanvo {
 
 DecisionLedgerEntry DecisionLedgerEntry::header(const GroupedSection& section)
@@ -88,12 +92,35 @@ QVariant DecisionLedgerRows::data(const QModelIndex& index, int role) const
 
 QList<DecisionLedgerEntry> DecisionLedgerRows::entriesOf(const QList<GroupedSection>& grouped)
 {
-    QList<DecisionLedgerEntry> rows;
-    for (const GroupedSection& section : grouped) {
-        rows.append(DecisionLedgerEntry::header(section));
-        for (qsizetype i = 0; i < section.entries.size(); ++i)
-            rows.append(DecisionLedgerEntry::card(section.entries[i], i + 1 == section.entries.size()));
+    // The cards (each with its key of two identifiers' texts) are made in pieces on every core:
+    // one after the other, those of a hundred thousand decisions were most of a ledger's run.
+    constexpr qsizetype pieceRows = 1024;
+    struct Piece {
+        qsizetype section;
+        qsizetype from;
+        qsizetype to;
+    };
+    QList<qsizetype> starts;
+    QList<Piece> pieces;
+    qsizetype total = 0;
+    for (qsizetype at = 0; at < grouped.size(); ++at) {
+        const qsizetype count = grouped[at].entries.size();
+        starts.append(total);
+        total += 1 + count;
+        for (qsizetype from = 0; from < count; from += pieceRows)
+            pieces.append({at, from, std::min(count, from + pieceRows)});
     }
+    QList<DecisionLedgerEntry> rows(total);
+    // Detached once here: the pieces write their own rows only.
+    DecisionLedgerEntry* const filled = rows.data();
+    for (qsizetype at = 0; at < grouped.size(); ++at)
+        filled[starts[at]] = DecisionLedgerEntry::header(grouped[at]);
+    Parallel::forEachIndex(pieces.size(), [&](qsizetype index) {
+        const Piece& piece = pieces[index];
+        const QList<DecisionEntry>& entries = grouped[piece.section].entries;
+        for (qsizetype i = piece.from; i < piece.to; ++i)
+            filled[starts[piece.section] + 1 + i] = DecisionLedgerEntry::card(entries[i], i + 1 == entries.size());
+    });
     return rows;
 }
 

@@ -102,7 +102,7 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
     m_query.customRangeEnd = now;
     readInboxMeetingID();
 
-    m_records = std::make_unique<MeetingListRecords>(*m_context);
+    m_records = std::make_unique<MeetingListRecords>(*m_context, m_collapsedSections);
     connect(m_records.get(), &MeetingListRecords::itemsChanged, this, [this](const QList<QUuid>& removed) {
         if (m_selectedID && removed.contains(*m_selectedID))
             select(std::nullopt, QString());
@@ -178,6 +178,9 @@ void MacMeetingListViewModel::updateCaptureState()
 
 int MacMeetingListViewModel::meetingCount() const
 {
+    // Counted once every meeting is in, not over the first sections alone.
+    if (m_records->isPartial())
+        return 0;
     // The hidden inbox of stand-alone tasks is no meeting of the list.
     const auto& items = m_records->items();
     return int(std::count_if(items.begin(), items.end(), [this](const MeetingListItemPointer& meeting) {
@@ -193,6 +196,12 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind, D
     query.searchText = m_records->searchedText();
     query.textMatches = m_records->textMatches();
     const quint64 derivation = ++m_derivation;
+    // The first sections read before the others open the list in their own order only: under
+    // "Oldest first" the list waits for all of them.
+    if (m_records->isPartial() && MeetingList::sortOption(query.sortOptionRaw) == MeetingSortOption::oldestFirst) {
+        showSections({}, kind);
+        return;
+    }
     const QList<MeetingListItemPointer>& items = m_records->items();
     if (where == Derivation::here || kind == MacMeetingListRows::UpdateKind::sameQuery || items.size() < minimumItemsDerivedOnWorker) {
         showSections(MeetingList::groupedSections(items, query, Dates::now(), calendar), kind);

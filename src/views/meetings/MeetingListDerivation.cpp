@@ -1,6 +1,7 @@
 #include "views/meetings/MeetingListDerivation.h"
 
 #include "models/Meeting.h"
+#include "platform/Dates.h"
 #include "platform/ParallelMap.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
@@ -505,6 +506,49 @@ QList<MeetingListSection> groupedSections(const QList<MeetingListItemPointer>& m
             sections.append({group, groups[size_t(group)]});
     }
     return sections;
+}
+
+const QStringList& firstPartKeyFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("createdAt"), QStringLiteral("startTime")};
+    return fields;
+}
+
+QVariantList firstSectionsMeetings(const QList<QVariantList>& keys, const QDateTime& now, const ListCalendar& calendar,
+                                   qsizetype minimumCount, unsigned collapsedGroups)
+{
+    const DayBoundaries boundaries(now, calendar);
+    std::vector<MeetingDateGroup> groups;
+    groups.reserve(size_t(keys.size()));
+    std::array<qsizetype, dateGroups.size()> counts{};
+    // The dates as stored: seconds since the reference date.
+    const auto millisecondsOf = [](const QVariant& stored) { return Dates::fromReferenceSeconds(stored.toDouble()).toMSecsSinceEpoch(); };
+    for (const QVariantList& key : keys) {
+        const QVariant& start = key.value(2);
+        const qint64 effective = millisecondsOf(start.isNull() ? key.value(1) : start);
+        groups.push_back(boundaries.group(effective));
+        ++counts[size_t(groups.back())];
+    }
+    std::array<bool, dateGroups.size()> taken{};
+    qsizetype shown = 0;
+    for (const GroupInfo& info : dateGroups) {
+        if (shown >= minimumCount)
+            break;
+        taken[size_t(info.group)] = true;
+        if (!(collapsedGroups & (1u << unsigned(info.group))))
+            shown += counts[size_t(info.group)];
+    }
+    std::vector<std::pair<qint64, qsizetype>> chosen;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (taken[size_t(groups[size_t(i)])])
+            chosen.emplace_back(millisecondsOf(keys[i].value(1)), i);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QVariantList ids;
+    ids.reserve(qsizetype(chosen.size()));
+    for (const auto& [createdAt, at] : chosen)
+        ids.append(keys[at].value(0));
+    return ids;
 }
 
 }  // namespace MeetingList

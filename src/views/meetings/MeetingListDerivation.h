@@ -168,5 +168,17 @@ MeetingDateGroup dateGroup(const QDateTime& date, const QDateTime& now, const Li
 QList<MeetingListSection> groupedSections(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
                                           const QDateTime& now, const ListCalendar& calendar);
 
+// The stored fields a first part of the list is picked by (`firstSectionsMeetings`): its
+// identifier, creation and start time, all stored before the long texts.
+const QStringList& firstPartKeyFields();
+// The identifiers of the meetings of the first date groups in section order (upcoming first),
+// whole groups until those not in `collapsedGroups` (a bit per group, as `1u << group`) hold
+// `minimumCount` meetings or more, in the live query's order (creation, newest first, then the
+// order of `keys`: the values of `firstPartKeyFields` of every meeting, in storage order). The sections these meetings make are those the whole list opens with, headers
+// and counts alike, under every sort but "Oldest first" (which turns the groups' order around);
+// the filters keep of them what they keep of the whole.
+QVariantList firstSectionsMeetings(const QList<QVariantList>& keys, const QDateTime& now, const ListCalendar& calendar,
+                                   qsizetype minimumCount, unsigned collapsedGroups);
+
 }  // namespace MeetingList
 }  // namespace tanvo

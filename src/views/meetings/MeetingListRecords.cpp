@@ -1,6 +1,7 @@
 #include "views/meetings/MeetingListRecords.h"
 
 #include "models/Meeting.h"
+#include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/TimeSlice.h"
@@ -26,7 +27,8 @@ void logWarning(const StoreError& error)
 
 }  // namespace
 
-MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
+MeetingListRecords::MeetingListRecords(DataContext& context, unsigned collapsedGroups, QObject* parent)
+    : QObject(parent), m_context(&context), m_collapsedGroups(collapsedGroups)
 {
     m_applyLater.setSingleShot(true);
     m_applyLater.setInterval(quietSaveDelayMs);
@@ -68,8 +70,11 @@ void MeetingListRecords::dropFirstRead()
     // here, freed them all in the window.
     if (m_loading.isRunning())
         m_loading.future().cancel();
-    MemoryRelease::releaseOnWorker(m_loading.future());
+    MemoryRelease::releaseOnWorker(m_loading.future(), m_loadingFirstPart.future());
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_loadingFirstPart.disconnect(this);
+    m_loadingFirstPart.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_isPartial = false;
     m_isLoading = false;
     m_takingInSaves = false;
 }
@@ -85,6 +90,11 @@ void MeetingListRecords::loaded()
         return;
     m_loading.disconnect(this);
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_loadingFirstPart.disconnect(this);
+    m_isPartial = false;
+    // The first part's items go with a worker: the whole read holds them anew.
+    MemoryRelease::releaseOnWorker(std::exchange(m_items, {}), m_loadingFirstPart.future());
+    m_loadingFirstPart.setFuture(QFuture<QList<MeetingListItemPointer>>());
     m_items = done.takeResult();
     // The saves made while the list was read are taken in as one on the next turn: with the first
     // rows of tens of thousands of meetings in the same delivery they held the window too long.
@@ -99,6 +109,18 @@ void MeetingListRecords::loaded()
             m_isLoading = false;
             applyPending();
         });
+}
+
+void MeetingListRecords::firstPartLoaded()
+{
+    QFuture<QList<MeetingListItemPointer>> done = m_loadingFirstPart.future();
+    // Only while the whole read is still to come, and only a first part there is.
+    if (!m_isLoading || m_loading.future().isFinished() || !done.isFinished() || done.resultCount() == 0)
+        return;
+    m_loadingFirstPart.disconnect(this);
+    m_items = done.takeResult();
+    m_isPartial = true;
+    emit itemsChanged({});
 }
 
 void MeetingListRecords::applyPending()
@@ -125,10 +147,18 @@ void MeetingListRecords::reload()
     if (m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_items.clear();
         m_isLoading = true;
-        m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(
+        // The first sections come first: their meetings are a few of thousands.
+        auto read = BackgroundRead::itemsInParts<MeetingListItemPointer>(
             *m_context, Meeting::schema(), MeetingListItem::storedFields(), {{QStringLiteral("createdAt"), false}},
             [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); },
-            MeetingListItem::filledFields()));
+            MeetingListItem::filledFields(), MeetingList::firstPartKeyFields(),
+            [now = Dates::now(), calendar = ListCalendar::current(), collapsed = m_collapsedGroups](const QList<QVariantList>& keys) {
+                return MeetingList::firstSectionsMeetings(keys, now, calendar, firstPartMinimumMeetings, collapsed);
+            });
+        connect(&m_loadingFirstPart, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this,
+                [this] { onNextTurn(this, [this] { firstPartLoaded(); }); });
+        m_loadingFirstPart.setFuture(read.first);
+        m_loading.setFuture(read.all);
         emit itemsChanged({});
         return;
     }

@@ -40,7 +40,9 @@ public:
     // announcement comes first.
     static constexpr int quietSaveDelayMs = 250;
 
-    explicit MeetingListRecords(DataContext& context, QObject* parent = nullptr);
+    // `collapsedGroups`: the date groups the list opens collapsed (a bit per group, as
+    // `1u << group`), whose rows do not count towards a first part's rows.
+    explicit MeetingListRecords(DataContext& context, unsigned collapsedGroups = 0, QObject* parent = nullptr);
     ~MeetingListRecords() override;
 
     // Creation time, newest first; ties in storage order.
@@ -48,9 +50,17 @@ public:
     MeetingListItemPointer item(const QUuid& id) const;
     // Reads every meeting again.
     void reload();
-    // True while the first read of many meetings runs on a worker (no items meanwhile), and
-    // until the saves made meanwhile are taken in (the read's items shown meanwhile).
+    // True while the first read of many meetings runs on a worker (no items meanwhile, or those
+    // of its first part), and until the saves made meanwhile are taken in (the read's items
+    // shown meanwhile).
     bool isLoading() const { return m_isLoading; }
+    // True while the items are only those of the first sections of the list, read before the
+    // others (MeetingList::firstSectionsMeetings, as the store was when the read began): the
+    // sections they make open the whole list under every sort but "Oldest first". Every meeting
+    // comes with the whole read.
+    bool isPartial() const { return m_isPartial; }
+    // The meetings a first part of the list holds at least (in whole sections).
+    static constexpr qsizetype firstPartMinimumMeetings = 100;
 
     // Searches the transcripts and summaries for `text` (nothing for an empty text). Over a
     // small store the result is in at once; over a large one `searchFinished` tells when it
@@ -85,6 +95,7 @@ private:
     qsizetype indexOf(const QUuid& id) const;
     void insertInOrder(const MeetingListItemPointer& item);
     void loaded();
+    void firstPartLoaded();
     // Lets go of the first read, done or not, without waiting for it.
     void dropFirstRead();
     void cancelSearch();
@@ -95,6 +106,10 @@ private:
     // A first read of thousands of meetings: read on a worker, and the saves made meanwhile,
     // applied once its items are in.
     QFutureWatcher<QList<MeetingListItemPointer>> m_loading;
+    // The first sections' meetings of that read, shown until all of them are in.
+    QFutureWatcher<QList<MeetingListItemPointer>> m_loadingFirstPart;
+    bool m_isPartial = false;
+    unsigned m_collapsedGroups = 0;
     // Until the read's items are taken in, not only while its worker runs: a save applied between
     // the two would be overwritten by them.
     bool m_isLoading = false;

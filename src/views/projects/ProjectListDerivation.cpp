@@ -103,12 +103,15 @@ ProjectMeetingCounts ProjectMeetingCounts::read(DataContext& context)
 
 QFuture<ProjectMeetingCounts> ProjectMeetingCounts::readInBackground(DataContext& context)
 {
-    // Only the meetings of a project are decoded, each on any core.
+    // Only the meetings of a project are read, found through the project's index, and decoded,
+    // each on any core: walking every meeting's transcript to reach its project was most of the
+    // read.
     return BackgroundRead::items<CountedMeeting>(context, Meeting::schema(), countedFields(), {},
                                                  [](const QVariantList& row) {
                                                      const auto projectId = uuidFromStored(row.value(0));
                                                      return CountedMeeting{projectId, projectId ? openCountOf(row.value(1).toString()) : 0};
-                                                 })
+                                                 },
+                                                 {}, {{QStringLiteral("projectId"), FieldCondition::Op::IsPresent, {}}})
         .then([](const QList<CountedMeeting>& meetings) {
             ProjectMeetingCounts counts;
             for (const CountedMeeting& meeting : meetings) {

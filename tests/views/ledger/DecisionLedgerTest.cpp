@@ -12,12 +12,17 @@
 #include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "views/ledger/DecisionLedger.h"
+#include "views/ledger/DecisionLedgerRows.h"
 #include "views/ledger/MacDecisionLedgerViewModel.h"
 
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -64,6 +69,78 @@ LedgerResult compute(const QList<MeetingSnapshotPointer>& snapshots, const Ledge
 }  // namespace
 
 // --- The computation -------------------------------------------------------------------------
+
+// Thousands of decisions over several months: each falls in the month of its local day (in the
+// user's zone, whose titles the formatter writes; decisions around midnight at the months' edges
+// among them), the months newest first with every decision once, newest first; and the rows made
+// of them, in pieces on several threads, are each month's header with its count, then its cards
+// in order, the last one marked.
+TEST(DecisionLedgerComputation, ThousandsOfDecisionsGroupByTheirLocalMonthAndMakeTheirRowsInOrder)
+{
+    const ListCalendar local{QTimeZone::systemTimeZone(), Qt::Monday};
+    QList<Decision> decisions;
+    // Two decisions an hour apart from 1 January 2025 on, 4,000 of them (into late May).
+    for (int i = 0; i < 4000; ++i)
+        decisions.append(decision(QStringLiteral("d%1").arg(i), utc(2025, 1, 1).addSecs(1800LL * i)));
+    // Around midnight at the months' edges, in the user's zone.
+    for (const QDate& first : {QDate(2025, 3, 1), QDate(2025, 4, 1)}) {
+        const QDateTime midnight = first.startOfDay(local.zone);
+        decisions.append(decision(QStringLiteral("before %1").arg(first.month()), midnight.addSecs(-60)));
+        decisions.append(decision(QStringLiteral("at %1").arg(first.month()), midnight));
+    }
+    QList<MeetingSnapshotPointer> snapshots;
+    for (qsizetype from = 0; from < decisions.size(); from += 7)
+        snapshots.append(snapshot(QStringLiteral("m%1").arg(from), decisions.mid(from, 7)));
+
+    const LedgerResult result = computeLedger(snapshots, {}, utc(2025, 6, 1), local, QStringLiteral("en-US"));
+    // What each decision's local day gives, newest first (ties in meeting and list order).
+    QList<Decision> sorted = decisions;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Decision& a, const Decision& b) { return a.createdAt > b.createdAt; });
+    QStringList expectedMonths;
+    QList<QStringList> expectedEntries;
+    for (const Decision& made : sorted) {
+        const QDate day = made.createdAt.toTimeZone(local.zone).date();
+        const QString title = QLocale(QLocale::English, QLocale::UnitedStates).monthName(day.month()) + u' ' + QString::number(day.year());
+        if (expectedMonths.isEmpty() || expectedMonths.last() != title) {
+            expectedMonths.append(title);
+            expectedEntries.append(QStringList());
+        }
+        expectedEntries.last().append(made.description);
+    }
+    QStringList months;
+    QList<QStringList> entries;
+    for (const GroupedSection& section : result.grouped) {
+        months.append(section.title);
+        entries.append(QStringList());
+        for (const DecisionEntry& entry : section.entries)
+            entries.last().append(entry.decision.description);
+    }
+    EXPECT_EQ(months, (QStringList{"April 2025", "March 2025", "February 2025", "January 2025"}));
+    EXPECT_EQ(months, expectedMonths);
+    EXPECT_EQ(entries, expectedEntries);
+    EXPECT_EQ(entries[0], QStringList{QStringLiteral("at 4")});
+    EXPECT_EQ(entries[1].first(), QStringLiteral("before 4"));
+    EXPECT_EQ(entries[1].last(), QStringLiteral("at 3"));
+    EXPECT_EQ(entries[2].first(), QStringLiteral("before 3"));
+
+    const QList<DecisionLedgerEntry> rows = DecisionLedgerRows::entriesOf(result.grouped);
+    qsizetype at = 0;
+    for (const GroupedSection& section : result.grouped) {
+        SCOPED_TRACE(section.title.toStdString());
+        ASSERT_LT(at, rows.size());
+        EXPECT_EQ(rows[at].kind, DecisionLedgerEntry::Kind::header);
+        EXPECT_EQ(rows[at].title, section.title);
+        EXPECT_EQ(rows[at].count, section.entries.size());
+        ++at;
+        for (qsizetype i = 0; i < section.entries.size(); ++i, ++at) {
+            ASSERT_LT(at, rows.size());
+            EXPECT_EQ(rows[at].kind, DecisionLedgerEntry::Kind::card);
+            EXPECT_EQ(rows[at].rowKey, section.entries[i].id());
+            EXPECT_EQ(rows[at].isLastInGroup, i + 1 == section.entries.size());
+        }
+    }
+    EXPECT_EQ(at, rows.size());
+}
 
 TEST(DecisionLedgerComputation, UndecodableListsAddNothingAndCountsTakeEveryDecision)
 {

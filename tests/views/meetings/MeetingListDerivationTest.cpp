@@ -4,6 +4,7 @@
 // rows show of a meeting. Add a row to a table for a new case.
 #include "MeetingListFixture.h"
 
+#include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Text.h"
 #include "views/meetings/MeetingListDerivation.h"
@@ -12,6 +13,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 
@@ -424,4 +427,91 @@ TEST(MeetingRowTexts, PeopleTagsBadgesAccentAndLiveState)
     EXPECT_EQ(liveState(false, true, meeting, meeting), LiveState::processing);
     EXPECT_EQ(liveState(true, false, QUuid::createUuid(), meeting), LiveState::none);
     EXPECT_EQ(liveState(true, true, std::nullopt, meeting), LiveState::none);
+}
+
+// A large list shows its first sections from a read of their meetings alone, before the others:
+// the meetings picked from every meeting's stored keys (as stored: identifier text, seconds since
+// 2001) are those of whole date groups in section order until the groups shown open (not
+// collapsed) hold enough meetings, in the live query's order; and the sections they make are the
+// whole list's first sections, meetings, order and counts alike, under every sort but "Oldest
+// first" and whatever the client and date filters keep.
+TEST(MeetingListDerivation, TheFirstSectionsReadAloneOpenTheListAsTheWholeOneDoes)
+{
+    const QUuid acme = QUuid::createUuid();
+    // In storage order. "today b" and "today c" were created at the same time; "no start" has
+    // only its creation time, today.
+    QList<MeetingListItemPointer> stored;
+    const auto add = [&](const char* title, std::optional<QDateTime> start, const QDateTime& created, bool ofAcme = false) {
+        MeetingListItem meeting = *item({title, start, created, start ? std::optional(start->addSecs(1800)) : std::nullopt});
+        if (ofAcme)
+            meeting.clientId = acme;
+        stored.append(std::make_shared<const MeetingListItem>(meeting));
+    };
+    add("upcoming a", at(6, 20), at(1, 3));
+    add("today b", at(6, 11, 9), at(1, 5), true);
+    add("earlier a", at(2, 1), at(1, 9));
+    add("upcoming b", at(6, 13), at(1, 4), true);
+    add("today c", at(6, 11, 10), at(1, 5));
+    add("yesterday", at(6, 10), at(1, 2));
+    add("no start", std::nullopt, at(6, 11, 8), true);
+    add("this week", at(6, 9), at(1, 7));
+    add("earlier b", at(3, 1), at(1, 1), true);
+    add("this month", at(6, 2), at(1, 8));
+
+    QList<QVariantList> keys;
+    for (const MeetingListItemPointer& meeting : stored)
+        keys.append({uuidText(meeting->id).toUtf8(), Dates::toReferenceSeconds(meeting->createdAt),
+                     meeting->startTime ? QVariant(Dates::toReferenceSeconds(*meeting->startTime)) : QVariant()});
+    // The live query's order: created newest first, ties in storage order.
+    QList<MeetingListItemPointer> all = stored;
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->createdAt > b->createdAt; });
+
+    const unsigned upcomingCollapsed = 1u << unsigned(MeetingDateGroup::upcoming);
+    struct Case {
+        const char* name;
+        qsizetype minimum;
+        unsigned collapsed;
+        QStringList picked;
+    };
+    const Case cases[] = {
+        {"the first group holds enough", 2, 0, {"upcoming b", "upcoming a"}},
+        {"a collapsed group counts no rows", 2, upcomingCollapsed, {"no start", "today b", "today c", "upcoming b", "upcoming a"}},
+        {"whole groups past the minimum", 4, 0, {"no start", "today b", "today c", "upcoming b", "upcoming a"}},
+        {"the next group when one short", 4, upcomingCollapsed,
+         {"no start", "today b", "today c", "upcoming b", "upcoming a", "yesterday"}},
+        {"every group", 100, 0,
+         {"no start", "earlier a", "this month", "this week", "today b", "today c", "upcoming b", "upcoming a", "yesterday",
+          "earlier b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantList ids = MeetingList::firstSectionsMeetings(keys, now, utcMonday, c.minimum, c.collapsed);
+        QList<MeetingListItemPointer> partial;
+        for (const QVariant& id : ids) {
+            const auto found = std::find_if(stored.begin(), stored.end(), [&](const auto& meeting) {
+                return uuidText(meeting->id).toUtf8() == id.toByteArray();
+            });
+            ASSERT_NE(found, stored.end());
+            partial.append(*found);
+        }
+        EXPECT_EQ(titles(partial), c.picked);
+
+        for (const MeetingSortOption option : allMeetingSortOptions()) {
+            if (option == MeetingSortOption::oldestFirst)
+                continue;
+            for (const bool ofAcme : {false, true}) {
+                for (const DateRangeFilter range : {DateRangeFilter::all, DateRangeFilter::last7}) {
+                    SCOPED_TRACE(rawValue(option).toStdString() + (ofAcme ? " acme " : " ") + rawValue(range).toStdString());
+                    MeetingListQuery query;
+                    query.sortOptionRaw = rawValue(option);
+                    query.dateRange = range;
+                    if (ofAcme)
+                        query.clientFilter = acme;
+                    const QStringList first = sectionTitles(MeetingList::groupedSections(partial, query, now, utcMonday));
+                    const QStringList whole = sectionTitles(MeetingList::groupedSections(all, query, now, utcMonday));
+                    EXPECT_EQ(first, whole.mid(0, first.size()));
+                }
+            }
+        }
+    }
 }
