@@ -9,8 +9,6 @@
 
 #include <malloc.h>
 
-#include <thread>
-
 namespace tanvo::MemoryRelease {
 
 namespace {
@@ -23,29 +21,6 @@ constexpr int settleMs = 1000;
 bool returnFreedMemory()
 {
     return ::malloc_trim(0) != 0;
-}
-
-QString packed(const QString& text)
-{
-    if (text.isNull())
-        return QString();
-    // Built from the characters, not from the QString: a copy of it would share its storage.
-    return QString(text.constData(), text.size());
-}
-
-QStringList packed(const QStringList& texts)
-{
-    QStringList copies;
-    copies.reserve(texts.size());
-    for (const QString& text : texts)
-        copies.append(packed(text));
-    return copies;
-}
-
-void runOnThreadOfItsOwn(const std::function<void()>& work)
-{
-    std::thread thread(work);
-    thread.join();
 }
 
 void keepFreedMemoryReturnable()

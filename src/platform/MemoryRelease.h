@@ -4,7 +4,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -31,22 +30,6 @@ void keepFreedMemoryReturnable();
 // it let go of (a section's page and its models go by deferred deletes): a burst of calls trims
 // once. Call on the main thread; without an application object it trims at once.
 void returnFreedMemorySoon();
-
-// Copies of `text` and `texts` in storage of their own, allocated by the calling thread (a copy
-// of a QString or a QStringList otherwise shares the original's storage). Values kept long after
-// a read that decoded thousands of rows on several workers lie scattered among the freed
-// temporaries of the decoding, each holding its page of a worker's heap resident: copied anew one
-// after another by one thread, they lie close together, and once the originals are freed their
-// pages go back to the system. Null stays null, empty stays empty.
-QString packed(const QString& text);
-QStringList packed(const QStringList& texts);
-
-// Runs `work` on a thread started for it and returns once it is done. Copies made by `packed`
-// on a worker of the pool fill the gaps that worker's earlier tasks left all over its heap, and
-// lie as scattered as the originals; a thread new to the process gets a heap of its own from the
-// C library (while there are fewer heaps than eight per core, or one left by a thread that
-// ended), where what it allocates lies together. Call from a worker, never the main thread.
-void runOnThreadOfItsOwn(const std::function<void()>& work);
 
 // Destroys `values` on a worker thread, then hands the freed memory back to the system, instead
 // of destroying them in the caller: a view model that lets go of thousands of list items when its

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -112,75 +111,6 @@ TEST(MemoryRelease, SoonHandsFreedMemoryBackOnceTheEventLoopRuns)
     }
     EXPECT_LT(residentBytes() - before, freedBytes / 4);
     std::free(kept);
-}
-
-TEST(MemoryRelease, PackedCopiesAreEqualAndOwnTheirStorage)
-{
-    const QString text = QStringLiteral("Deliver the vendor contract");
-    struct Case {
-        const char* name;
-        QString original;
-    };
-    const Case cases[] = {{"null", QString()}, {"empty", QStringLiteral("")}, {"text", text}, {"shared text", text}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString copy = MemoryRelease::packed(c.original);
-        EXPECT_EQ(copy, c.original);
-        EXPECT_EQ(copy.isNull(), c.original.isNull());
-        if (!c.original.isEmpty())
-            EXPECT_NE(copy.constData(), c.original.constData());
-    }
-    const QStringList texts{text, QString(), QStringLiteral("Ada")};
-    const QStringList copies = MemoryRelease::packed(texts);
-    EXPECT_EQ(copies, texts);
-    EXPECT_FALSE(copies.isSharedWith(texts));
-    EXPECT_NE(copies[0].constData(), texts[0].constData());
-}
-
-// Small texts kept from a read, each made between two larger temporaries that are freed (as a
-// decoded row's other fields are): one kept text on nearly every page holds the pages of all the
-// temporaries resident, and no trim gets them back. Packed on a thread of its own and the
-// originals freed, the pages go back.
-TEST(MemoryRelease, TextsPackedOnAThreadOfTheirOwnLetThePagesOfTheirReadGo)
-{
-    SKIP_WITHOUT_THE_C_LIBRARY_HEAP();
-    constexpr int rows = 20000;
-    constexpr std::size_t temporaryBytes = 4000;
-    const qint64 before = residentBytes();
-    QStringList kept;
-    std::promise<void> read;
-    std::promise<void> packed;
-    // The reading thread stays until the texts are packed: a thread that ended leaves its heap
-    // to the next thread started, which would then pack into the gaps of that heap.
-    std::thread reader([&] {
-        std::vector<void*> temporaries;
-        temporaries.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            kept.append(QStringLiteral("Deliver item %1 of the read").arg(row));
-            void* temporary = std::malloc(temporaryBytes);
-            std::memset(temporary, 1, temporaryBytes);
-            temporaries.push_back(temporary);
-        }
-        for (void* temporary : temporaries)
-            std::free(temporary);
-        read.set_value();
-        packed.get_future().wait();
-    });
-    read.get_future().wait();
-    MemoryRelease::returnFreedMemory();
-    const qint64 scattered = residentBytes() - before;
-    // What the fault looks like: the temporaries' pages stay although they were freed.
-    EXPECT_GT(scattered, qint64(rows) * qint64(temporaryBytes) / 2);
-
-    QStringList copies;
-    MemoryRelease::runOnThreadOfItsOwn([&] { copies = MemoryRelease::packed(kept); });
-    kept = {};
-    packed.set_value();
-    reader.join();
-    MemoryRelease::returnFreedMemory();
-    EXPECT_EQ(copies.size(), rows);
-    EXPECT_EQ(copies.back(), QStringLiteral("Deliver item %1 of the read").arg(rows - 1));
-    EXPECT_LT(residentBytes() - before, scattered / 4);
 }
 
 // Notes the thread that destroys it, once it holds something (a moved-from one notes nothing).

@@ -4,7 +4,6 @@
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Ids.h"
-#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 
 #include <QDate>
@@ -141,15 +140,6 @@ const QStringList& MeetingStatsFacts::storedFields()
                                     QStringLiteral("decisionsJSON"), QStringLiteral("actionItemsJSON"),   QStringLiteral("keyTopicsJSON"),
                                     QStringLiteral("participantsString"), QStringLiteral("projectId"), QStringLiteral("summary")};
     return fields;
-}
-
-MeetingStatsFacts MeetingStatsFacts::packed() const
-{
-    MeetingStatsFacts copy = *this;
-    copy.topicTitles = MemoryRelease::packed(topicTitles);
-    copy.people = MemoryRelease::packed(people);
-    copy.fingerprintPart = MemoryRelease::packed(fingerprintPart);
-    return copy;
 }
 
 MeetingStatsFacts MeetingStatsFacts::ofStoredValues(const QVariantList& values)

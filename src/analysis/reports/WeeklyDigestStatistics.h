@@ -66,8 +66,6 @@ struct MeetingStatsFacts {
     static MeetingStatsFacts ofStoredValues(const QVariantList& values);
     // The meeting's stored fields the facts are read from.
     static const QStringList& storedFields();
-    // The same facts with their texts copied anew by the calling thread (MemoryRelease::packed).
-    MeetingStatsFacts packed() const;
 
     bool operator==(const MeetingStatsFacts&) const = default;
 };

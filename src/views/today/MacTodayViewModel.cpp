@@ -226,20 +226,12 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
                 // Reserved as read: grown one by one, the list of 50,000 facts kept a third more
                 // room than it used.
                 result.facts.reserve(std::count_if(read.cbegin(), read.cend(), [](const auto& fact) { return fact.has_value(); }));
-                // Packed together on a thread of their own, with the plate's index of them: made
-                // on every core amid the decoding's freed temporaries, the texts and lists of
-                // 50,000 meetings' facts held tens of megabytes of the workers' heaps resident
-                // beyond their own size.
-                MemoryRelease::runOnThreadOfItsOwn([&] {
-                    for (const auto& fact : std::as_const(read)) {
-                        if (fact)
-                            result.facts.append(fact->packed());
-                    }
-                    today::sortByStartThenCreation(result.facts);
-                    result.plateIndex.reset(result.facts, now);
-                });
-                // The originals are freed on another worker, and their pages go back.
-                MemoryRelease::releaseOnWorker(std::move(read));
+                for (auto& fact : read) {
+                    if (fact)
+                        result.facts.append(std::move(*fact));
+                }
+                today::sortByStartThenCreation(result.facts);
+                result.plateIndex.reset(result.facts, now);
                 return result;
             }));
     Read read = co_await std::move(reading);

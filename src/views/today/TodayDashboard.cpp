@@ -4,7 +4,6 @@
 
 #include "models/Meeting.h"
 #include "models/Project.h"
-#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
 
@@ -390,25 +389,6 @@ void forEachInPlateOrder(const FactList& meetings, Visit visit)
 }
 
 }  // namespace
-
-MeetingFacts MeetingFacts::packed() const
-{
-    MeetingFacts copy = *this;
-    copy.title = MemoryRelease::packed(title);
-    copy.speakerLabels.clear();
-    for (auto label = speakerLabels.cbegin(); label != speakerLabels.cend(); ++label)
-        copy.speakerLabels.insert(MemoryRelease::packed(label.key()), MemoryRelease::packed(label.value()));
-    copy.actionItems.clear();
-    copy.actionItems.reserve(actionItems.size());
-    for (const OpenActionItem& item : actionItems) {
-        copy.actionItems.append({item.id, MemoryRelease::packed(item.description),
-                                 item.assignee ? std::optional(MemoryRelease::packed(*item.assignee)) : std::nullopt, item.dueDate});
-    }
-    copy.dueMs = QList<qint64>(dueMs.cbegin(), dueMs.cend());
-    if (stats)
-        copy.stats = std::make_shared<const weekly::MeetingStatsFacts>(stats->packed());
-    return copy;
-}
 
 ActionItem OpenActionItem::item() const
 {

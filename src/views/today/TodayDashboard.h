@@ -133,10 +133,6 @@ struct MeetingFacts {
     // Its `stats` are read when it is dated at or after `digestStartMs`.
     static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID,
                            const MeetingFacts* before = nullptr, qint64 digestStartMs = std::numeric_limits<qint64>::min());
-    // The same facts with their texts and lists copied anew by the calling thread
-    // (MemoryRelease::packed): the facts of a whole store, read on several workers, are packed
-    // by one before they are kept.
-    MeetingFacts packed() const;
     // Whether it was updated or created at or after `cutoff`.
     bool isInWindow(const QDateTime& cutoff) const;
     // The inbox flag judged again against another stored inbox identifier.

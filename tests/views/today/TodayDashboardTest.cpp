@@ -260,51 +260,6 @@ TEST(TodayPlate, BucketsOrderAndCounts)
     EXPECT_TRUE(empty.isEmpty());
 }
 
-// Packed facts (copied anew so that one thread holds them together) are the same facts: the plate
-// reads the same rows and texts from them, the digest card the same numbers, and no text shares
-// the storage of the facts it was copied from.
-TEST(TodayFacts, PackedTheyGiveTheSameRowsAndTextsInStorageOfTheirOwn)
-{
-    auto labelled = meeting(QStringLiteral("Planning"), at(10, 8));
-    ActionItem owned = item(QStringLiteral("send the notes"), at(9, 12));
-    owned.assignee = QStringLiteral("Speaker 1");
-    labelled->setActionItems({owned, item(QStringLiteral("no date")), item(QStringLiteral("done"), at(10, 9), true),
-                              item(QStringLiteral("today"), at(10, 17))});
-    labelled->setSpeakerLabelsJSON(QStringLiteral(R"({"Speaker 1":"Ada"})"));
-    labelled->setKeyTopicsJSON(encodeJsonList(QList<KeyTopic>{KeyTopic::make(QStringLiteral("Budget"))}).value_or(QString()));
-    labelled->setParticipantsString(QStringLiteral("Ada,Grace"));
-    auto withoutItems = meeting(QStringLiteral("Quiet"), at(9, 8));
-    const FactList originals = factsOf({labelled, withoutItems});
-    FactList packedFacts;
-    for (const MeetingFacts& facts : originals)
-        packedFacts.append(facts.packed());
-
-    EXPECT_EQ(rows(openItems(packedFacts, now)), rows(openItems(originals, now)));
-    EXPECT_EQ(rows(openItems(packedFacts, now)).size(), 3);
-    ASSERT_EQ(packedFacts.size(), originals.size());
-    for (qsizetype i = 0; i < originals.size(); ++i) {
-        SCOPED_TRACE(i);
-        const MeetingFacts& original = originals[i];
-        const MeetingFacts& copy = packedFacts[i];
-        EXPECT_EQ(copy.id, original.id);
-        EXPECT_EQ(copy.title, original.title);
-        EXPECT_EQ(copy.speakerLabels, original.speakerLabels);
-        EXPECT_EQ(copy.dueMs, original.dueMs);
-        EXPECT_EQ(copy.itemsTextHash, original.itemsTextHash);
-        EXPECT_FALSE(!original.title.isEmpty() && copy.title.constData() == original.title.constData());
-        ASSERT_EQ(copy.actionItems.size(), original.actionItems.size());
-        for (qsizetype k = 0; k < original.actionItems.size(); ++k) {
-            EXPECT_EQ(copy.actionItems[k].item(), original.actionItems[k].item());
-            EXPECT_NE(copy.actionItems[k].description.constData(), original.actionItems[k].description.constData());
-        }
-        ASSERT_EQ(bool(copy.stats), bool(original.stats));
-        if (original.stats) {
-            EXPECT_EQ(*copy.stats, *original.stats);
-            EXPECT_NE(copy.stats.get(), original.stats.get());
-        }
-    }
-}
-
 // The plate kept meeting by meeting gives what the whole sorted list gives, after each meeting
 // read again (items completed, added, due dates moved, the meeting moved) or gone: meetings of
 // one start and creation time, the inbox's items, items without a due date, every limit.
