@@ -363,6 +363,23 @@ void printMemoryBreakdown(const char* when)
     std::fprintf(stderr, "  memory %s: %s heap in use %.0f MB, free in the heap %.0f MB, large blocks %.0f MB\n", when,
                  lines.constData(), megabytes(qint64(heap.uordblks)), megabytes(qint64(heap.fordblks)),
                  megabytes(qint64(heap.hblkhd)));
+    // The anonymous maps holding 4 MB or more resident (the main heap, the threads' heaps of
+    // 64 MB each, large blocks), then each heap's size and use as the C library counts them.
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        QByteArray range;
+        bool anonymous = false;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields[0].contains('-') && !line.startsWith("VmFlags")) {
+                range = fields[0] + " " + fields.value(5);
+                anonymous = fields.size() < 6 || fields[5] == "[heap]";
+            } else if (anonymous && fields.size() >= 2 && fields[0] == "Rss:" && fields[1].toLongLong() >= 4096) {
+                std::fprintf(stderr, "    resident %6lld kB  %s\n", fields[1].toLongLong(), range.constData());
+            }
+        }
+    }
+    ::malloc_stats();
 }
 
 void step(const QString& what)
@@ -749,6 +766,7 @@ void Driver::selectSection(const QString& title)
 
 QCoro::Task<void> Driver::visit(const Section& section, Report& report)
 {
+    printMemoryBreakdown(qPrintable(QStringLiteral("before opening %1").arg(section.title)));
     application->restartWindow();
     QElapsedTimer opened;
     opened.start();
