@@ -19,10 +19,9 @@ ThemedApplicationWindow {
     Component.onCompleted: window.viewModel.preparePlayer()
     onClosing: window.viewModel.stopPlayback()
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
 
         ColumnLayout {
             id: content

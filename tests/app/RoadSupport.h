@@ -145,15 +145,17 @@ inline QStringList shownTexts(QQuickWindow* window, const QString& name)
     return texts;
 }
 
-// Scrolls the flickables the item sits in until it is in their view, as the user scrolls to it.
+// Scrolls the flickables the item sits in until it is in their view, as the user scrolls to it:
+// clear of their edges, where a scroll bar lies over the content and would take the click.
 inline void scrollIntoView(QQuickItem* item)
 {
+    constexpr double edge = 16;
     for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
         if (!outer->inherits("QQuickFlickable") || outer->property("contentHeight").toDouble() <= outer->height())
             continue;
         const QRectF place = item->mapRectToItem(outer, QRectF(0, 0, item->width(), item->height()));
         const double contentY = outer->property("contentY").toDouble();
-        if (place.top() < 0 || place.bottom() > outer->height()) {
+        if (place.top() < edge || place.bottom() > outer->height() - edge) {
             const double most = outer->property("contentHeight").toDouble() - outer->height();
             outer->setProperty("contentY", std::clamp(contentY + place.center().y() - outer->height() / 2, 0.0, most));
             QCoreApplication::processEvents();

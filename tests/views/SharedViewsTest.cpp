@@ -26,6 +26,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -657,6 +658,31 @@ TEST(ReadOnlyTextKeys, TheWindowsShortcutsWorkFromAReadOnlyTextThatKeepsItsOwnKe
     }
     EXPECT_EQ(readOnly->property("selectedText").toString(), QStringLiteral("Send the deck to Dana")) << "select all stayed with the text";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Send the deck to Dana")) << "and so did the copy";
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A page that scrolls down only takes every click on what it shows, also along its bottom edge,
+// where the style's horizontal bar lay unseen and took the lower part of a button's clicks.
+TEST(ThemedScrollView, AButtonAtTheFootOfThePageTakesClicksOverItsWholeHeight)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 360; height: 200; visible: true\n"
+        "  property int clicks: 0\n"
+        "  ThemedScrollView { id: scroll; anchors.fill: parent\n"
+        "    Item { width: scroll.availableWidth; height: 200\n"
+        "      ThemedButton { objectName: \"foot\"; x: 100; y: 170; width: 120; height: 30; label: \"Add\"; onClicked: clicks++ } } } }");
+    ASSERT_TRUE(window);
+    QQuickItem* foot = findItem(window->contentItem(), QStringLiteral("foot"));
+    ASSERT_TRUE(foot);
+    int expected = 0;
+    for (const double down : {3.0, 15.0, 27.0}) {
+        SCOPED_TRACE(down);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, foot->mapToScene(QPointF(60, down)).toPoint());
+        // Clicks apart, not a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        EXPECT_EQ(window->property("clicks").toInt(), ++expected);
+    }
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 

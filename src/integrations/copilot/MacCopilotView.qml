@@ -220,12 +220,11 @@ Item {
             visible: windowModel.selectedTab === "ask"
             shell: windowModel
         }
-        ScrollView {
+        ThemedScrollView {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: windowModel.selectedTab !== "ask"
-            contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
             Loader {

@@ -21,10 +21,9 @@ Rectangle {
 
     color: Theme.windowBackground
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         clip: true
 
         // 24 in from every side; the padding counts in the column's height, so the scroll area

@@ -106,7 +106,7 @@ MacThemedPane {
                     Qt.callLater(scroll.revealErrorBanner)
             }
         }
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             objectName: "composeScroll"
             function revealErrorBanner() {
@@ -124,7 +124,6 @@ MacThemedPane {
             }
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             clip: true
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
 

@@ -15,10 +15,9 @@ Rectangle {
 
     color: Theme.windowBackground
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         // 24 in from every side; the padding counts in the column's height, so the scroll area

@@ -87,13 +87,12 @@ Rectangle {
             color: Theme.secondaryLabel
         }
 
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             objectName: "detailScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: detailModel.hasMeeting
-            contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
             // Page Up and Page Down scroll the page by most of its height, Home and End to its
             // ends, while the focus is on something inside it that leaves those keys alone (the

@@ -109,11 +109,10 @@ MacThemedPane {
             color: Theme.divider
         }
 
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             clip: true
 
             ColumnLayout {

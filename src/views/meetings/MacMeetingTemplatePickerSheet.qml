@@ -165,12 +165,11 @@ MacThemedPane {
                 color: Theme.divider
             }
 
-            ScrollView {
+            ThemedScrollView {
                 id: scroll
                 objectName: "templateGrids"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                contentWidth: availableWidth
                 clip: true
 
                 ColumnLayout {

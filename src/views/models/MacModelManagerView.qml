@@ -65,11 +65,10 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
 
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             clip: true
 

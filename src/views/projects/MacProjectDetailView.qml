@@ -55,12 +55,11 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: Theme.hairline; color: Theme.divider }
 
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             objectName: "tabScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             clip: true
 
             Item {

@@ -91,12 +91,11 @@ Rectangle {
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: Theme.hairline; color: Theme.divider }
 
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             objectName: "formScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
             Column {

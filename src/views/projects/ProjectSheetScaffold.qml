@@ -83,11 +83,10 @@ Rectangle {
             Layout.fillWidth: true
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: Theme.hairline; color: Theme.divider }
-        ScrollView {
+        ThemedScrollView {
             id: scroll
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             clip: true
             Column {
                 id: form

@@ -19,10 +19,9 @@ Rectangle {
 
     AISettingsTabModel { id: viewModel }
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         clip: true
 
         ColumnLayout {

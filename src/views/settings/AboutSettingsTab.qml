@@ -17,10 +17,9 @@ Rectangle {
 
     AboutSettingsTabModel { id: viewModel }
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         clip: true
 
         ColumnLayout {

@@ -38,10 +38,9 @@ Rectangle {
         }
     }
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         clip: true
 
         ColumnLayout {

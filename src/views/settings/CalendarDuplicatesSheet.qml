@@ -28,11 +28,10 @@ ColumnLayout {
         subtitle: viewModel.subtitle
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(480, body.implicitHeight + 40)
-        contentWidth: availableWidth
         clip: true
         ColumnLayout {
             id: body

@@ -75,11 +75,10 @@ ColumnLayout {
         subtitle: "This action is permanent and cannot be undone."
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(420, scroll.contentHeight)
-        contentWidth: availableWidth
         // The form stands 20 in from every side: the scroll area's end lies 20 under its last row.
         contentHeight: body.implicitHeight + 40
         clip: true

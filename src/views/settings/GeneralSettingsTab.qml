@@ -18,10 +18,9 @@ Rectangle {
 
     GeneralSettingsTabModel { id: viewModel }
 
-    ScrollView {
+    ThemedScrollView {
         id: scroll
         anchors.fill: parent
-        contentWidth: availableWidth
         clip: true
 
         ColumnLayout {

@@ -74,14 +74,13 @@ Rectangle {
             }
         }
 
-        ScrollView {
+        ThemedScrollView {
             id: sectionsScroll
             objectName: "todaySections"
             anchors.top: header.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            contentWidth: availableWidth
             clip: true
 
             Column {
@@ -457,10 +456,9 @@ Rectangle {
         Rectangle {
             objectName: "digestColumn"
             color: Theme.windowBackground
-            ScrollView {
+            ThemedScrollView {
                 id: digestScroll
                 anchors.fill: parent
-                contentWidth: availableWidth
                 clip: true
                 Column {
                     id: digestStack
