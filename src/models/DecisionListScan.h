@@ -10,11 +10,11 @@
 
 namespace tanvo {
 
-// A stored list of decisions read as `decodeJsonList<Decision>` reads it (the same lists
-// accepted, the same decisions, answer fields split alike), through the list scan rather than a
-// whole JSON document: the ledger reads every meeting's list, and building each document was
-// most of that read.
-std::optional<QList<Decision>> scanDecisionList(QStringView text);
+// A stored list of decisions as `decodeJsonList<Decision>` reads it (the same lists accepted,
+// the same decisions, answer fields split alike), read straight from its text where
+// `Json::FlatListReader` is sure of it: the ledger reads every meeting's list, and building a
+// JSON document of each was most of that read.
+std::optional<QList<Decision>> readDecisionList(QStringView text);
 
 // The scan of a stored list of decisions (`Json::ListScan`) that accepts exactly the lists
 // `decodeJsonList<Decision>` accepts, reading an element's fields in this order: id,

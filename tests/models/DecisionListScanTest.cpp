@@ -1,4 +1,4 @@
-// The scan of stored decision lists against the full decode: for every list of the table the
+// Stored decision lists read straight from their text, against the full decode: for every list
 // two give the same answer (none, or the same decisions in the same order). Add a list to the
 // table of `DecisionListScan.ReadsAsTheFullDecodeDoes`; each is also tried after a sound
 // decision, and in a list of two.
@@ -77,7 +77,7 @@ TEST(DecisionListScan, ReadsAsTheFullDecodeDoes)
     const auto expectSame = [](const QString& list) {
         SCOPED_TRACE(list.toStdString());
         const auto full = decodeJsonList<Decision>(list);
-        const auto scanned = scanDecisionList(list);
+        const auto scanned = readDecisionList(list);
         ASSERT_EQ(scanned.has_value(), full.has_value());
         if (full) {
             EXPECT_EQ(*scanned, *full);
@@ -100,7 +100,7 @@ TEST(DecisionListScan, ReadsAsTheFullDecodeDoes)
 TEST(DecisionListScan, KeepsTheStoredValues)
 {
     // The values themselves, where equal answers from both readers could hide a shared fault.
-    const auto read = scanDecisionList(u'[' + decision(QStringLiteral(R"("description":"Say \"yes\"","madeBy":"Zoë","createdAt":10.5,"isManual":true)")) + u']');
+    const auto read = readDecisionList(u'[' + decision(QStringLiteral(R"("description":"Say \"yes\"","madeBy":"Zoë","createdAt":10.5,"isManual":true)")) + u']');
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
     const Decision& first = read->first();

@@ -63,14 +63,14 @@ MeetingSnapshot MeetingSnapshot::fromValues(const QVariantList& values)
 
 void MeetingSnapshot::decodeDecisions()
 {
-    decodedDecisions = scanDecisionList(decisionsJSON).value_or(QList<Decision>());
+    decodedDecisions = readDecisionList(decisionsJSON).value_or(QList<Decision>());
 }
 
 std::optional<QList<Decision>> MeetingSnapshot::decisions() const
 {
     if (decodedDecisions)
         return decodedDecisions;
-    return scanDecisionList(decisionsJSON);
+    return readDecisionList(decisionsJSON);
 }
 
 bool MeetingSnapshot::operator==(const MeetingSnapshot& other) const
