@@ -1,6 +1,12 @@
 #pragma once
 
+#include "models/MeetingValueRecords.h"
 #include "platform/JsonListScan.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <optional>
 
 namespace tanvo {
 
@@ -10,5 +16,10 @@ namespace tanvo {
 // priorityRaw, notes, isUserCuratedRaw (dates as their seconds). For their number, or a few of
 // their fields, over thousands of meetings without making every item.
 const Json::ListScan& actionItemListScan();
+
+// A stored list of action items as `decodeJsonList<ActionItem>` reads it (the same lists
+// accepted, the same items), read straight from its text where `Json::FlatListReader` is sure
+// of it: the Action Items page reads every meeting's list.
+std::optional<QList<ActionItem>> readActionItemList(QStringView text);
 
 }  // namespace tanvo

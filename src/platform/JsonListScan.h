@@ -50,6 +50,8 @@ public:
     // Only whether the list is sound and how many elements it holds.
     std::optional<qsizetype> count(QStringView text) const { return scan(text, {}); }
 
+    const std::vector<ScannedField>& fields() const { return m_fields; }
+
 private:
     std::vector<ScannedField> m_fields;
 };

@@ -37,6 +37,16 @@ TEST(RecordDecoding, ReadsOrRejectsStoredObjects)
         {"timestamp as text", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":false,"createdAt":"1","sentToEmails":[]})").arg(kId), false},
         {"bad uuid", item.arg(QStringLiteral("not-a-uuid"), QString()), false},
         {"required null", QStringLiteral(R"({"id":"%1","description":null,"isCompleted":false,"createdAt":1,"sentToEmails":[]})").arg(kId), false},
+        {"every field", item.arg(kId, QStringLiteral(R"(,"assignee":"Zoë","completedAt":12,"dueDate":-3.5e2,"priorityRaw":"high","notes":"a\nb \"c\" \u00e9","isUserCuratedRaw":true)")), true},
+        {"e-mails", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":true,"createdAt":1,"sentToEmails":[ "a@b.c" , "d\u0040e.f"]})").arg(kId), true},
+        {"e-mail not a text", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":true,"createdAt":1,"sentToEmails":["a",1]})").arg(kId), false},
+        {"e-mails as text", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":true,"createdAt":1,"sentToEmails":"a"})").arg(kId), false},
+        {"e-mails null", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":true,"createdAt":1,"sentToEmails":null})").arg(kId), false},
+        {"curated flag as text", item.arg(kId, QStringLiteral(R"(,"isUserCuratedRaw":"yes")")), false},
+        {"date as text", item.arg(kId, QStringLiteral(R"(,"dueDate":"soon")")), false},
+        {"key given twice", item.arg(kId, QStringLiteral(R"(,"notes":"old","notes":"new")")), true},
+        {"nested extra member", item.arg(kId, QStringLiteral(R"(,"x":{"y":[1,{"z":null}]})")), true},
+        {"unicode and an escaped pair", item.arg(kId, QStringLiteral(R"(,"notes":"決定 😀 \ud83d\ude00")")), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,6 +57,8 @@ TEST(RecordDecoding, ReadsOrRejectsStoredObjects)
             const auto decoded = decodeJsonList<ActionItem>(list);
             EXPECT_EQ(actionItemListScan().count(list), decoded ? std::optional<qsizetype>(decoded->size()) : std::nullopt)
                 << list.toStdString();
+            // And the list read straight from its text gives the same items.
+            EXPECT_EQ(readActionItemList(list), decoded) << list.toStdString();
         }
     }
     for (const QString& list : {QStringLiteral("[]"), QStringLiteral("{}"), QStringLiteral("[1]"), QStringLiteral("not JSON")}) {

@@ -1,5 +1,6 @@
 #include "views/actionitems/ActionItemsDerivation.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "platform/ParallelMap.h"
 #include "platform/Text.h"
@@ -121,7 +122,7 @@ ActionItemsMeeting ActionItemsMeeting::fromValues(const QVariantList& values)
     meeting.startTime = optionalDate(values.value(3));
     meeting.createdAt = values.value(4).toDateTime();
     meeting.location = values.value(5).toString();
-    meeting.items = decodeJsonList<ActionItem>(values.value(6).toString()).value_or(QList<ActionItem>());
+    meeting.items = readActionItemList(values.value(6).toString()).value_or(QList<ActionItem>());
     nameSpeakers(meeting, Meeting::textMapFromJSON(values.value(7).toString()));
     fillLowercased(meeting);
     return meeting;

@@ -1,6 +1,7 @@
 #include "views/analytics/AnalyticsFigures.h"
 
 #include "models/ActionItemListScan.h"
+#include "models/DecisionListScan.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "models/PersonText.h"
@@ -262,17 +263,6 @@ QList<AnalyticsActionItem> actionItemsOf(const QString& json)
     return read ? items : QList<AnalyticsActionItem>();
 }
 
-const Json::ListScan& decisionScan()
-{
-    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
-                                     {"description", Json::FieldKind::text, true},
-                                     {"madeBy", Json::FieldKind::text, false},
-                                     {"context", Json::FieldKind::text, false},
-                                     {"createdAt", Json::FieldKind::number, true},
-                                     {"isManual", Json::FieldKind::boolean, true}};
-    return scan;
-}
-
 const Json::ListScan& deadlineScan()
 {
     static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
@@ -307,7 +297,7 @@ AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
     meeting.calendarEventId = values.value(12).toString();
     meeting.topicTitles = topicTitlesOf(values.value(13).toString());
     meeting.actionItems = actionItemsOf(values.value(14).toString());
-    meeting.decisionCount = decisionScan().count(values.value(15).toString()).value_or(0);
+    meeting.decisionCount = decisionListScan().count(values.value(15).toString()).value_or(0);
     meeting.deadlineCount = deadlineScan().count(values.value(16).toString()).value_or(0);
     meeting.prepare();
     return meeting;

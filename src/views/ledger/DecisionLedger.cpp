@@ -1,5 +1,6 @@
 #include "views/ledger/DecisionLedger.h"
 
+#include "models/DecisionListScan.h"
 #include "platform/DateFormat.h"
 #include "platform/Ids.h"
 #include "platform/Text.h"
@@ -62,14 +63,14 @@ MeetingSnapshot MeetingSnapshot::fromValues(const QVariantList& values)
 
 void MeetingSnapshot::decodeDecisions()
 {
-    decodedDecisions = decodeJsonList<Decision>(decisionsJSON).value_or(QList<Decision>());
+    decodedDecisions = readDecisionList(decisionsJSON).value_or(QList<Decision>());
 }
 
 std::optional<QList<Decision>> MeetingSnapshot::decisions() const
 {
     if (decodedDecisions)
         return decodedDecisions;
-    return decodeJsonList<Decision>(decisionsJSON);
+    return readDecisionList(decisionsJSON);
 }
 
 bool MeetingSnapshot::operator==(const MeetingSnapshot& other) const
