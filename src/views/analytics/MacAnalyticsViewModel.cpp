@@ -17,6 +17,21 @@
 
 namespace tanvo {
 
+namespace {
+
+MacAnalyticsViewModel::WorkDone& workDoneObserver()
+{
+    static MacAnalyticsViewModel::WorkDone observer;
+    return observer;
+}
+
+}  // namespace
+
+void MacAnalyticsViewModel::setWorkDoneForTesting(WorkDone observer)
+{
+    workDoneObserver() = std::move(observer);
+}
+
 struct MacAnalyticsViewModel::Result {
     std::shared_ptr<const QList<AnalyticsMeeting>> meetings;
     AnalyticsPage page;
@@ -51,10 +66,12 @@ void MacAnalyticsViewModel::classBegin()
 
 MacAnalyticsViewModel::~MacAnalyticsViewModel()
 {
+    m_left.cancel();
     m_watcher.disconnect(this);
     // Thousands of decoded meetings take a while to free: a worker frees them (the last result
     // holds them too), so leaving the page does not hold the window. A read or computation still
-    // running is not waited for: it works on copies and needs nothing of this object.
+    // running is not waited for: it works on copies and needs nothing of this object, and ends at
+    // its next row or step now that the page is left.
     MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_rows, {}), m_watcher.future());
     m_watcher.setFuture(QFuture<std::shared_ptr<Result>>());
 }
@@ -139,7 +156,7 @@ void MacAnalyticsViewModel::reload()
     // Thousands of meetings are read by the worker from the store file, so opening the page
     // or saving a meeting never holds the window for the read.
     if (source && BackgroundRead::isWorthwhile(*source, Meeting::schema())) {
-        m_rows = std::make_shared<const MeetingSource>([path = source->container().path(), inbox, order] {
+        m_rows = std::make_shared<const MeetingSource>([path = source->container().path(), inbox, order, left = m_left] {
             // Each slice of rows is decoded on the other cores while the next ones are read.
             QList<std::optional<AnalyticsMeeting>> read;
             try {
@@ -150,7 +167,10 @@ void MacAnalyticsViewModel::reload()
                         if (AnalyticsMeeting::isInboxRow(row, inbox))
                             return std::nullopt;
                         return AnalyticsMeeting::fromValues(row);
-                    });
+                    },
+                    {}, {}, [left] { return left.isCancelled(); });
+            } catch (const BackgroundRead::ReadStopped&) {
+                // The page was left: nobody is waiting for these meetings.
             } catch (const std::exception& error) {
                 Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
             }
@@ -192,7 +212,7 @@ void MacAnalyticsViewModel::compute()
     const AnalyticsTimeRange range = m_range;
     const QDateTime now = m_nowForTesting.isValid() ? m_nowForTesting : QDateTime::currentDateTime();
     const QString userName = m_userNameForTesting.value_or(UserPreferences::shared().userName());
-    m_watcher.setFuture(QtConcurrent::run(WorkerPool::shared(), [rows, decoded, range, now, userName] {
+    m_watcher.setFuture(QtConcurrent::run(WorkerPool::shared(), [rows, decoded, range, now, userName, left = m_left] {
         auto result = std::make_shared<Result>();
         if (rows) {
             result->meetings = std::make_shared<const QList<AnalyticsMeeting>>((*rows)());
@@ -202,7 +222,12 @@ void MacAnalyticsViewModel::compute()
         } else {
             result->meetings = decoded;
         }
-        result->page = computeAnalyticsPage(*result->meetings, range, now, userName);
+        // The page was left during the read: the figures would go to nobody.
+        const bool computes = !left.isCancelled();
+        if (computes)
+            result->page = computeAnalyticsPage(*result->meetings, range, now, userName);
+        if (workDoneObserver())
+            workDoneObserver()(result->meetings->size(), computes);
         return result;
     }));
     if (!m_isComputing) {

@@ -7,6 +7,7 @@
 // New figures reach the page's cards a part at a time, a frame apart, so that no turn makes
 // every card's rows and charts again.
 
+#include "platform/CancellationToken.h"
 #include "views/analytics/AnalyticsFigures.h"
 
 #include <QDateTime>
@@ -74,6 +75,12 @@ public:
     static QString sectionShownAs(const QString& shownKey);
     bool isComputing() const { return m_isComputing; }
 
+    // What a computation on the worker did, told on that worker as it ends: how many meetings it
+    // had (read for it, or kept from the one before) and whether it worked out their figures.
+    // Set before any view model starts one.
+    using WorkDone = std::function<void(qsizetype meetingsRead, bool computedFigures)>;
+    static void setWorkDoneForTesting(WorkDone observer);
+
     // The distance from the trends section's window to the page's range.
     Q_INVOKABLE static QString trendWindowFor(const QString& range);
 
@@ -106,6 +113,9 @@ private:
     bool m_reloadPending = false;
     bool m_hasRead = false;
     bool m_computeAgain = false;
+    // Cancelled as the page goes: a read or computation still running on the worker ends at its
+    // next row or step instead of taking the cores from the section opened next.
+    CancellationToken m_left;
     QDateTime m_nowForTesting;
     std::optional<QString> m_userNameForTesting;
     QFutureWatcher<std::shared_ptr<Result>> m_watcher;

@@ -67,9 +67,11 @@ bool comesBefore(const StoredMeeting& a, const StoredMeeting& b)
 
 // The fingerprint and, unless it is `knownFingerprint`, the report, read from the store file on
 // a worker: only the meetings of the window and the one before it become records, and those
-// are records of their own, in no data context.
+// are records of their own, in no data context. Once `left` is cancelled the read ends at its
+// next row, without a report.
 MacTrendsSectionViewModel::BackgroundReport readReport(const QString& storePath, const QUuid& inbox, TrendWindow window,
-                                                       const QDateTime& now, const QString& knownFingerprint)
+                                                       const QDateTime& now, const QString& knownFingerprint,
+                                                       const CancellationToken& left)
 {
     MacTrendsSectionViewModel::BackgroundReport result;
     result.window = window;
@@ -90,11 +92,13 @@ MacTrendsSectionViewModel::BackgroundReport readReport(const QString& storePath,
                 entries.append(fingerprintEntry(id, row.value(1).toDateTime()));
         }
         result.fingerprint = entries.join(u'|');
-        if (result.fingerprint == knownFingerprint)
+        if (result.fingerprint == knownFingerprint || left.isCancelled())
             return result;
         const int startField = type.fieldIndex(QStringLiteral("startTime"));
         const int createdField = type.fieldIndex(QStringLiteral("createdAt"));
         reader.forEachRow(type, [&](const StoreFileReader::Row& row) {
+            if (left.isCancelled())
+                return false;
             const QDateTime date = row.isNull(startField) ? row.value(createdField).toDateTime() : row.value(startField).toDateTime();
             if (date < earliest)
                 return true;
@@ -106,6 +110,11 @@ MacTrendsSectionViewModel::BackgroundReport readReport(const QString& storePath,
         });
     } catch (const std::exception& error) {
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacTrendsSection"), QString::fromUtf8(error.what()));
+    }
+    if (left.isCancelled()) {
+        recent.clear();
+        MemoryRelease::returnFreedMemory();
+        return result;
     }
     std::sort(recent.begin(), recent.end(), comesBefore);
     QList<std::shared_ptr<Meeting>> meetings;
@@ -153,7 +162,9 @@ MacTrendsSectionViewModel::~MacTrendsSectionViewModel()
 {
     // A read still running is not waited for (leaving Analytics soon after opening it over tens
     // of thousands of meetings held the window for a second): it works from the store file and
-    // values of its own, and its report goes with the last reference to its result, on a worker.
+    // values of its own, and its report goes with the last reference to its result, on a worker;
+    // it ends at its next row now that the section is left.
+    m_left.cancel();
     m_reading.disconnect(this);
     MemoryRelease::releaseOnWorker(m_reading.future());
     m_reading.setFuture(QFuture<BackgroundReport>());
@@ -287,7 +298,7 @@ void MacTrendsSectionViewModel::meetingsChanged()
         const QString prefix = rawValue(m_window) + u'#';
         const QString known = m_report && m_loadKey.startsWith(prefix) ? m_loadKey.mid(prefix.size()) : QString();
         m_reading.setFuture(QtConcurrent::run(WorkerPool::shared(), readReport, source->container().path(), inboxMeetingID(), m_window,
-                                              QDateTime::currentDateTime(), known));
+                                              QDateTime::currentDateTime(), known, m_left));
         return;
     }
     const QString key = rawValue(m_window) + u'#' + meetingsFingerprint();

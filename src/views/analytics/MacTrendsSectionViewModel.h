@@ -6,6 +6,7 @@
 // written on demand by the trend service, streamed while it is written.
 
 #include "analysis/reports/TrendReportRecords.h"
+#include "platform/CancellationToken.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -104,7 +105,7 @@ public:
     void loadReport();
 
     // What a worker read for the report: the fingerprint of the meetings, and the report when the
-    // fingerprint is not the one already shown.
+    // fingerprint is not the one already shown (none either when the section was left first).
     struct BackgroundReport {
         TrendWindow window = TrendWindow::month;
         QString fingerprint;
@@ -157,6 +158,8 @@ private:
     QFutureWatcher<BackgroundReport> m_reading;
     bool m_readAgain = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Cancelled as the section goes: a read still running on the worker ends at its next row.
+    CancellationToken m_left;
 };
 
 }  // namespace tanvo

@@ -25,6 +25,7 @@
 #include "views/shared/Theme.h"
 
 #include <ctime>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include <QQmlExtensionPlugin>
 #include <QMap>
 #include <QSet>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
@@ -726,6 +728,63 @@ TEST(AnalyticsViewModel, FiguresReachTheCardsAPartAtATimeTheLatestWinning)
             EXPECT_EQ(shown.value(key), weekOnly.sections().value(MacAnalyticsViewModel::sectionShownAs(key)));
         }
     }
+}
+
+// A page left before its read of thousands of meetings is in: the read ends at its next row and
+// no figures are worked out for it, so the section opened next has the cores; a later visit
+// reads them again and counts every meeting. The workers are held while the page is made and
+// left, so that its read starts only once it is gone.
+TEST(AnalyticsViewModel, LeavingThePageStopsItsReadAndALaterVisitCountsEveryMeeting)
+{
+    test::StoreFixture store;
+    const QDateTime today = QDateTime::currentDateTime();
+    for (int i = 0; i < 1100; ++i)
+        store.insert(storedMeeting(QStringLiteral("Meeting %1").arg(i), today.addSecs(-43200LL * i - 600), 30));
+    store.context().save();
+
+    std::mutex lock;
+    QList<std::pair<qsizetype, bool>> done;
+    MacAnalyticsViewModel::setWorkDoneForTesting([&](qsizetype meetings, bool computed) {
+        const std::lock_guard<std::mutex> guard(lock);
+        done.append({meetings, computed});
+    });
+    const auto workDone = [&] {
+        const std::lock_guard<std::mutex> guard(lock);
+        return std::exchange(done, {});
+    };
+
+    QSemaphore held;
+    QSemaphore release;
+    const int workers = WorkerPool::shared()->maxThreadCount();
+    for (int worker = 0; worker < workers; ++worker)
+        WorkerPool::shared()->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(workers);
+    {
+        MacAnalyticsViewModel left;
+        left.setNowForTesting(today);
+        left.setUserNameForTesting(QString());
+        left.setSelectedTimeRange(QStringLiteral("All Time"));
+        left.setContext(&store.context());
+        EXPECT_TRUE(left.isComputing());
+    }
+    release.release(workers);
+    WorkerPool::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workDone(), (QList<std::pair<qsizetype, bool>>{{0, false}})) << "nothing read, nothing computed";
+
+    MacAnalyticsViewModel visited;
+    visited.setNowForTesting(today);
+    visited.setUserNameForTesting(QString());
+    visited.setSelectedTimeRange(QStringLiteral("All Time"));
+    visited.setContext(&store.context());
+    ASSERT_TRUE(waitUntil([&] { return visited.hasFigures(); }));
+    EXPECT_EQ(visited.sections().value("hero").toMap().value("meetingCount").toLongLong(), 1100);
+    EXPECT_EQ(visited.subtitle(), QStringLiteral("1100 meetings across your library"));
+    EXPECT_EQ(workDone(), (QList<std::pair<qsizetype, bool>>{{1100, true}}));
+    MacAnalyticsViewModel::setWorkDoneForTesting({});
 }
 
 // "Captured" counts only the meetings that have taken place: a meeting scheduled ahead is in no
