@@ -233,14 +233,31 @@ TEST(ShellViews, TodayComesBackAsOnePageWithWhatWasSavedMeanwhile)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// The application's background scanner of action items, installed for a test's shell as the
+// application installs it at start; this one finds nothing to add. The shell, whose pages use
+// it, goes first.
+struct IdleActionItemsScanner {
+    explicit IdleActionItemsScanner(ShellFixture& fixture)
+        : fixture(fixture),
+          scanner(MLXService::shared(), *fixture.defaults, [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; })
+    {
+        ActionItemsBackgroundService::installShared(&scanner);
+    }
+    ~IdleActionItemsScanner()
+    {
+        fixture.shell.reset();
+        ActionItemsBackgroundService::installShared(nullptr);
+    }
+
+    ShellFixture& fixture;
+    ActionItemsBackgroundService scanner;
+};
+
 TEST(ShellViews, ActionItemsAndCommitmentsShowTheirPagesAndACommitmentOpensItsMeeting)
 {
     ShellFixture fixture;
-    // The page asks the application's background scanner whether a scan runs; this one finds
-    // nothing to add.
-    ActionItemsBackgroundService scanner(MLXService::shared(), *fixture.defaults,
-                                         [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
-    ActionItemsBackgroundService::installShared(&scanner);
+    // The page asks the application's background scanner whether a scan runs.
+    IdleActionItemsScanner scanner(fixture);
     fixture.passGate();
     fixture.addMeeting(QStringLiteral("Planning"), {false, true});
     auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Send the deck"), QStringLiteral("Dev"), QStringLiteral("me"));
@@ -275,8 +292,6 @@ TEST(ShellViews, ActionItemsAndCommitmentsShowTheirPagesAndACommitmentOpensItsMe
     EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); }));
     EXPECT_EQ(recorder.posts.value(1).userInfo.value(QStringLiteral("meetingID")).toString(), uuidText(meetingID));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
-    fixture.shell.reset();
-    ActionItemsBackgroundService::installShared(nullptr);
 }
 
 // The shell's delegate with a platform that records what a quit does instead of doing it.
@@ -305,9 +320,7 @@ TEST(ShellViews, TheWindowsKeysWorkAfterAClickOnATasksText)
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button == Qt::LeftButton ? "left click" : "right click");
         ShellFixture fixture;
-        ActionItemsBackgroundService scanner(MLXService::shared(), *fixture.defaults,
-                                             [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
-        ActionItemsBackgroundService::installShared(&scanner);
+        IdleActionItemsScanner scanner(fixture);
         QuitRecorder quits(fixture);
         fixture.addMeeting(QStringLiteral("Planning"), {false, false});
         QQuickWindow* window = fixture.startToMainView();
@@ -335,8 +348,6 @@ TEST(ShellViews, TheWindowsKeysWorkAfterAClickOnATasksText)
         EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
         quits.release();
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
-        fixture.shell.reset();
-        ActionItemsBackgroundService::installShared(nullptr);
     }
 }
 
@@ -957,6 +968,8 @@ TEST(ShellViews, TheDialogWindowsCloseOnEscape)
 TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowBack)
 {
     ShellFixture fixture;
+    // Action Items is among the sections clicked.
+    IdleActionItemsScanner scanner(fixture);
     fixture.passGate();
     RecordingCapture capture;
     QStringList events;
