@@ -25,26 +25,25 @@ const Json::ListScan& actionItemListScan()
 std::optional<QList<ActionItem>> readActionItemList(QStringView text)
 {
     static const Json::FlatListReader reader(actionItemListScan());
-    QList<ActionItem> items;
-    const auto read = reader.read(text, [&items](Json::FlatElement& element) {
-        ActionItem item;
-        item.id = std::get<QUuid>(element[0]);
-        item.description = std::move(std::get<QString>(element[1]));
-        item.assignee = Json::optionalText(element[2]);
-        item.isCompleted = std::get<bool>(element[3]);
-        item.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
-        item.completedAt = Json::optionalDate(element[5]);
-        item.sentToEmails = std::move(std::get<QStringList>(element[6]));
-        item.dueDate = Json::optionalDate(element[7]);
-        item.priorityRaw = Json::optionalText(element[8]);
-        item.notes = Json::optionalText(element[9]);
-        if (const bool* curated = std::get_if<bool>(&element[10]))
-            item.isUserCuratedRaw = *curated;
-        items.append(std::move(item));
-    });
-    if (read)
-        return items;
-    return decodeJsonList<ActionItem>(text);
+    return reader.readOr<ActionItem>(
+        text,
+        [](Json::FlatElement& element) {
+            ActionItem item;
+            item.id = std::get<QUuid>(element[0]);
+            item.description = std::move(std::get<QString>(element[1]));
+            item.assignee = Json::optionalText(element[2]);
+            item.isCompleted = std::get<bool>(element[3]);
+            item.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
+            item.completedAt = Json::optionalDate(element[5]);
+            item.sentToEmails = std::move(std::get<QStringList>(element[6]));
+            item.dueDate = Json::optionalDate(element[7]);
+            item.priorityRaw = Json::optionalText(element[8]);
+            item.notes = Json::optionalText(element[9]);
+            if (const bool* curated = std::get_if<bool>(&element[10]))
+                item.isUserCuratedRaw = *curated;
+            return item;
+        },
+        decodeJsonList<ActionItem>);
 }
 
 }  // namespace tanvo

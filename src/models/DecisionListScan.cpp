@@ -22,20 +22,19 @@ const Json::ListScan& decisionListScan()
 std::optional<QList<Decision>> readDecisionList(QStringView text)
 {
     static const Json::FlatListReader reader(decisionListScan());
-    QList<Decision> decisions;
-    const auto read = reader.read(text, [&decisions](Json::FlatElement& element) {
-        Decision decision;
-        decision.id = std::get<QUuid>(element[0]);
-        decision.description = std::move(std::get<QString>(element[1]));
-        decision.madeBy = Json::optionalText(element[2]);
-        decision.context = Json::optionalText(element[3]);
-        decision.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
-        decision.isManual = std::get<bool>(element[5]);
-        decisions.append(decision.withAnswerFieldsSplit());
-    });
-    if (read)
-        return decisions;
-    return decodeJsonList<Decision>(text);
+    return reader.readOr<Decision>(
+        text,
+        [](Json::FlatElement& element) {
+            Decision decision;
+            decision.id = std::get<QUuid>(element[0]);
+            decision.description = std::move(std::get<QString>(element[1]));
+            decision.madeBy = Json::optionalText(element[2]);
+            decision.context = Json::optionalText(element[3]);
+            decision.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
+            decision.isManual = std::get<bool>(element[5]);
+            return decision.withAnswerFieldsSplit();
+        },
+        decodeJsonList<Decision>);
 }
 
 }  // namespace tanvo

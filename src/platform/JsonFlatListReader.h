@@ -49,6 +49,17 @@ public:
     // have been called for some of its elements, which the caller drops.
     std::optional<qsizetype> read(QStringView text, const std::function<void(FlatElement&)>& each) const;
 
+    // The list of `text`, each element made by `make` (FlatElement& -> T); for a list this
+    // reader is not sure of, the one `decode` (QStringView -> optional list) gives.
+    template <typename T, typename Make, typename Decode>
+    std::optional<QList<T>> readOr(QStringView text, Make make, Decode decode) const
+    {
+        QList<T> list;
+        if (read(text, [&list, &make](FlatElement& element) { list.append(make(element)); }))
+            return list;
+        return decode(text);
+    }
+
 private:
     std::vector<ScannedField> m_fields;
 };
