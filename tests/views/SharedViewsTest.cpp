@@ -26,7 +26,6 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -678,10 +677,11 @@ TEST(ThemedScrollView, AButtonAtTheFootOfThePageTakesClicksOverItsWholeHeight)
     int expected = 0;
     for (const double down : {3.0, 15.0, 27.0}) {
         SCOPED_TRACE(down);
+        // The test's clicks lie a double click's interval apart in their times: each is a click.
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, foot->mapToScene(QPointF(60, down)).toPoint());
-        // Clicks apart, not a double click.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-        EXPECT_EQ(window->property("clicks").toInt(), ++expected);
+        ++expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("clicks").toInt() >= expected; }, 10000));
+        EXPECT_EQ(window->property("clicks").toInt(), expected);
     }
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }

@@ -503,7 +503,11 @@ TEST(MeetingListViewModel, ANewSortOfALargeListShowsEveryMeetingInOrder)
     fixture.context().save();
     held.reset();
     WorkerPool::waitForDone();
-    QTest::qWait(50);
+    // The worker's result reaches the rows in a later turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] {
+        return bool(titlesSortedInEachSection(*model.rows(), false, stored + 1))
+            && meetingTitles(*model.rows()).contains(QStringLiteral("Aardvark"));
+    }, 20000));
     EXPECT_TRUE(titlesSortedInEachSection(*model.rows(), false, stored + 1));
     EXPECT_TRUE(meetingTitles(*model.rows()).contains(QStringLiteral("Aardvark")));
 }
