@@ -20,7 +20,13 @@ constexpr int settleMs = 1000;
 
 bool returnFreedMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator owns the heap: the C library's heaps were never set up, and
+    // walking them faults.
+    return false;
+#else
     return ::malloc_trim(0) != 0;
+#endif
 }
 
 void keepFreedMemoryReturnable()

@@ -135,7 +135,10 @@ namespace {
 // would otherwise keep for the process.
 void returnFreedMemory()
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer its own allocator owns the heap, and the C library's is unset.
     ::malloc_trim(0);
+#endif
 }
 
 }  // namespace
