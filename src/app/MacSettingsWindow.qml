@@ -16,6 +16,18 @@ ThemedApplicationWindow {
     maximumHeight: 600
     color: Theme.windowBackground
 
+    // The window's own keys, as a secondary window has them: Ctrl+W (the platform's Close) puts it
+    // away, and Ctrl+Q quits from here as it does from the main window, whose menu's shortcuts
+    // reach only that window.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: close()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: AppShell.requestQuit()
+    }
+
     MacSettingsView {
         anchors.fill: parent
         appIconSource: "image://tanvo/app"

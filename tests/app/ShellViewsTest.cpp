@@ -1484,3 +1484,36 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSizeOverTheMainWindow)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
+
+// The settings window's keys: Ctrl+W puts it away and a second opening brings it back; Ctrl+Q
+// quits from it as from the main window.
+TEST(ShellViews, TheSettingsWindowClosesOnCtrlWAndQuitsOnCtrlQ)
+{
+    ShellFixture fixture;
+    QuitRecorder quits(fixture);
+    fixture.passGate();
+    fixture.shell->start();
+    ASSERT_TRUE(waitUntil([&] { return find(fixture.shell->mainWindow(), "mainView") != nullptr; }));
+    const auto openSettings = [&]() -> QQuickWindow* {
+        fixture.shell->openSettingsWindow();
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() == QStringLiteral("settings") && window->isVisible()) {
+                window->requestActivate();
+                return QTest::qWaitForWindowActive(window) ? qobject_cast<QQuickWindow*>(window) : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    QQuickWindow* settings = openSettings();
+    ASSERT_TRUE(settings);
+    QTest::keyClick(settings, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !settings->isVisible(); })) << "Ctrl+W closes the settings";
+    EXPECT_TRUE(quits.events.isEmpty());
+
+    settings = openSettings();
+    ASSERT_TRUE(settings) << "the settings open again after Ctrl+W";
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
+    quits.release();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
