@@ -112,6 +112,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -287,13 +288,14 @@ TimedApplication* application = nullptr;
 // while it runs.
 class MainLoopPinger {
 public:
-    explicit MainLoopPinger(QObject* receiver) : m_receiver(receiver)
+    explicit MainLoopPinger(QObject* receiver) : m_receiver(receiver), m_mainThread(::gettid())
     {
         m_thread = std::thread([this] {
             while (!m_done) {
                 const qint64 sentMs = processClock.elapsed();
                 QMetaObject::invokeMethod(m_receiver, [this, sentMs] { answered(sentMs); }, Qt::QueuedConnection);
                 std::this_thread::sleep_for(10ms);
+                sampleIfHeld(processClock.elapsed());
             }
         });
     }
@@ -320,9 +322,37 @@ public:
     qint64 longestSinceShownMs() const { return m_longestSinceShownMs; }
 
 private:
+    // With BENCH_VERBOSE, while the main thread has left pings unanswered for 50 ms: where it is
+    // in the kernel (its system call and its arguments, what it waits on, its kernel stack), a
+    // few readings a wait, printed with the wait. A wait that runs no processor time is blocked on
+    // something (the disk, a lock, another thread), and these say what.
+    void sampleIfHeld(qint64 now)
+    {
+        if (!application || !application->verbose || now - m_lastAnswerMs.load() < 50)
+            return;
+        std::lock_guard lock(m_samplesMutex);
+        if (m_samples.size() >= 6)
+            return;
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(m_mainThread);
+        const auto read = [&](const char* name) {
+            QFile file(task + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QByteArray stack = read("stack");
+        stack.replace('\n', " < ");
+        m_samples.push_back(QByteArray::number(now - m_lastAnswerMs.load()) + " ms in: syscall " + read("syscall") + "; wchan " +
+                            read("wchan") + "; stack " + stack);
+    }
+
     void answered(qint64 sentMs)
     {
         const qint64 now = processClock.elapsed();
+        m_lastAnswerMs = now;
+        std::vector<QByteArray> samples;
+        {
+            std::lock_guard lock(m_samplesMutex);
+            samples.swap(m_samples);
+        }
         if (m_firstAnswerMs < 0)
             m_firstAnswerMs = now;
         if (m_shownMs >= 0 && now > m_shownMs) {
@@ -331,11 +361,19 @@ private:
                 std::fprintf(stderr, "  unanswered %lld ms (monotonic %.3f to %.3f)\n", static_cast<long long>(waited),
                              double(processClock.msecsSinceReference() + now - waited) / 1000.0,
                              double(processClock.msecsSinceReference() + now) / 1000.0);
+            if (waited > 60 && application && application->verbose && waited * 1'000'000 > application->verboseNs) {
+                for (const QByteArray& sample : samples)
+                    std::fprintf(stderr, "    main thread %s\n", sample.constData());
+            }
             m_longestSinceShownMs = std::max(m_longestSinceShownMs, waited);
         }
     }
 
     QObject* m_receiver;
+    const pid_t m_mainThread;
+    std::atomic<qint64> m_lastAnswerMs{0};
+    std::mutex m_samplesMutex;
+    std::vector<QByteArray> m_samples;
     std::atomic<bool> m_done{false};
     std::thread m_thread;
     qint64 m_firstAnswerMs = -1;
