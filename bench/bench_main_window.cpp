@@ -583,6 +583,34 @@ struct Report {
     }
 };
 
+// The stalls of one edit repeated on a page (a task's completion, a commitment's save): how many
+// were made, the longest and how many went over the goal, reported with the resident memory
+// before and after them all.
+struct RepeatedEdits {
+    int made = 0;
+    int over = 0;
+    double longest = 0;
+    void add(double stall)
+    {
+        ++made;
+        longest = std::max(longest, stall);
+        over += stall > stallGoalMs ? 1 : 0;
+    }
+    // `edits` names them in the labels ("clicks", "saves"); `asked` is how many were wanted.
+    void report(Report& report, const QString& label, const QString& edits, int asked, qint64 before, qint64 after,
+                bool withMemoryAfter) const
+    {
+        report.add(label + QStringLiteral(" (%1 of %2 %3): longest stall").arg(made).arg(asked).arg(edits),
+                   made > 0 ? longest : notMeasured, stallGoalMs);
+        report.add(label + QStringLiteral(": %1 over %2 ms").arg(edits).arg(stallGoalMs), double(over), 0, QString());
+        report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
+        if (withMemoryAfter)
+            report.add(label + QStringLiteral(": resident memory after"), megabytes(after), 0, QStringLiteral("MB"));
+        report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
+                   QStringLiteral("MB"));
+    }
+};
+
 // A section as the benchmark drives it: the rows that show it is drawn, its list, its search
 // field and its filters. A filter is a set of items clicked one after the other (each a choice),
 // opened first by `opener` when they sit in a menu; `within` narrows where they are looked for.
@@ -940,9 +968,7 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
     printMemoryBreakdown("before the task completions");
     // The rows in the order they are drawn: the first is the topmost.
     const auto firstRow = [&] { return topmostShown(page(), QStringLiteral("actionItemRow")); };
-    double longest = 0;
-    int over = 0;
-    int completed = 0;
+    RepeatedEdits completions;
     for (int click = 0; click < m_options.taskCompletions; ++click) {
         QQuickItem* row = firstRow();
         QQuickItem* button = row ? firstShown(row, QStringLiteral("completionButton")) : nullptr;
@@ -969,20 +995,12 @@ QCoro::Task<void> Driver::completeTasks(Report& report)
         }
         if (!gone)
             break;
-        ++completed;
-        longest = std::max(longest, stall);
-        over += stall > stallGoalMs ? 1 : 0;
+        completions.add(stall);
     }
     co_await settle(2000, 20000);
     const qint64 after = test::residentBytes();
     printMemoryBreakdown("after the task completions");
-    report.add(label + QStringLiteral(" (%1 of %2 clicks): longest stall").arg(completed).arg(m_options.taskCompletions),
-               completed > 0 ? longest : notMeasured, stallGoalMs);
-    report.add(label + QStringLiteral(": clicks over %1 ms").arg(stallGoalMs), double(over), 0, QString());
-    report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
-    report.add(label + QStringLiteral(": resident memory after"), megabytes(after), 0, QStringLiteral("MB"));
-    report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
-               QStringLiteral("MB"));
+    completions.report(report, label, QStringLiteral("clicks"), m_options.taskCompletions, before, after, true);
 }
 
 // A commitment's status changed again and again on the Commitments page, under its "All" filter:
@@ -1042,9 +1060,7 @@ QCoro::Task<void> Driver::saveCommitments(Report& report)
         }
         return nullptr;
     };
-    double longest = 0;
-    int over = 0;
-    int saved = 0;
+    RepeatedEdits saves;
     for (int click = 0; click < m_options.commitmentSaves; ++click) {
         QQuickItem* row = selectedRow();
         // Fulfilled and pending by turns: each save changes what the row shows.
@@ -1077,18 +1093,11 @@ QCoro::Task<void> Driver::saveCommitments(Report& report)
                          stall);
         if (!shownChanged)
             break;
-        ++saved;
-        longest = std::max(longest, stall);
-        over += stall > stallGoalMs ? 1 : 0;
+        saves.add(stall);
     }
     co_await settle(2000, 20000);
     const qint64 after = test::residentBytes();
-    report.add(label + QStringLiteral(" (%1 of %2 saves): longest stall").arg(saved).arg(m_options.commitmentSaves),
-               saved > 0 ? longest : notMeasured, stallGoalMs);
-    report.add(label + QStringLiteral(": saves over %1 ms").arg(stallGoalMs), double(over), 0, QString());
-    report.add(label + QStringLiteral(": resident memory before"), megabytes(before), 0, QStringLiteral("MB"));
-    report.add(label + QStringLiteral(": resident memory added"), megabytes(after - before), completionMemoryGoalMb,
-               QStringLiteral("MB"));
+    saves.report(report, label, QStringLiteral("saves"), m_options.commitmentSaves, before, after, false);
 }
 
 QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)

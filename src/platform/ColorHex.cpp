@@ -18,15 +18,8 @@ quint64 scanHexadecimal(QStringView text)
         position = 2;
     quint64 number = 0;
     for (; position < text.size(); ++position) {
-        const char16_t c = text[position].unicode();
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = Text::hexDigitValue(text[position].unicode());
+        if (digit < 0)
             break;
         number = (number << 4) | quint64(digit);
     }

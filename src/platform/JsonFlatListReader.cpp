@@ -2,6 +2,7 @@
 
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/Text.h"
 
 #include <charconv>
 
@@ -228,15 +229,8 @@ private:
             return std::nullopt;
         char16_t code = 0;
         for (int i = 0; i < 4; ++i) {
-            const char16_t digit = m_at[i].unicode();
-            int value = 0;
-            if (digit >= u'0' && digit <= u'9')
-                value = digit - u'0';
-            else if (digit >= u'a' && digit <= u'f')
-                value = digit - u'a' + 10;
-            else if (digit >= u'A' && digit <= u'F')
-                value = digit - u'A' + 10;
-            else
+            const int value = Text::hexDigitValue(m_at[i].unicode());
+            if (value < 0)
                 return std::nullopt;
             code = char16_t(code * 16 + value);
         }

@@ -18,6 +18,18 @@ QString graphemeSuffix(QStringView text, qsizetype count);
 // UTF-16 offset where grapheme cluster number `index` starts (text.size() past the end).
 qsizetype graphemeOffset(QStringView text, qsizetype index);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+constexpr int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // Trimming of white space and line breaks at both ends (Unicode separators, tab, CR, LF, NEL...).
 QString trimmed(QStringView text);
 bool isBlank(QStringView text);

@@ -333,13 +333,7 @@ Unreadable compoundFileFailure(const QString& path)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return Text::hexDigitValue(char16_t(static_cast<unsigned char>(c)));
 }
 
 bool isSkippedDestination(const QByteArray& word)
