@@ -58,11 +58,29 @@ private:
     const ThreadPool* previous_;
 };
 
+// About eight chunks per thread: a thread the system pauses holds back less of the job, and
+// the threads that finish first take over the rest of a region.
+struct Sharing {
+    int chunkSize, threads;
+};
+
+Sharing sharingOf(int count, int grain, int poolSize) {
+    const int chunkSize = std::max(grain, (count + poolSize * 8 - 1) / (poolSize * 8));
+    return {chunkSize, std::min(poolSize, (count + chunkSize - 1) / chunkSize)};
+}
+
+// The first index of region t of `threads` over [0, count) with `Order::stretches`.
+int regionBegin(int count, int threads, int t) { return int(std::int64_t(count) * t / threads); }
+
 }  // namespace
 
 struct ThreadPool::Job {
     const std::function<void(int, int)>* body = nullptr;  // plain jobs
     std::shared_ptr<const ReplicableWork> work;           // replicated jobs
+    // What the threads ask the caches for once they are done with this job (see
+    // `ReplicableWork::fetchAhead`): the job's own work, or for a plain job the last replicated
+    // job's, whose next product is still to come (an attention step between two products).
+    std::shared_ptr<const ReplicableWork> fetchFrom;
     int count = 0;
     // Chunk c covers [bounds[c], bounds[c + 1]).
     std::unique_ptr<int[]> bounds;
@@ -89,28 +107,57 @@ struct ThreadPool::Job {
         return regionStride == 1 ? regionFirst[std::size_t(region)] + k : region + k * regionStride;
     }
     std::unique_ptr<int[]> regionFirst;  // first chunk of each region (`Order::stretches`)
+    // The job's own number (from 1), which its counters and flags carry: a value another job
+    // wrote into a reused Job's arrays reads as zero, so the caller does not clear them before
+    // every job (clearing wrote a hundred cache lines that the workers' caches held, and the
+    // caller waited for each to come back to it before the workers could start).
+    std::uint64_t serial = 0;
     // Each thread (0 = the caller, w + 1 = worker w) counts the chunks it published in a counter
     // of its own, each on a cache line of its own: with one counter that every thread added to at
     // every chunk while the caller read it, its line went from core to core at every chunk, a
-    // hundred times a job at 15 threads.
+    // hundred times a job at 15 threads. A counter holds serial << countBits | count, and only
+    // its own thread writes it.
+    static constexpr int countBits = 24;
     struct alignas(64) Counter {
-        std::atomic<int> value{0};
+        std::atomic<std::uint64_t> value{0};
     };
-    std::unique_ptr<Counter[]> doneBy;
+    std::unique_ptr<Counter[]> doneByThread;
+    int doneBy(int thread) const {
+        const std::uint64_t value = doneByThread[std::size_t(thread)].value.load(std::memory_order_acquire);
+        return value >> countBits == serial ? int(value & ((std::uint64_t(1) << countBits) - 1)) : 0;
+    }
+    void addDone(int thread) const {
+        auto& counter = doneByThread[std::size_t(thread)].value;
+        const std::uint64_t value = counter.load(std::memory_order_relaxed);
+        counter.store((value >> countBits == serial ? value : serial << countBits) + 1, std::memory_order_release);
+    }
     // Chunks published so far (by the participants and the caller).
     int done() const {
         int sum = 0;
-        for (int t = 0; t <= participants; ++t) sum += doneBy[std::size_t(t)].value.load();
+        for (int t = 0; t <= participants; ++t) sum += doneBy(t);
         return sum;
     }
     // Per chunk, each on a cache line of its own (threads finishing neighbouring chunks would
     // otherwise queue on one line): bit 0 = published (claimed by the first run to finish),
-    // bit 1 = a replica was started.
+    // bit 1 = a replica was started; above them the serial of the job that set them.
     static constexpr std::uint8_t published = 1, replicated = 2;
     struct alignas(64) Flags {
-        std::atomic<std::uint8_t> bits{0};
+        std::atomic<std::uint64_t> bits{0};
     };
     std::unique_ptr<Flags[]> flags;
+    std::uint8_t flagsOf(int chunk) const {
+        const std::uint64_t value = flags[std::size_t(chunk)].bits.load();
+        return value >> 2 == serial ? std::uint8_t(value & 3) : 0;
+    }
+    // Sets `bit` on `chunk` unless a flag of `blocking` is set; true when this call set it.
+    bool claim(int chunk, std::uint8_t bit, std::uint8_t blocking) const {
+        auto& bits = flags[std::size_t(chunk)].bits;
+        for (std::uint64_t value = bits.load();;) {
+            const std::uint64_t own = value >> 2 == serial ? value : serial << 2;
+            if ((own & blocking) != 0) return false;
+            if (bits.compare_exchange_weak(value, own | bit)) return true;
+        }
+    }
     // Nanoseconds from `start` to when the last chunk was taken (0 = not yet).
     alignas(64) std::atomic<std::int64_t> exhaustedNs{0};
 
@@ -128,6 +175,7 @@ struct ThreadPool::Job {
     void reset() {
         body = nullptr;
         work.reset();
+        fetchFrom.reset();
         count = chunkCount = participants = 0;
         regionStride = 1;
         exhaustedNs.store(0, std::memory_order_relaxed);
@@ -202,9 +250,9 @@ ThreadPool::~ThreadPool() {
 namespace {
 
 // Asks for the cache line at `address` for writing: an atomic operation on it later finds it in
-// this core's cache, instead of waiting for the core that wrote it last (a chunk's flags are
-// cleared by the job's caller when it lays the job out). PREFETCHW is a no-op on processors
-// without it.
+// this core's cache, instead of waiting for the core that wrote it last (a chunk's flags were
+// last written by whichever thread ran that chunk in an earlier job). PREFETCHW is a no-op on
+// processors without it.
 inline void prefetchForWrite(const void* address) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
@@ -213,28 +261,25 @@ inline void prefetchForWrite(const void* address) {
 #endif
 }
 
-void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& flags, std::atomic<int>& done, int begin,
-                        int end, std::vector<float>& scratch) {
-    scratch.resize(work.scratchFloats(begin, end));
-    work.compute(begin, end, scratch.data());
-    if ((flags.fetch_or(1) & 1) == 0) {
-        work.publish(begin, end, scratch.data());
-        done.fetch_add(1);
+}  // namespace
+
+void ThreadPool::runReplicableChunk(const Job& job, int chunk, int thread, std::vector<float>& scratch) {
+    const int begin = job.chunkBegin(chunk), end = job.chunkEnd(chunk);
+    scratch.resize(job.work->scratchFloats(begin, end));
+    job.work->compute(begin, end, scratch.data());
+    if (job.claim(chunk, Job::published, Job::published)) {
+        job.work->publish(begin, end, scratch.data());
+        job.addDone(thread);
     }
 }
 
-}  // namespace
-
 void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int thread) {
-    auto& done = job.doneBy[std::size_t(thread)].value;
     const auto runChunk = [&](int chunk) {
-        const int begin = job.chunkBegin(chunk);
-        const int end = job.chunkEnd(chunk);
         if (job.work) {
-            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, done, begin, end, scratch);
+            runReplicableChunk(job, chunk, thread, scratch);
         } else {
-            (*job.body)(begin, end);
-            done.fetch_add(1);
+            (*job.body)(job.chunkBegin(chunk), job.chunkEnd(chunk));
+            job.addDone(thread);
         }
     };
     constexpr std::uint64_t backStep = std::uint64_t(1) << 32;
@@ -284,20 +329,16 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, int 
             if (spins % 16 == 0 && nanosecondsSince(job.start) >= deadlineNs) return;
         }
     };
-    auto& done = job.doneBy[std::size_t(thread)].value;
     const auto replicate = [&](int chunk) {
         noteReplica();
-        runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, done, job.chunkBegin(chunk), job.chunkEnd(chunk),
-                           scratch);
+        runReplicableChunk(job, chunk, thread, scratch);
     };
     spinUntil(replicateAfter);
     for (bool started = true; started && job.done() < job.chunkCount;) {
         started = false;
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
-            auto& flags = job.flags[std::size_t(chunk)].bits;
             constexpr std::uint8_t publishedOrReplicated = Job::published | Job::replicated;
-            if ((flags.load() & publishedOrReplicated) != 0 || (flags.fetch_or(Job::replicated) & publishedOrReplicated) != 0)
-                continue;
+            if (job.flagsOf(chunk) != 0 || !job.claim(chunk, Job::replicated, publishedOrReplicated)) continue;
             replicate(chunk);
             started = true;
         }
@@ -306,7 +347,7 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, int 
     // What is left has a replica on a worker: give it the time a chunk takes, then run it here.
     spinUntil(nanosecondsSince(job.start) + overdueAfter);
     for (int chunk = 0; chunk < job.chunkCount && job.done() < job.chunkCount; ++chunk)
-        if ((job.flags[std::size_t(chunk)].bits.load() & Job::published) == 0) replicate(chunk);
+        if ((job.flagsOf(chunk) & Job::published) == 0) replicate(chunk);
 }
 
 ThreadPool::Statistics ThreadPool::statistics() const {
@@ -359,17 +400,18 @@ void ThreadPool::workerLoop(int index) {
             takeChunks(*job, scratch, index + 1);
             replicateSlowChunks(*job, scratch, index + 1, Waiting::none);
         }
+        // Until the next job comes, the start of this worker's part of it on the way to its cache.
+        if (job && job->fetchFrom)
+            job->fetchFrom->fetchAhead(index + 1, size(),
+                                       [&] { return generation_.load(std::memory_order_relaxed) != seen; });
         hazards_[std::size_t(index)].job.store(nullptr, std::memory_order_release);
     }
 }
 
 void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Order order) {
-    // About eight chunks per thread: a thread the system pauses holds back less of the job, and
-    // the threads that finish first take over the rest of a region.
     job->count = count;
-    const int chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
+    const auto [chunkSize, threads] = sharingOf(count, grain, size());
     const int smallChunkSize = std::max(grain, chunkSize / 4);
-    const int threads = std::min(size(), (count + chunkSize - 1) / chunkSize);
     // The last stretch of [begin, end), about one big chunk a thread, goes in quarter chunks (at
     // least `grain`), so that the threads finish together: chunks [0, big) are big, the rest small.
     const auto bigChunks = [&](int begin, int end, int tail) { return (end - begin - std::min(end - begin, tail)) / chunkSize; };
@@ -400,26 +442,27 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
         for (int t = 0; t < threads; ++t) setRegion(t, (job->chunkCount - t + threads - 1) / threads);
     } else {
         // A region of about count / threads consecutive indices a thread.
-        const auto regionBegin = [&](int t) { return int(std::int64_t(count) * t / threads); };
+        const auto begins = [&](int t) { return regionBegin(count, threads, t); };
         int chunks = 0;
-        for (int t = 0; t < threads; ++t) chunks += chunksOf(regionBegin(t), regionBegin(t + 1), chunkSize);
+        for (int t = 0; t < threads; ++t) chunks += chunksOf(begins(t), begins(t + 1), chunkSize);
         job->chunkCount = chunks;
         Job::reserve(job->bounds, job->boundCapacity, std::size_t(chunks) + 1);
         Job::reserve(job->regionFirst, job->regionFirstCapacity, std::size_t(threads));
         for (int t = 0, chunk = 0; t < threads; ++t) {
             job->regionFirst[std::size_t(t)] = chunk;
-            const int next = layOut(regionBegin(t), regionBegin(t + 1), chunkSize, chunk);
+            const int next = layOut(begins(t), begins(t + 1), chunkSize, chunk);
             setRegion(t, next - chunk);
             chunk = next;
         }
     }
     job->bounds[std::size_t(job->chunkCount)] = count;
     job->participants = threads - 1;
-    Job::reserve(job->doneBy, job->doneCapacity, std::size_t(threads));
-    for (int t = 0; t < threads; ++t) job->doneBy[std::size_t(t)].value.store(0, std::memory_order_relaxed);
+    Job::reserve(job->doneByThread, job->doneCapacity, std::size_t(threads));
     Job::reserve(job->flags, job->flagCapacity, std::size_t(job->chunkCount));
-    for (int chunk = 0; chunk < job->chunkCount; ++chunk) job->flags[std::size_t(chunk)].bits.store(0, std::memory_order_relaxed);
-    jobsStarted_.fetch_add(1, std::memory_order_relaxed);
+    // Only this thread, holding the call lock, counts the jobs: a plain store, not a locked
+    // addition that would wait here for the writes above to reach the workers' caches.
+    job->serial = jobsStarted_.load(std::memory_order_relaxed) + 1;
+    jobsStarted_.store(job->serial, std::memory_order_relaxed);
     job->start = Clock::now();
     publish(job);
     generation_.fetch_add(1);
@@ -443,6 +486,15 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain, Orde
     }
 }
 
+ThreadPool::Stretch ThreadPool::stretchOf(int count, int grain, int poolSize, int thread) {
+    if (count <= 0 || poolSize <= 1) return thread == 0 ? Stretch{0, std::max(0, count)} : Stretch{};
+    grain = std::max(1, grain);
+    if (count <= grain) return thread == 0 ? Stretch{0, count} : Stretch{};
+    const Sharing sharing = sharingOf(count, grain, poolSize);
+    if (thread < 0 || thread >= sharing.threads) return {};
+    return {regionBegin(count, sharing.threads, thread), regionBegin(count, sharing.threads, thread + 1)};
+}
+
 void ThreadPool::parallelFor(int count, int grain, const std::function<void(int, int)>& body, Order order) {
     if (count <= 0) return;
     grain = std::max(1, grain);
@@ -453,6 +505,7 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
     std::lock_guard call(callMutex_);
     auto job = newJob();
     job->body = &body;
+    job->fetchFrom = lastReplicated_;
     run(job, count, grain, order);
 }
 
@@ -467,6 +520,7 @@ void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<con
     }
     std::lock_guard call(callMutex_);
     auto job = newJob();
+    job->fetchFrom = lastReplicated_ = work;
     job->work = std::move(work);
     run(job, count, grain, Order::stretches);
 }

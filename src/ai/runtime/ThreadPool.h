@@ -24,6 +24,10 @@
 // within a few hundred jobs: the system is pausing this pool's threads, so the machine has more
 // work than processors, and a spinning worker would only take processor time from the threads
 // that have work.
+//
+// Between jobs a worker asks the caches for the start of its part of the next one, as the last
+// replicated job's work tells it (see `ReplicableWork::fetchAhead`): the gaps between the jobs of
+// a decode step are otherwise time in which the memory stands idle.
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +52,14 @@ public:
     virtual std::size_t scratchFloats(int begin, int end) const = 0;
     virtual void compute(int begin, int end, float* scratch) const = 0;
     virtual void publish(int begin, int end, const float* scratch) const = 0;
+    // Once thread `thread` of a pool of `poolSize` has no chunk of this job left to run, it asks
+    // the caches for what it is expected to read first in the next job (the weights of the
+    // product that usually follows), a line at a time, and stops early once `stop()` answers
+    // true (it is asked every few lines: the next job has come). Only addresses are asked for,
+    // never read, so a wrong guess costs bandwidth, not results.
+    virtual void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const {
+        (void)thread, (void)poolSize, (void)stop;
+    }
 };
 
 class ThreadPool {
@@ -112,6 +124,14 @@ public:
 
     static int hardwareThreads();
 
+    // The indices [begin, end) of [0, count) that thread `thread` (0 = the caller, w + 1 =
+    // worker w) of a pool of `poolSize` threads runs first, in order, in a job of `count` and
+    // `grain` with `Order::stretches`; empty when the job leaves that thread out.
+    struct Stretch {
+        int begin = 0, end = 0;
+    };
+    static Stretch stretchOf(int count, int grain, int poolSize, int thread);
+
 private:
     struct Job;
     void workerLoop(int index);
@@ -120,6 +140,9 @@ private:
     // chunks of the other regions that are still left, including those of threads that have not
     // come.
     static void takeChunks(Job& job, std::vector<float>& scratch, int thread);
+    // Runs chunk `chunk` of a replicated job on thread `thread`, and publishes it unless another
+    // run of it did so first.
+    static void runReplicableChunk(const Job& job, int chunk, int thread, std::vector<float>& scratch);
     enum class Waiting { none, untilOverdue };
     void replicateSlowChunks(Job& job, std::vector<float>& scratch, int thread, Waiting waiting);
 
@@ -153,6 +176,9 @@ private:
     };
     std::unique_ptr<Hazard[]> hazards_;
     std::shared_ptr<Job> currentOwner_;         // issuing thread only
+    // The last replicated job's work, whose next product the threads of plain jobs after it fetch
+    // ahead (issuing thread only).
+    std::shared_ptr<const ReplicableWork> lastReplicated_;
     std::vector<std::shared_ptr<Job>> retired_;  // replaced jobs a worker may still read
     std::vector<std::shared_ptr<Job>> spareJobs_;  // retired jobs no worker reads, to be used again
     static constexpr std::size_t maximumSpareJobs = 4;

@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <memory>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace tanvo::runtime {
 
@@ -140,6 +142,91 @@ struct VectorProduct {
     int matrices() const { return up ? 2 : 1; }
 };
 
+// Where the weights of a job of `VectorProducts` lie, so that the threads of the job before it
+// can ask the caches for their part of them while they wait for it: the addresses alone, which
+// may be asked for after the matrices are gone (the processor drops a fetch of memory that is not
+// mapped). Blocks as those of the job: product by product, `grain` rows a block.
+class FetchPlan {
+public:
+    struct Matrix {
+        const char *words = nullptr, *pairs = nullptr;
+        std::size_t wordBytesPerRow = 0, pairBytesPerRow = 0;
+    };
+    struct Product {
+        Matrix first, up;  // `up` has no words for a single matrix
+        int rows = 0, grain = 1, firstBlock = 0;
+    };
+
+    // How much of its part a thread asks for at most: its part of a small product whole, the
+    // start of a large one (the kernels fetch the rest ahead as they go), within its own
+    // second-level cache.
+    static constexpr std::size_t budgetBytes = 256 * 1024;
+    // Lines asked for between two looks at whether the next job has come.
+    static constexpr std::size_t linesPerCheck = 8;
+
+    void add(const Product& product) {
+        products_.push_back(product);
+        blockCount_ = product.firstBlock + (product.rows + product.grain - 1) / product.grain;
+    }
+    const std::vector<Product>& products() const { return products_; }
+
+    // Asks for what thread `thread` reads first in the job, up to `budgetBytes`: its blocks' rows
+    // of each matrix in the order the job reads them (the first matrix's of every block, then the
+    // up rows), each matrix's rows with their (scale, bias) pairs alongside. Stops once `stop()`.
+    // A thread that asked for part of it before (while an attention step ran between the two
+    // products) goes on from there.
+    void fetch(int thread, int poolSize, const std::function<bool()>& stop) const {
+        // How far the calling thread got with which plan (only compared, never followed).
+        thread_local const FetchPlan* lastPlan = nullptr;
+        thread_local std::size_t linesAsked = 0;
+        if (lastPlan != this) {
+            lastPlan = this;
+            linesAsked = 0;
+        }
+        const ThreadPool::Stretch stretch = ThreadPool::stretchOf(blockCount_, 1, poolSize, thread);
+        const std::size_t budget = budgetBytes / 64;
+        std::size_t skip = linesAsked;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Product& p : products_) {
+                const int firstBlock = std::max(stretch.begin, p.firstBlock);
+                const int endBlock = std::min(stretch.end, p.firstBlock + (p.rows + p.grain - 1) / p.grain);
+                const Matrix& m = pass == 0 ? p.first : p.up;
+                if (firstBlock >= endBlock || !m.words) continue;
+                const std::size_t begin = std::size_t(firstBlock - p.firstBlock) * p.grain;
+                const std::size_t end = std::min(std::size_t(p.rows), std::size_t(endBlock - p.firstBlock) * p.grain);
+                const char* words = m.words + begin * m.wordBytesPerRow;
+                const char* pairs = m.pairs + begin * m.pairBytesPerRow;
+                const std::size_t wordLines = ((end - begin) * m.wordBytesPerRow + 63) / 64;
+                const std::size_t pairLines = ((end - begin) * m.pairBytesPerRow + 63) / 64;
+                if (skip >= wordLines) {
+                    skip -= wordLines;
+                    continue;
+                }
+                // A line of pairs each time the words have gone past the words it covers.
+                for (std::size_t line = std::exchange(skip, 0), pairLine = line * pairLines / wordLines; line < wordLines;
+                     ++line) {
+                    if (linesAsked >= budget) return;
+                    _mm_prefetch(words + line * 64, _MM_HINT_T1);
+                    if (pairLine < pairLines && pairLine * wordLines <= line * pairLines)
+                        _mm_prefetch(pairs + 64 * pairLine++, _MM_HINT_T1);
+                    ++linesAsked;
+                    if (linesAsked % linesPerCheck == 0 && stop()) return;
+                }
+            }
+    }
+
+private:
+    std::vector<Product> products_;
+    int blockCount_ = 0;
+};
+
+FetchPlan::Matrix fetchPlanMatrix(const WeightMatrix* w) {
+    if (!w) return {};
+    const auto& q = w->quantized;
+    return {reinterpret_cast<const char*>(q.packed), reinterpret_cast<const char*>(q.scaleBias.data()),
+            std::size_t(q.wordsPerRow()) * 4, std::size_t(q.groupsPerRow()) * 2 * sizeof(std::uint16_t)};
+}
+
 // Quantized matrices times a few inputs, as one job over runs of rows of every matrix. A run
 // computes into private storage and is then copied out, so the pool may run it twice when the
 // thread holding it is paused. The prepared inputs live here: a duplicate may outlast the call.
@@ -182,6 +269,35 @@ public:
     }
 
     int blockCount() const { return blockCount_; }
+
+    // Where this job's weights lie (the leading product's rows go to whichever thread comes
+    // first, so its part is left out).
+    FetchPlan plan() const {
+        FetchPlan plan;
+        for (const Product& p : products_)
+            plan.add({fetchPlanMatrix(p.product.weights), fetchPlanMatrix(p.product.up), p.product.weights->rows, p.grain,
+                      p.firstBlock});
+        return plan;
+    }
+    // Whether `plan` is this job's.
+    bool hasPlan(const FetchPlan& plan) const {
+        const auto& planned = plan.products();
+        if (planned.size() != products_.size()) return false;
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            const VectorProduct& own = products_[i].product;
+            const FetchPlan::Product& other = planned[i];
+            if (other.first.words != fetchPlanMatrix(own.weights).words || other.up.words != fetchPlanMatrix(own.up).words ||
+                other.rows != own.weights->rows || other.grain != products_[i].grain)
+                return false;
+        }
+        return true;
+    }
+    // The job expected after this one, whose weights its threads ask for once they are done.
+    void expectNext(std::shared_ptr<const FetchPlan> next) { next_ = std::move(next); }
+
+    void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const override {
+        if (next_) next_->fetch(thread, poolSize, stop);
+    }
 
     std::size_t scratchFloats(int first, int last) const override {
         std::size_t floats = 0;
@@ -416,11 +532,43 @@ private:
     int leadGrain_ = 1, leadParts_ = 0;
     std::unique_ptr<float[]> leadOutput_;
     mutable SharedParts leadRows_;
+    std::shared_ptr<const FetchPlan> next_;
+};
+
+// The order a calling thread's jobs come in: a decode step issues the same products in the same
+// order for every token, so the job that followed one last time is the one to expect after it.
+class JobOrder {
+public:
+    // Notes `job` (known by `key`) as the one after the previous job of this thread, and gives it
+    // the plan of the job that followed it last time (none the first time).
+    void follow(VectorProducts& job, const void* key) {
+        // Matrices of models loaded one after another each leave their entries: past this many
+        // the order is learnt again from the next job on.
+        if (entries_.size() >= maximumEntries && entries_.find(key) == entries_.end()) {
+            entries_.clear();
+            previous_ = nullptr;
+        }
+        Entry& entry = entries_[key];
+        if (!entry.plan || !job.hasPlan(*entry.plan)) entry.plan = std::make_shared<const FetchPlan>(job.plan());
+        if (previous_ && previous_->next != entry.plan) previous_->next = entry.plan;
+        previous_ = &entry;
+        job.expectNext(entry.next);
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<const FetchPlan> plan, next;
+    };
+    static constexpr std::size_t maximumEntries = 4096;
+    std::unordered_map<const void*, Entry> entries_;  // nodes stay where they are as it grows
+    Entry* previous_ = nullptr;
 };
 
 void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool,
                          const InputStep& before, const VectorProduct* lead = nullptr) {
     auto work = std::make_shared<VectorProducts>(products, x, tokens, before, lead);
+    thread_local JobOrder order;
+    order.follow(*work, products.front().weights);
     const int blocks = work->blockCount();
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }

@@ -26,6 +26,17 @@ using namespace tanvo::runtime;
 
 namespace {
 
+// Polls until the condition holds or a minute has passed: on a loaded machine a thread that
+// was woken may take long to run.
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
     ThreadPool pool(4);
     struct Case {
@@ -135,17 +146,99 @@ TEST(ThreadPool, EachThreadStartsAtAStretchOfItsOwn) {
     std::sort(begins.begin(), begins.end());
     for (std::size_t i = 1; i < begins.size(); ++i)
         EXPECT_GE(begins[i] - begins[i - 1], count / pool.size() / 2) << "threads began at " << begins[i - 1] << " and " << begins[i];
+    // The stretches the pool tells of (for fetching a thread's part ahead) are where the threads
+    // began, the caller's first; they follow one another over the whole job.
+    EXPECT_EQ(firstBegins[std::this_thread::get_id()], ThreadPool::stretchOf(count, 1, pool.size(), 0).begin);
+    std::vector<int> stretchBegins;
+    int end = 0;
+    for (int t = 0; t < pool.size(); ++t) {
+        const ThreadPool::Stretch stretch = ThreadPool::stretchOf(count, 1, pool.size(), t);
+        EXPECT_EQ(stretch.begin, end) << "thread " << t;
+        EXPECT_LT(stretch.begin, stretch.end) << "thread " << t;
+        end = stretch.end;
+        stretchBegins.push_back(stretch.begin);
+    }
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(stretchBegins, begins);
 }
 
-// Polls until the condition holds or a minute has passed: on a loaded machine a thread that
-// was woken may take long to run.
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+TEST(ThreadPool, StretchesOfSmallJobsLeaveThreadsOut) {
+    struct Case {
+        int count, grain, poolSize, thread;
+        ThreadPool::Stretch expected;
+    };
+    const Case cases[] = {
+        {1, 1, 4, 0, {0, 1}},   {1, 1, 4, 1, {0, 0}},    // one index: the caller alone
+        {8, 8, 4, 0, {0, 8}},   {8, 8, 4, 3, {0, 0}},    // at the grain: not handed out
+        {3, 1, 4, 2, {2, 3}},   {3, 1, 4, 3, {0, 0}},    // fewer indices than threads
+        {100, 1, 1, 0, {0, 100}}, {100, 1, 4, 4, {0, 0}},  // no workers; past the pool
+    };
+    for (const Case& c : cases) {
+        const ThreadPool::Stretch stretch = ThreadPool::stretchOf(c.count, c.grain, c.poolSize, c.thread);
+        EXPECT_EQ(stretch.begin, c.expected.begin) << c.count << " of grain " << c.grain << ", thread " << c.thread;
+        EXPECT_EQ(stretch.end, c.expected.end) << c.count << " of grain " << c.grain << ", thread " << c.thread;
     }
-    return true;
+}
+
+// Work that notes which threads asked the caches for the next job's part, and holds them there
+// until the next job comes (as a long fetch would), so that a worker which did not stop then
+// would never take part in another job.
+class FetchingWork final : public ReplicableWork {
+public:
+    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
+    void compute(int, int, float*) const override {}
+    void publish(int, int, const float*) const override {}
+    void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const override {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(thread);
+            poolSizes.insert(poolSize);
+        }
+        calls.fetch_add(1);
+        while (!stop()) std::this_thread::yield();
+        stopped.fetch_add(1);
+    }
+    mutable std::mutex mutex;
+    mutable std::set<int> threads, poolSizes;
+    mutable std::atomic<int> calls{0}, stopped{0};
+};
+
+// Once done with a replicated job, the workers ask for their part of the next one, and so they
+// do after a plain job that follows it (an attention step between two products); the next job
+// ends what they are doing, and every worker takes part in it and in the jobs after.
+TEST(ThreadPool, WorkersFetchAheadUntilTheNextJobComes) {
+    ThreadPool pool(4);
+    const ThreadPool::HotScope hot(pool);
+    const auto work = std::make_shared<const FetchingWork>();
+    pool.parallelForReplicated(64, 1, work);
+    ASSERT_TRUE(eventually([&] { return work->calls.load() == 3; })) << "not every worker asked for its part";
+    {
+        std::lock_guard lock(work->mutex);
+        EXPECT_EQ(work->threads, (std::set<int>{1, 2, 3}));
+        EXPECT_EQ(work->poolSizes, std::set<int>{4});
+    }
+    std::set<std::thread::id> ran;
+    std::mutex gate;
+    std::condition_variable allCame;
+    // A plain job whose every thread waits for the others: it ends only if all four took part.
+    const auto everyThreadTakesPart = [&] {
+        ran.clear();
+        pool.parallelFor(4, 1, [&](int, int) {
+            std::unique_lock lock(gate);
+            ran.insert(std::this_thread::get_id());
+            allCame.notify_all();
+            allCame.wait_for(lock, std::chrono::minutes(1), [&] { return ran.size() == 4; });
+        });
+        std::lock_guard lock(gate);
+        return ran.size() == 4;
+    };
+    EXPECT_TRUE(everyThreadTakesPart());
+    EXPECT_EQ(work->stopped.load(), 3);
+    // After the plain job the workers go on with the replicated job's next part, and the next
+    // job stops them again.
+    EXPECT_TRUE(eventually([&] { return work->calls.load() == 6; }));
+    EXPECT_TRUE(everyThreadTakesPart());
+    EXPECT_EQ(work->stopped.load(), 6);
 }
 
 // Squares of the indices. Chunks computed on a worker (not the caller) block until the test
