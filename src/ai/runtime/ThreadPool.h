@@ -57,9 +57,7 @@ public:
     // product that usually follows), a line at a time, and stops early once `stop()` answers
     // true (it is asked every few lines: the next job has come). Only addresses are asked for,
     // never read, so a wrong guess costs bandwidth, not results.
-    virtual void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const {
-        (void)thread, (void)poolSize, (void)stop;
-    }
+    virtual void fetchAhead(int /*thread*/, int /*poolSize*/, const std::function<bool()>& /*stop*/) const {}
 };
 
 class ThreadPool {

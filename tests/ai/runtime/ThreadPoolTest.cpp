@@ -26,17 +26,6 @@ using namespace tanvo::runtime;
 
 namespace {
 
-// Polls until the condition holds or a minute has passed: on a loaded machine a thread that
-// was woken may take long to run.
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
     ThreadPool pool(4);
     struct Case {
@@ -180,65 +169,15 @@ TEST(ThreadPool, StretchesOfSmallJobsLeaveThreadsOut) {
     }
 }
 
-// Work that notes which threads asked the caches for the next job's part, and holds them there
-// until the next job comes (as a long fetch would), so that a worker which did not stop then
-// would never take part in another job.
-class FetchingWork final : public ReplicableWork {
-public:
-    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
-    void compute(int, int, float*) const override {}
-    void publish(int, int, const float*) const override {}
-    void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const override {
-        {
-            std::lock_guard lock(mutex);
-            threads.insert(thread);
-            poolSizes.insert(poolSize);
-        }
-        calls.fetch_add(1);
-        while (!stop()) std::this_thread::yield();
-        stopped.fetch_add(1);
+// Polls until the condition holds or a minute has passed: on a loaded machine a thread that
+// was woken may take long to run.
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    mutable std::mutex mutex;
-    mutable std::set<int> threads, poolSizes;
-    mutable std::atomic<int> calls{0}, stopped{0};
-};
-
-// Once done with a replicated job, the workers ask for their part of the next one, and so they
-// do after a plain job that follows it (an attention step between two products); the next job
-// ends what they are doing, and every worker takes part in it and in the jobs after.
-TEST(ThreadPool, WorkersFetchAheadUntilTheNextJobComes) {
-    ThreadPool pool(4);
-    const ThreadPool::HotScope hot(pool);
-    const auto work = std::make_shared<const FetchingWork>();
-    pool.parallelForReplicated(64, 1, work);
-    ASSERT_TRUE(eventually([&] { return work->calls.load() == 3; })) << "not every worker asked for its part";
-    {
-        std::lock_guard lock(work->mutex);
-        EXPECT_EQ(work->threads, (std::set<int>{1, 2, 3}));
-        EXPECT_EQ(work->poolSizes, std::set<int>{4});
-    }
-    std::set<std::thread::id> ran;
-    std::mutex gate;
-    std::condition_variable allCame;
-    // A plain job whose every thread waits for the others: it ends only if all four took part.
-    const auto everyThreadTakesPart = [&] {
-        ran.clear();
-        pool.parallelFor(4, 1, [&](int, int) {
-            std::unique_lock lock(gate);
-            ran.insert(std::this_thread::get_id());
-            allCame.notify_all();
-            allCame.wait_for(lock, std::chrono::minutes(1), [&] { return ran.size() == 4; });
-        });
-        std::lock_guard lock(gate);
-        return ran.size() == 4;
-    };
-    EXPECT_TRUE(everyThreadTakesPart());
-    EXPECT_EQ(work->stopped.load(), 3);
-    // After the plain job the workers go on with the replicated job's next part, and the next
-    // job stops them again.
-    EXPECT_TRUE(eventually([&] { return work->calls.load() == 6; }));
-    EXPECT_TRUE(everyThreadTakesPart());
-    EXPECT_EQ(work->stopped.load(), 6);
+    return true;
 }
 
 // Squares of the indices. Chunks computed on a worker (not the caller) block until the test
@@ -328,6 +267,67 @@ bool returnsUnrescued(const std::function<void()>& job, const std::function<void
     finishedChanged.notify_one();
     watchdog.join();
     return !rescued;
+}
+
+// Work that notes which threads asked the caches for the next job's part, and holds them there
+// until the next job comes (as a long fetch would), so that a worker which did not stop then
+// would never take part in another job.
+class FetchingWork final : public ReplicableWork {
+public:
+    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
+    void compute(int, int, float*) const override {}
+    void publish(int, int, const float*) const override {}
+    void fetchAhead(int thread, int poolSize, const std::function<bool()>& stop) const override {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(thread);
+            poolSizes.insert(poolSize);
+        }
+        calls.fetch_add(1);
+        while (!stop()) std::this_thread::yield();
+        stopped.fetch_add(1);
+    }
+    mutable std::mutex mutex;
+    mutable std::set<int> threads, poolSizes;
+    mutable std::atomic<int> calls{0}, stopped{0};
+};
+
+// Once done with a replicated job, the workers ask for their part of the next one, and so they
+// do after a plain job that follows it (an attention step between two products); the next job
+// ends what they are doing, and every worker takes part in it and in the jobs after.
+TEST(ThreadPool, WorkersFetchAheadUntilTheNextJobComes) {
+    ThreadPool pool(4);
+    const ThreadPool::HotScope hot(pool);
+    const auto work = std::make_shared<const FetchingWork>();
+    pool.parallelForReplicated(64, 1, work);
+    ASSERT_TRUE(eventually([&] { return work->calls.load() == 3; })) << "not every worker asked for its part";
+    {
+        std::lock_guard lock(work->mutex);
+        EXPECT_EQ(work->threads, (std::set<int>{1, 2, 3}));
+        EXPECT_EQ(work->poolSizes, std::set<int>{4});
+    }
+    std::set<std::thread::id> ran;
+    std::mutex gate;
+    std::condition_variable allCame;
+    // A plain job whose every thread waits for the others: it ends only if all four took part.
+    const auto everyThreadTakesPart = [&] {
+        ran.clear();
+        pool.parallelFor(4, 1, [&](int, int) {
+            std::unique_lock lock(gate);
+            ran.insert(std::this_thread::get_id());
+            allCame.notify_all();
+            allCame.wait_for(lock, std::chrono::minutes(1), [&] { return ran.size() == 4; });
+        });
+        std::lock_guard lock(gate);
+        return ran.size() == 4;
+    };
+    EXPECT_TRUE(everyThreadTakesPart());
+    EXPECT_EQ(work->stopped.load(), 3);
+    // After the plain job the workers go on with the replicated job's next part, and the next
+    // job stops them again.
+    EXPECT_TRUE(eventually([&] { return work->calls.load() == 6; }));
+    EXPECT_TRUE(everyThreadTakesPart());
+    EXPECT_EQ(work->stopped.load(), 6);
 }
 
 TEST(ThreadPool, ReplicatedWorkFinishesWithoutAHeldWorker) {
