@@ -1049,6 +1049,11 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
     model()->risksTab()->resetRiskComposer();
 
     click(QStringLiteral("tab_Insights"));
+    // On a loaded machine the tab's lists may make their rows over a few turns of the event loop.
+    test::waitUntil([&] {
+        return test::visibleItems(view, QStringLiteral("topicTitle")).size() == 2 &&
+               test::visibleItems(view, QStringLiteral("participantName")).size() == 2;
+    });
     EXPECT_EQ(test::visibleItems(view, QStringLiteral("topicTitle")).size(), 2);
     EXPECT_EQ(textOf(item(QStringLiteral("sentimentLabel"))), QStringLiteral("Productive"));
     EXPECT_EQ(test::visibleItems(view, QStringLiteral("participantName")).size(), 2);
