@@ -449,8 +449,11 @@ Triad triadBandwidth(ThreadPool& pool, int repeats = 6) {
     return result;
 }
 
-// Bytes per second the 4-bit matrix-vector product streams through on `pool` (a matrix the size
-// of the output head, far beyond the caches).
+// Bytes per second the 4-bit matrix-vector product keeps up on `pool` (a matrix the size of the
+// output head, far beyond the caches): the product runs again and again for a fifth of a second,
+// and the rate is the median of the runs after the first quarter. A decode round streams for
+// about a second; the best of a few single runs took, on a shared machine, its bursts (a third
+// above what it kept up at 8 threads, from one round to the next) and its first, slow runs.
 double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     WeightMatrix w;
     w.rows = d.vocabulary;
@@ -462,22 +465,30 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     // On 4 KiB pages, as the engine keeps a loaded model's packed words. Each run reads a copy
     // of its own: the pool hands each thread the same stretch of rows every run, and a matrix
     // read again would come partly from the caches, not from memory.
-    constexpr int runs = 5;
+    constexpr int copies = 5;
+    constexpr int minimumRuns = 8;
+    constexpr double sustainedSeconds = 0.2;
     const std::size_t words = std::size_t(w.rows) * q.wordsPerRow();
-    AnonymousArray<std::uint32_t> packed(words * runs, false);
-    fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * runs * 4, 77);
+    AnonymousArray<std::uint32_t> packed(words * copies, false);
+    fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * copies * 4, 77);
     q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, floatToHalf(0.001f));
     std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
-    double best = 0;
-    for (int repeat = 0; repeat < runs; ++repeat) {
-        q.packed = packed.data() + std::size_t(repeat) * words;
-        auto start = std::chrono::steady_clock::now();
+    std::vector<double> rates;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int run = 0;; ++run) {
+        if (run >= minimumRuns &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() >= sustainedSeconds)
+            break;
+        q.packed = packed.data() + std::size_t(run % copies) * words;
+        const auto start = std::chrono::steady_clock::now();
         matmul(w, x.data(), 1, y.data(), pool);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, double(w.byteCount()) / seconds);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rates.push_back(double(w.byteCount()) / seconds);
     }
     pool.waitUntilIdle();  // a duplicate run of a slow chunk may still read `w`
-    return best;
+    rates.erase(rates.begin(), rates.begin() + std::ptrdiff_t(rates.size() / 4));
+    std::nth_element(rates.begin(), rates.begin() + std::ptrdiff_t(rates.size() / 2), rates.end());
+    return rates[rates.size() / 2];
 }
 
 
@@ -751,7 +762,7 @@ int main(int argc, char** argv) {
                 bandwidth / 1e9, triad.smallPages / 1e9, triad.hugePages / 1e9);
     {
         ThreadPool single(1);
-        std::printf("%d-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+        std::printf("%d-bit matrix-vector kernel (kept up over 0.2 s): %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
                     d.bits, matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
     }
     int status = 0;

@@ -168,14 +168,14 @@ void eightBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, c
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
     __m512 total[Rows];
     for (int r = 0; r < Rows; ++r) total[r] = _mm512_setzero_ps();
+    const TileFetch fetch(rowBytes, Rows, prefetchDistance);
     for (int b = 0; b < blocks; ++b) {
         const std::int16_t* x = input.values + std::size_t(b) * block;
         const __m512 steps = _mm512_loadu_ps(input.laneData + std::size_t(b) * 32);
         const int firstGroup = b / shape.blocksPerGroup * shape.groupsPerBlock;
         for (int r = 0; r < Rows; ++r) {
             const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
-            _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(row, rowBytes, Rows, std::size_t(b) * 64, prefetchDistance)),
-                         _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(fetch.at(row, std::size_t(b) * 64)), _MM_HINT_T0);
             __m512i unpacked[2];
             unpackBlock<8>(row + std::size_t(b) * 64, unpacked);
             const __m512i sum = unpackedBlockSum<8>(unpacked, x);
@@ -221,10 +221,12 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
     __m512 total[Rows];
     for (int r = 0; r < Rows; ++r) total[r] = _mm512_setzero_ps();
+    const TileFetch fetch(rowBytes, Rows, prefetchDistance);
     if constexpr (Runs) {
         // Lane i of a reduced sum lies in group 2 * (i % 4) + i / 8 of the run: its scale is that
         // group's even half.
         const __m512i scaleIndex = _mm512_set_epi32(14, 10, 6, 2, 14, 10, 6, 2, 12, 8, 4, 0, 12, 8, 4, 0);
+        const TileFetch pairFetch(std::size_t(4) * groups, Rows, prefetchDistance / 8);  // groups of 64
         for (int u = 0; u < blocks / 4; ++u) {
             __m512i even[4], odd[4];
             for (int e = 0; e < 4; ++e) {
@@ -235,15 +237,13 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
             for (int r = 0; r < Rows; ++r) {
                 const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
                 const std::uint16_t* pairs = scaleBias + std::size_t(r) * 2 * groups;
-                _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(reinterpret_cast<const std::uint8_t*>(pairs),
-                                                                        std::size_t(4) * groups, Rows, std::size_t(32) * u,
-                                                                        prefetchDistance / 8)),  // groups of 64
-                             _MM_HINT_T0);
+                _mm_prefetch(
+                    reinterpret_cast<const char*>(pairFetch.at(reinterpret_cast<const std::uint8_t*>(pairs), std::size_t(32) * u)),
+                    _MM_HINT_T0);
                 __m512i sums[4];
                 for (int e = 0; e < 4; ++e) {
                     const std::size_t offset = std::size_t(4 * u + e) * 64;
-                    _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(row, rowBytes, Rows, offset, prefetchDistance)),
-                                 _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(fetch.at(row, offset)), _MM_HINT_T0);
                     sums[e] = fourBitBlockSum(row + offset, even[e], odd[e]);
                 }
                 const __m512 halves = _mm512_cvtph_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * u)));
@@ -261,8 +261,7 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
             for (int r = 0; r < Rows; ++r) {
                 const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
                 const std::size_t offset = std::size_t(b) * 64;
-                _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(row, rowBytes, Rows, offset, prefetchDistance)),
-                             _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(fetch.at(row, offset)), _MM_HINT_T0);
                 const __m512i sum = fourBitBlockSum(row + offset, even, odd);
                 const __m512 halves = _mm512_cvtph_ps(
                     _mm256_maskz_loadu_epi16(shape.halvesMask, scaleBias + std::size_t(r) * 2 * groups + 2 * firstGroup));

@@ -22,14 +22,31 @@ namespace tanvo::runtime {
 // (4 bytes) a group of G values (G / 2 bytes) is 8 / G of the weights' bytes, so with `distance`
 // * 8 / G they run as far ahead of the kernel as the weights' fetches. The pairs lie on 4 KiB
 // pages, as the packed words do, where the processor's own prefetcher stops at every page.
-inline const std::uint8_t* tileRowFetch(const std::uint8_t* row, std::size_t rowBytes, int tileRows, std::size_t offset,
-                                        std::size_t distance) {
-    const std::size_t ahead = offset + distance;
-    if (ahead < rowBytes) return row + ahead;
-    const std::size_t tileBytes = std::size_t(tileRows) * rowBytes;
-    if (rowBytes > distance) return row + tileBytes + (ahead - rowBytes);
-    const std::size_t tiles = (std::size_t(tileRows) * distance + tileBytes - 1) / tileBytes;
-    return row + tiles * tileBytes + offset;
-}
+//
+// Where a tile's fetches land is fixed for a whole product, so `TileFetch` works it out once: a
+// division for every fetch of short rows cost their products a quarter of their speed on data in
+// the caches (one thread's 4-bit rows of 1,536 values: 42 against 56 GB/s with the AVX-512
+// kernels).
+class TileFetch {
+public:
+    TileFetch(std::size_t rowBytes, int tileRows, std::size_t distance)
+        : rowBytes_(rowBytes), distance_(distance), tileBytes_(std::size_t(tileRows) * rowBytes) {
+        // Short rows: the first tile at least `tileRows` * `distance` bytes ahead.
+        if (rowBytes_ <= distance_ && tileBytes_ > 0)
+            shortAhead_ = (std::size_t(tileRows) * distance_ + tileBytes_ - 1) / tileBytes_ * tileBytes_;
+    }
+
+    // Where the kernel reading `row` of its tile at `offset` asks the cache for.
+    const std::uint8_t* at(const std::uint8_t* row, std::size_t offset) const {
+        if (rowBytes_ <= distance_) return row + shortAhead_ + offset;
+        const std::size_t ahead = offset + distance_;
+        if (ahead < rowBytes_) return row + ahead;
+        return row + tileBytes_ + (ahead - rowBytes_);
+    }
+
+private:
+    std::size_t rowBytes_, distance_, tileBytes_;
+    std::size_t shortAhead_ = 0;
+};
 
 }  // namespace tanvo::runtime

@@ -5,6 +5,7 @@
 #include "ai/runtime/Activations.h"
 #include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsPrefetch.h"
 #include "ai/runtime/Ops.h"
 #include "ai/runtime/QuantizedFormat.h"
 #include "ai/runtime/ThreadPool.h"
@@ -226,6 +227,55 @@ TEST(Kernels, InputPreparedInPartsEqualsWhole) {
                 table->prepareInput(x.data(), row.columns, scheme, parts.data(), begin, std::min(row.columns, begin + part));
             ASSERT_EQ(std::memcmp(whole.data(), parts.data(), sizeof(float) * whole.size()), 0);
         }
+}
+
+// A kernel reading tiles of rows asks the cache for every line of the tiles ahead of it once:
+// never twice, never for a line it has read or for another row of the tile it is reading, at
+// least the distance ahead (short rows: the distance for every row of the tile), and, past the
+// first tiles (which nothing before them fetched), for every line. Rows longer than the
+// distance, as long as it, shorter (several tiles ahead), single-row tiles, and the (scale, bias)
+// pairs' fetches of 32 bytes a run of four blocks.
+TEST(Kernels, TileFetchesAskForEveryLineAheadOnce) {
+    struct Case {
+        std::size_t rowBytes;
+        int tileRows;
+        std::size_t distance, step;
+    };
+    const Case cases[] = {{3072, 4, 2048, 64}, {6144, 2, 2048, 64}, {2048, 4, 2048, 64}, {768, 4, 2048, 64},
+                          {768, 1, 2048, 64},  {1024, 2, 2048, 64}, {96, 4, 256, 32}};
+    constexpr std::size_t tiles = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowBytes) + " bytes a row, tiles of " + std::to_string(c.tileRows) + ", " +
+                     std::to_string(c.distance) + " ahead");
+        const TileFetch fetch(c.rowBytes, c.tileRows, c.distance);
+        const std::size_t tileBytes = c.rowBytes * std::size_t(c.tileRows);
+        // The first tile every line of which some earlier tile asks for.
+        const std::size_t firstCovered = (c.distance + c.rowBytes - 1) / c.rowBytes;
+        std::vector<std::uint8_t> matrix((tiles + firstCovered + 1) * tileBytes);
+        std::vector<int> asked(matrix.size() / c.step);
+        for (std::size_t t = 0; t < tiles; ++t)
+            for (int r = 0; r < c.tileRows; ++r) {
+                const std::size_t rowStart = t * tileBytes + std::size_t(r) * c.rowBytes;
+                for (std::size_t offset = 0; offset < c.rowBytes; offset += c.step) {
+                    const std::ptrdiff_t at = fetch.at(matrix.data() + rowStart, offset) - matrix.data();
+                    ASSERT_GE(at, 0);
+                    const auto where = std::size_t(at);
+                    ASSERT_LT(where, matrix.size());
+                    ASSERT_EQ(where % c.step, 0u);
+                    const bool laterInRow = where > rowStart + offset && where < rowStart + c.rowBytes;
+                    ASSERT_TRUE(laterInRow || where >= (t + 1) * tileBytes) << "tile " << t << " row " << r << " at " << offset;
+                    const std::size_t leastAhead = c.rowBytes <= c.distance ? c.distance * std::size_t(c.tileRows) : c.distance;
+                    ASSERT_GE(where - (rowStart + offset), leastAhead) << "tile " << t << " row " << r << " at " << offset;
+                    ++asked[where / c.step];
+                }
+            }
+        for (std::size_t i = 0; i < tiles * tileBytes / c.step; ++i) {
+            ASSERT_LE(asked[i], 1) << "byte " << i * c.step;
+            if (i * c.step >= firstCovered * tileBytes) {
+                ASSERT_EQ(asked[i], 1) << "byte " << i * c.step;
+            }
+        }
+    }
 }
 
 // The attention kernels of every table against a double-precision reference, for groups of heads
