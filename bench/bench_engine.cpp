@@ -452,8 +452,8 @@ Triad triadBandwidth(ThreadPool& pool, int repeats = 6) {
 // Bytes per second the 4-bit matrix-vector product keeps up on `pool` (a matrix the size of the
 // output head, far beyond the caches): the product runs again and again for a fifth of a second,
 // and the rate is the median of the runs after the first quarter. A decode round streams for
-// about a second; the best of a few single runs took, on a shared machine, its bursts (a third
-// above what it kept up at 8 threads, from one round to the next) and its first, slow runs.
+// about a second; the best of five single runs took a shared machine's bursts and its first,
+// slow runs (at 8 threads 148 and 220 GB/s before two rounds of the same speed).
 double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     WeightMatrix w;
     w.rows = d.vocabulary;

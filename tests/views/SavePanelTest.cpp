@@ -141,6 +141,10 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
         QMetaObject::invokeMethod(panel, "open");
         EXPECT_TRUE(waitUntil([&] { return panel->property("opened").toBool() && !model->isListing(); }));
     };
+    // In `folder` with its entries listed: the folder changes at once, its entries a listing later.
+    const auto listed = [&](const QString& folder) {
+        return waitUntil([&] { return model->folder() == folder && !model->isListing(); });
+    };
     const auto press = [&](const char* name) {
         QQuickItem* button = item(name);
         ASSERT_TRUE(button) << name;
@@ -171,10 +175,10 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
     clickItem(qml.window, reports);
     EXPECT_EQ(textOf(item("fileNameTextField")), QStringLiteral("Meeting — 2026-03-14.md")) << "a click on a folder names nothing";
     QTest::mouseDClick(&qml.window, Qt::LeftButton, {}, reports->mapToScene(QPointF(20, 10)).toPoint());
-    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root + QStringLiteral("/Reports"); }));
+    ASSERT_TRUE(listed(disk.root + QStringLiteral("/Reports")));
     EXPECT_EQ(textOf(item("fileNameTextField")), QStringLiteral("Meeting — 2026-03-14.md"));
     press("folderUpButton");
-    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root; }));
+    ASSERT_TRUE(listed(disk.root));
     EXPECT_EQ(textOf(item("fileNameTextField")), QStringLiteral("Meeting — 2026-03-14.md"));
 
     // The keys, once a click gave the entries the focus: Down chooses the file below (and names
@@ -189,9 +193,9 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
     QTest::keyClick(&qml.window, Qt::Key_Down);
     QTest::keyClick(&qml.window, Qt::Key_Up);
     QTest::keyClick(&qml.window, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root + QStringLiteral("/Reports"); })) << "Up chose Reports";
+    ASSERT_TRUE(listed(disk.root + QStringLiteral("/Reports"))) << "Up chose Reports";
     press("folderUpButton");
-    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root; }));
+    ASSERT_TRUE(listed(disk.root));
 
     // Save with an empty name says why nothing was saved and keeps the panel open.
     typeName(QString());
@@ -223,7 +227,7 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
     EXPECT_EQ(textOf(item("savePanelNotice")), QStringLiteral("\u201CReports\u201D already exists in this folder."));
     folderField->setProperty("text", QStringLiteral("Board packs"));
     press("createFolderButton");
-    ASSERT_TRUE(waitUntil([&] { return model->folder() == disk.root + QStringLiteral("/Board packs"); }));
+    ASSERT_TRUE(listed(disk.root + QStringLiteral("/Board packs")));
     EXPECT_FALSE(item("newFolderRow"));
     EXPECT_EQ(textsOf(visibleItems(item("folderCrumbs"), QStringLiteral("folderCrumb"))).last(), QStringLiteral("Board packs"));
     EXPECT_TRUE(waitUntil([&] { return item("emptyFolderText") != nullptr; }));
