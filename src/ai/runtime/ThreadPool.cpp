@@ -141,19 +141,20 @@ struct ThreadPool::Job {
     // otherwise queue on one line): bit 0 = published (claimed by the first run to finish),
     // bit 1 = a replica was started; above them the serial of the job that set them.
     static constexpr std::uint8_t published = 1, replicated = 2;
+    static constexpr int flagBits = 2;
     struct alignas(64) Flags {
         std::atomic<std::uint64_t> bits{0};
     };
     std::unique_ptr<Flags[]> flags;
     std::uint8_t flagsOf(int chunk) const {
         const std::uint64_t value = flags[std::size_t(chunk)].bits.load();
-        return value >> 2 == serial ? std::uint8_t(value & 3) : 0;
+        return value >> flagBits == serial ? std::uint8_t(value & ((1u << flagBits) - 1)) : 0;
     }
     // Sets `bit` on `chunk` unless a flag of `blocking` is set; true when this call set it.
     bool claim(int chunk, std::uint8_t bit, std::uint8_t blocking) const {
         auto& bits = flags[std::size_t(chunk)].bits;
         for (std::uint64_t value = bits.load();;) {
-            const std::uint64_t own = value >> 2 == serial ? value : serial << 2;
+            const std::uint64_t own = value >> flagBits == serial ? value : serial << flagBits;
             if ((own & blocking) != 0) return false;
             if (bits.compare_exchange_weak(value, own | bit)) return true;
         }
