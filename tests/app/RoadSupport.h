@@ -163,15 +163,24 @@ inline void scrollIntoView(QQuickItem* item)
     }
 }
 
-// A click at the centre of the item, as the pointer makes it (scrolled to and layouts polished
-// first).
+// A click at the centre of the item, as the pointer makes it: layouts placed, then scrolled to.
+// A tab's content can still be growing (on a loaded machine its rows come over a few turns of the
+// event loop, pushing what lies below them down, past where it was scrolled to), so until the
+// item's centre lies within the window it is placed and scrolled to again: a click outside the
+// window reaches nothing.
 inline void click(QQuickWindow* window, QQuickItem* item)
 {
     ASSERT_TRUE(item);
-    scrollIntoView(item);
-    window->contentItem()->polish();
-    QCoreApplication::processEvents();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QPointF centre;
+    const bool inWindow = waitUntil([&] {
+        polishTree(window->contentItem());
+        scrollIntoView(item);
+        polishTree(window->contentItem());
+        centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return QRectF(0, 0, window->width(), window->height()).contains(centre);
+    }, 10000);
+    ASSERT_TRUE(inWindow) << item->objectName().toStdString() << " stays outside the window, at " << centre.x() << ", "
+                          << centre.y();
     QTest::mouseMove(window, centre.toPoint());
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QCoreApplication::processEvents();
