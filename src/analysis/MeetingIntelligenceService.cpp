@@ -553,10 +553,12 @@ QList<QUuid> relatedIds(const QList<PrepCandidate>& candidates, qsizetype limit)
     return ids;
 }
 
-// A participant's history is the other meetings listing them; the meeting being prepared would
-// otherwise count itself (and make every participant look met before).
+// A participant's history is the meetings listing them that came before the one being prepared
+// (by start time, else creation time): the prepared meeting itself and later ones, such as a
+// follow-up already scheduled, are not meetings the user has had with them.
 QList<ParticipantInsight> participantHistory(const Meeting& meeting, const QList<PrepCandidate>& candidates)
 {
+    const QDateTime preparedDate = meeting.startTime().value_or(meeting.createdAt());
     QList<ParticipantInsight> history;
     for (const QString& name : meeting.participants()) {
         ParticipantInsight insight;
@@ -565,7 +567,7 @@ QList<ParticipantInsight> participantHistory(const Meeting& meeting, const QList
         const QString key = Text::lowercased(name);
         QStringList titles;
         for (const PrepCandidate& other : candidates) {
-            if (other.id == meeting.id() || !other.participantKeys.contains(key))
+            if (other.id == meeting.id() || other.date >= preparedDate || !other.participantKeys.contains(key))
                 continue;
             if (insight.meetingCount == 0)
                 insight.lastMet = other.createdAt;

@@ -45,11 +45,11 @@ struct MeetingChunkResult {
 // (`participants`), sharing its title (`topics`), or none found (`noContext`).
 enum class SmartPrepMatchMode { participants, topics, noContext };
 
-// One participant's history over the other stored meetings.
+// One participant's history over the stored meetings before the prepared one.
 struct ParticipantInsight {
     QUuid id;                         // new for every generation
     QString name;                     // as the meeting lists it
-    int meetingCount = 0;             // other meetings listing the name (case-insensitive)
+    int meetingCount = 0;             // earlier meetings listing the name (case-insensitive)
     std::optional<QDateTime> lastMet; // creation time of the newest of them
     QStringList commonTopics;         // at most three key-topic titles, most frequent first
 };

@@ -98,6 +98,36 @@ TEST(SmartPrep, ParticipantHistoryCountsOnlyOtherMeetings)
     EXPECT_NE(gathered.participantHistory.at(0).id, gathered.participantHistory.at(2).id);
 }
 
+// Only the meetings before the prepared one (by start time, else creation time) are its
+// attendees' history: a follow-up already scheduled after it is not met yet, even when it was
+// created first.
+TEST(SmartPrep, ParticipantHistoryCountsOnlyEarlierMeetings)
+{
+    InsightFixture fixture;
+    auto earlier = storedMeeting(fixture, QStringLiteral("Intro"), day(1), QStringLiteral("Fatima Smith"));
+    earlier->setStartTime(day(3));
+    setTopics(*earlier, {QStringLiteral("Pricing")});
+    auto later = storedMeeting(fixture, QStringLiteral("Follow-up"), day(2), QStringLiteral("Fatima Smith, Omar Ali"));
+    later->setStartTime(day(12));
+    setTopics(*later, {QStringLiteral("Contract"), QStringLiteral("Contract")});
+    storedMeeting(fixture, QStringLiteral("Notes"), day(11), QStringLiteral("fatima smith"));  // after it, with no start time
+    fixture.context().save();
+    auto meeting = storedMeeting(fixture, QStringLiteral("Review"), day(4), QStringLiteral("Fatima Smith, Omar Ali"));
+    meeting->setStartTime(day(10));
+    fixture.context().save();
+
+    const SmartPrepContext gathered = fixture.service->gatherPrepContext(*meeting);
+    ASSERT_EQ(gathered.participantHistory.size(), 2);
+    const ParticipantInsight& fatima = gathered.participantHistory.at(0);
+    EXPECT_EQ(fatima.meetingCount, 1);
+    EXPECT_EQ(fatima.lastMet, day(1));
+    EXPECT_EQ(fatima.commonTopics, QStringList{QStringLiteral("Pricing")});
+    const ParticipantInsight& omar = gathered.participantHistory.at(1);
+    EXPECT_EQ(omar.meetingCount, 0);  // only on the later meeting
+    EXPECT_FALSE(omar.lastMet);
+    EXPECT_TRUE(omar.commonTopics.isEmpty());
+}
+
 TEST(SmartPrep, RelatedMeetingsMatchModeOpenItemsAndRecurringTopics)
 {
     InsightFixture fixture;
