@@ -62,13 +62,29 @@ Rectangle {
         }
 
         Item {
+            id: peopleLine
             width: parent.width
             implicitHeight: Math.max(people.implicitHeight, dueCapsule.visible ? dueCapsule.implicitHeight : 0)
+            // The names get what the due capsule and the gap before it leave of the line; when
+            // both do not fit, the shorter keeps its whole width if it takes at most half of
+            // the room, and the longer is shortened to the rest (both to half otherwise).
+            readonly property real namesRoom: Math.max(0, width - (dueCapsule.visible ? dueCapsule.width + people.spacing : 0)
+                                                          - (fromIcon.visible ? fromIcon.width + people.spacing : 0)
+                                                          - (arrowIcon.visible ? arrowIcon.width + people.spacing : 0)
+                                                          - (fromName.visible && toName.visible ? people.spacing : 0))
+            readonly property real fromWanted: fromName.visible ? fromName.implicitWidth : 0
+            readonly property real toWanted: toName.visible ? toName.implicitWidth : 0
+            readonly property real fromShown: peopleLine.fromWanted + peopleLine.toWanted <= peopleLine.namesRoom
+                                              ? peopleLine.fromWanted
+                                              : Math.min(peopleLine.fromWanted,
+                                                         Math.max(peopleLine.namesRoom / 2, peopleLine.namesRoom - peopleLine.toWanted))
+            readonly property real toShown: Math.min(peopleLine.toWanted, peopleLine.namesRoom - peopleLine.fromShown)
             Row {
                 id: people
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 Icon {
+                    id: fromIcon
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.fromPerson.length > 0
                     name: "person.fill"
@@ -76,16 +92,21 @@ Rectangle {
                     color: Theme.secondaryLabel
                 }
                 Text {
+                    id: fromName
                     objectName: "fromPersonText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: peopleLine.fromShown
                     visible: row.fromPerson.length > 0
                     text: row.fromPerson
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption2
                     color: Theme.secondaryLabel
                 }
                 Icon {
+                    id: arrowIcon
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.toPerson.length > 0
                     name: "arrow.right"
@@ -93,11 +114,15 @@ Rectangle {
                     color: Theme.tertiaryLabel
                 }
                 Text {
+                    id: toName
                     objectName: "toPersonText"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: peopleLine.toShown
                     visible: row.toPerson.length > 0
                     text: row.toPerson
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption2
                     font.weight: Font.Medium

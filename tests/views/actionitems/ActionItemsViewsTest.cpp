@@ -785,6 +785,71 @@ TEST(CommitmentsView, ARowsMeetingAndProjectStayInsideIt)
     }
 }
 
+// The people of a promise share what the due capsule leaves of their line: long names are
+// shortened so that they end before the capsule and inside the card, a short one beside a long
+// one keeps its whole width, and short ones show whole.
+TEST(CommitmentsView, ARowsNamesEndBeforeItsDueCapsule)
+{
+    Views qml;
+    const QString longFrom = QStringLiteral("Hannah Cohen Montgomery-Featherstonehaugh");
+    const QString longTo = QStringLiteral("Jonas Bergstrom-Wilhelmsen of Procurement");
+    const QString overdue = QStringLiteral("Overdue \u00B7 1 wk. ago");
+    struct Case {
+        const char* name;
+        QString from;
+        QString to;
+        QString due;
+    };
+    const Case cases[] = {
+        {"both long, overdue", longFrom, longTo, overdue},
+        {"a long promiser", longFrom, QStringLiteral("Ann"), overdue},
+        {"a long recipient", QStringLiteral("Dev"), longTo, QStringLiteral("in 2 days")},
+        {"only a long recipient", QString(), longTo, overdue},
+        {"both long, no due date", longFrom, longTo, QString()},
+        {"both short", QStringLiteral("Dev"), QStringLiteral("Ann"), overdue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem* row = qml.load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.ActionItems",
+                                   "CommitmentRow { promise: \"Send the deck\"; meetingTitle: \"Weekly sync\" }");
+        ASSERT_TRUE(row);
+        row->setSize(QSizeF(270, row->implicitHeight()));  // a row as narrow as the list makes it
+        row->setProperty("fromPerson", c.from);
+        row->setProperty("toPerson", c.to);
+        row->setProperty("dueText", c.due);
+        row->setProperty("isDueOverdue", c.due == overdue);
+        qml.settle();
+        const auto shown = [row](QQuickItem* item) { return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem* capsule = visibleItem(row, QStringLiteral("dueCapsule"));
+        ASSERT_EQ(capsule != nullptr, !c.due.isEmpty());
+        // The end of the names' room: the capsule's left edge, else the card's inner edge.
+        const qreal end = capsule ? shown(capsule).left() : row->width() - 12;
+        qreal namesEnd = 0;
+        for (const char* name : {"fromPersonText", "toPersonText"}) {
+            const QString text = QString::fromLatin1(name) == QStringLiteral("fromPersonText") ? c.from : c.to;
+            QQuickItem* label = visibleItem(row, QString::fromLatin1(name));
+            ASSERT_EQ(label != nullptr, !text.isEmpty()) << name;
+            if (!label)
+                continue;
+            if (text.size() < 10)
+                EXPECT_FALSE(label->property("truncated").toBool()) << name << " is shortened";
+            else
+                EXPECT_GT(label->width(), 40) << name << " is squeezed away";
+            namesEnd = std::max(namesEnd, shown(label).right());
+        }
+        EXPECT_LE(namesEnd, end + 0.5);
+        // Nothing of the card draws past its edges.
+        for (QQuickItem* item : row->findChildren<QQuickItem*>()) {
+            if (!item->isVisible() || item->width() <= 0)
+                continue;
+            const QRectF place = shown(item);
+            EXPECT_GE(place.left(), -0.5) << item->objectName().toStdString();
+            EXPECT_LE(place.right(), row->width() + 0.5) << item->objectName().toStdString();
+        }
+        delete row;
+    }
+}
+
 TEST(CommitmentsView, ListFiltersDetailAndLinks)
 {
     CommitmentData data;
