@@ -179,6 +179,9 @@ FocusScope {
                     id: pickerPopup
                     objectName: "duePickerPopup"
                     y: pickerButton.height + 4
+                    // It takes the keyboard: Escape closes the calendar alone, and the composer
+                    // keeps what was typed.
+                    focus: true
                     margins: 8
                     padding: Theme.spacingMedium
                     background: Rectangle {

@@ -230,6 +230,9 @@ FocusScope {
                                     id: duePopup
                                     objectName: "dueDatePopup"
                                     y: dueButton.height + 4
+                                    // It takes the keyboard: Escape closes the calendar alone,
+                                    // and the sheet keeps what was typed.
+                                    focus: true
                                     margins: 8
                                     padding: Theme.spacingMedium
                                     background: Rectangle {

@@ -29,6 +29,9 @@ Popup {
     width: Math.max(sheet.minimumWidth, Math.min(sheet.idealWidth, parent ? parent.width - 40 : sheet.idealWidth))
     height: Math.max(sheet.minimumHeight, Math.min(sheet.idealHeight, parent ? parent.height - 40 : sheet.idealHeight))
     modal: true
+    // The keyboard comes back to the sheet when a menu opened from it closes, so Escape still
+    // reaches it.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { radius: 12; color: Theme.windowBackground; border.width: 0.5; border.color: Theme.border }

@@ -286,6 +286,10 @@ MacThemedPane {
         padding: 20
         closePolicy: Popup.CloseOnEscape
         onClosed: pickerModel.cancelPendingTemplate()
+        // It takes the keyboard from the library: Escape cancels it alone, and the title takes
+        // the typing.
+        focus: true
+        onOpened: FirstField.focus(confirmation.contentItem)
         background: Rectangle {
             radius: Theme.radiusLarge
             color: Theme.windowBackground

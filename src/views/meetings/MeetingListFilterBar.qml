@@ -263,6 +263,9 @@ ColumnLayout {
             id: customRangePopup
             objectName: "customRangePopover"
             parent: dateChip
+            // It takes the keyboard from the menu that opened it: Escape closes it, and a
+            // calendar opened from it closes alone.
+            focus: true
             y: dateChip.height + 6
             width: 280
             padding: 20

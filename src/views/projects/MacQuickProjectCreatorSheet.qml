@@ -46,6 +46,7 @@ ProjectSheetScaffold {
         title: "Client"
         AbstractButton {
             id: clientButton
+            objectName: "quickClientButton"
             width: parent.width
             leftPadding: 10
             rightPadding: 10
@@ -69,6 +70,7 @@ ProjectSheetScaffold {
             background: Rectangle { radius: 8; color: Theme.alpha(Theme.secondaryLabel, 0.06) }
             MacMenu {
                 id: clientMenu
+                objectName: "quickClientMenu"
                 ProjectMenuItem { text: "None"; onTriggered: creator.clientID = "" }
                 MenuSeparator { visible: creator.clientOptions.length > 0; height: visible ? implicitHeight : 0 }
                 Instantiator {

@@ -359,6 +359,7 @@ ProjectSheetScaffold {
 
     FileDialog {
         id: fileDialog
+        objectName: "documentFileDialog"
         title: "Select a Document"
         nameFilters: ["Documents (*.pdf *.txt *.text *.md *.rtf *.doc *.docx)"]
         onAccepted: editor.pickFile(fileDialog.selectedFile)

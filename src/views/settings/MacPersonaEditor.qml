@@ -122,6 +122,7 @@ Rectangle {
                                 }
                                 MacMenu {
                                     id: emojiMenu
+                                    objectName: "emojiMenu"
                                     Repeater {
                                         model: editor.editorModel.emojiOptions
                                         delegate: MenuItem {

@@ -61,6 +61,8 @@ RowLayout {
             objectName: "calendarPopup"
             y: button.height + 4
             x: button.width - width
+            // It takes the keyboard: Escape closes the calendar alone, not the sheet it opened from.
+            focus: true
             padding: Theme.spacingMedium
             background: Rectangle {
                 radius: Theme.radiusMedium
