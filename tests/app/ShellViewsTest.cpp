@@ -1312,6 +1312,48 @@ TEST(ShellViews, TheSidebarAndTheMeetingListTakeTheFocusOnceAndTheirKeysChooseAn
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// Down after Down takes the sidebar from Today to Projects: no page takes the keys from it as it
+// appears (the Chat page, once its entrance has begun, kept its composer focused, and the next
+// Down moved the caret instead of the selection).
+TEST(ShellViews, DownAfterDownWalksTheSidebarPastEveryPageItOpens)
+{
+    ShellFixture fixture;
+    IdleActionItemsScanner scanner(fixture);
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {false, true});
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
+    auto* mainModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    QQuickItem* sections = find(window, "sectionList");
+    QQuickItem* search = find(window, "searchField");
+    ASSERT_TRUE(mainModel && sections && search);
+    QTest::mouseClick(window, Qt::LeftButton, {}, search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return sections->hasActiveFocus(); }));
+    const int last = int(MacSidebarItem::projects);
+    for (int section = 1; section <= last; ++section) {
+        SCOPED_TRACE(MacSidebarItems::title(MacSidebarItem(section)).toStdString());
+        QTest::keyClick(window, Qt::Key_Down);
+        ASSERT_EQ(mainModel->selectedSidebar(), section);
+        QQuickItem* loader = find(window, "detailLoader");
+        ASSERT_TRUE(loader);
+        ASSERT_TRUE(waitUntil([&] { return loader->property("item").value<QQuickItem*>() != nullptr; }));
+        if (MacSidebarItem(section) == MacSidebarItem::chat) {
+            QObject* chatModel = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                QObject* chat = find<QObject>(window, "chatView");
+                chatModel = chat ? chat->property("viewModel").value<QObject*>() : nullptr;
+                return chatModel && chatModel->property("appeared").toBool();
+            }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sections->hasActiveFocus()) << "the keys stay with the sidebar";
+    }
+    EXPECT_EQ(mainModel->selectedSidebar(), last);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 // Every list of the main window that has a selection works as the sidebar does: Tab reaches it
 // once (not once per row), Down moves its selection to the next row (passing over its headers),
 // the ring stays on it, and Return goes into what the selection opens beside it.
