@@ -1559,3 +1559,53 @@ TEST(ShellViews, TheSettingsWindowClosesOnCtrlWAndQuitsOnCtrlQ)
     quits.release();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
+
+// Ctrl+Q quits while a modal sheet is open, in the settings window (Erase Everything) and in the
+// main window (the chat page's model manager): a sheet holds back the shortcuts of the page
+// behind it, not Quit.
+TEST(ShellViews, CtrlQQuitsWhileAModalSheetIsOpen)
+{
+    for (const bool inSettings : {true, false}) {
+        SCOPED_TRACE(inSettings ? "the settings window's erase sheet" : "the main window's model manager");
+        ShellFixture fixture;
+        QuitRecorder quits(fixture);
+        fixture.passGate();
+        fixture.shell->start();
+        QQuickWindow* main = fixture.shell->mainWindow();
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(waitUntil([&] { return find(main, "mainView") != nullptr; }));
+        QQuickWindow* window = main;
+        QObject* sheet = nullptr;
+        if (inSettings) {
+            fixture.shell->openSettingsWindow();
+            window = nullptr;
+            for (QWindow* candidate : QGuiApplication::topLevelWindows())
+                if (candidate->objectName() == QStringLiteral("settings") && candidate->isVisible())
+                    window = qobject_cast<QQuickWindow*>(candidate);
+            ASSERT_TRUE(window);
+            const QList<QQuickItem*> tabs = findItems(window->contentItem(), QStringLiteral("settingsTabButton"));
+            ASSERT_EQ(tabs.size(), 8);
+            QMetaObject::invokeMethod(tabs[6], "clicked");
+            QQuickItem* eraseAll = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (eraseAll = find(window, "eraseAllButton")) && eraseAll->isVisible(); }));
+            QMetaObject::invokeMethod(eraseAll, "clicked");
+            sheet = find<QObject>(window, "eraseSheetPopup");
+        } else {
+            auto* mainModel = find<QObject>(main, "mainView")->property("viewModel").value<MacMainViewModel*>();
+            ASSERT_TRUE(mainModel);
+            mainModel->setSelectedSidebar(int(MacSidebarItem::chat));
+            QObject* chat = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (chat = find<QObject>(main, "chatView")) != nullptr; }));
+            QMetaObject::invokeMethod(chat->property("viewModel").value<QObject*>(), "showModelManager");
+            sheet = find<QObject>(main, "modelManagerSheet");
+        }
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
+        quits.release();
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    }
+}
