@@ -425,7 +425,8 @@ TEST(PeopleViews, ContactsEmptyStateAndTheAddSheet)
 
 // Both people lists move their selection with Up, Down, Page Up, Page Down, Home and End once a
 // row is clicked, passing over the letter headers, and scroll the row selected into view below
-// the pinned header: six sections of four people, more than a screen of rows.
+// the pinned header: six sections of four people, more than a screen of rows. The list is one
+// stop of Tab, its letter headers none.
 TEST(PeopleViews, TheListKeysMoveTheSelectionPastTheHeadersAndKeepItInView)
 {
     for (const bool contacts : {false, true}) {
@@ -485,6 +486,17 @@ TEST(PeopleViews, TheListKeysMoveTheSelectionPastTheHeadersAndKeepItInView)
             const QString back = selectedInView();
             return isPerson(back) && back < further;
         })) << selectedInView().toStdString();
+
+        // The list is one stop of Tab: Tab goes on past its six letter headers (the pinned one
+        // too) to the controls under it, and Shift+Tab comes back to the list.
+        ASSERT_TRUE(list->hasActiveFocus());
+        QTest::keyClick(&fixture.qml.window, Qt::Key_Tab);
+        QQuickItem* next = fixture.qml.window.activeFocusItem();
+        ASSERT_TRUE(next);
+        EXPECT_FALSE(list->isAncestorOf(next)) << next->objectName().toStdString();
+        EXPECT_NE(next->objectName(), QStringLiteral("pinnedSectionHeader"));
+        QTest::keyClick(&fixture.qml.window, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(list->hasActiveFocus());
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
 }
