@@ -129,6 +129,9 @@ TEST(TextEntry, TabLeavesTheFieldAndNoTabOrLineBreakReachesAOneLineText)
         {"a pasted run of tabs and line breaks becomes one space each", "OneLine", QStringLiteral("Q3 "),
          [](FieldWindow& w) { w.paste(QStringLiteral("Vendor\tcontract\r\n\r\nsigned\u2028today\n")); },
          QStringLiteral("Q3 Vendor contract signed today "), "field", 0},
+        {"a long paste too", "OneLine", QStringLiteral("Q3 "),
+         [](FieldWindow& w) { w.paste(QString(300, u'a') + QStringLiteral("\tb\n")); },
+         QStringLiteral("Q3 ") + QString(300, u'a') + QStringLiteral(" b "), "field", 0},
         {"Return the field does not use adds nothing and reaches the form", "OneLine", QStringLiteral("Vendor"),
          [](FieldWindow& w) { w.press(Qt::Key_Return); }, QStringLiteral("Vendor"), "field", 1},
         {"Shift+Return and Enter too", "OneLine", QStringLiteral("Vendor"),
@@ -184,10 +187,10 @@ TEST(TextEntry, TabLeavesTheFieldAndNoTabOrLineBreakReachesAOneLineText)
     }
 }
 
-// A text given to the field from outside (a stored title shown) is shown as it is and not
-// written back mended: only the user's edits are mended, and they are even where such a text
-// already holds a tab.
-TEST(TextEntry, ATextGivenFromOutsideIsShownAsItIs)
+// A text given to the field from outside (a stored title shown) is shown as it is, also once the
+// field has the focus: nothing is written back until the user edits it, and the first edit mends
+// the whole text, not only what it brought in.
+TEST(TextEntry, ATextGivenFromOutsideIsShownAsItIsUntilTheUserEditsIt)
 {
     FieldWindow w("OneLine");
     ASSERT_TRUE(w.field);
@@ -195,6 +198,8 @@ TEST(TextEntry, ATextGivenFromOutsideIsShownAsItIs)
     EXPECT_EQ(w.text(), QStringLiteral("Old\ttitle"));
     EXPECT_EQ(w.reported(), QStringList{QStringLiteral("Old\ttitle")});
     w.focusField();
-    w.paste(QStringLiteral("\tnew"));
-    EXPECT_EQ(w.text(), QStringLiteral("Old\ttitle new"));
+    EXPECT_EQ(w.text(), QStringLiteral("Old\ttitle"));
+    w.type(QStringLiteral("s"));
+    EXPECT_EQ(w.text(), QStringLiteral("Old titles"));
+    EXPECT_EQ(w.reported().last(), QStringLiteral("Old titles"));
 }

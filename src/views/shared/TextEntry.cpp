@@ -45,6 +45,7 @@ void TextEntry::attach()
     if (!m_item)
         return;
     m_item->installEventFilter(this);
+    connect(m_item, &QQuickItem::activeFocusChanged, this, [this] { m_isWholeMended = false; });
     auto* quickDocument = m_item->property("textDocument").value<QQuickTextDocument*>();
     m_document = quickDocument ? quickDocument->textDocument() : nullptr;
     if (!m_document)
@@ -62,8 +63,13 @@ void TextEntry::noteChange(int position, int, int added)
 {
     if (m_mode == Free || m_isMending || added <= 0 || !m_item || !m_item->hasActiveFocus())
         return;
-    // Two edits before one mending (not seen): the whole text is looked at.
-    m_pending = m_pending ? std::pair(0, m_document->characterCount()) : std::pair(position, position + added);
+    // The first edit since the field took the focus looks at the whole text, so that one given
+    // from outside with a tab (a title stored so before) is written back mended; so do two edits
+    // before one mending (not seen).
+    const bool whole = m_pending || !std::exchange(m_isWholeMended, true);
+    m_pending = whole ? std::pair(0, m_document->characterCount()) : std::pair(position, position + added);
+    if (m_isDeliveringReturn && m_typedBreakAt < 0)
+        m_typedBreakAt = position;
 }
 
 void TextEntry::mendPending()
@@ -72,7 +78,7 @@ void TextEntry::mendPending()
         return;
     const auto [from, to] = *std::exchange(m_pending, std::nullopt);
     // The last character is the document's own end of text, never part of an edit.
-    const int end = std::min(to, m_document->characterCount() - 1);
+    int end = std::min(to, m_document->characterCount() - 1);
     const bool oneLine = m_mode == OneLine;
     struct Run {
         int start;
@@ -80,8 +86,13 @@ void TextEntry::mendPending()
         bool hasTab;
     };
     QList<Run> runs;
-    for (int position = std::max(0, from); position < end; ++position) {
-        const QChar c = m_document->characterAt(position);
+    // A long span (the whole text) is read at once; a keystroke's few characters one by one.
+    const int start = std::max(0, from);
+    const QString whole = end - start > 256 ? m_document->toRawText() : QString();
+    if (!whole.isEmpty())
+        end = std::min(end, int(whole.size()));
+    for (int position = start; position < end; ++position) {
+        const QChar c = whole.isEmpty() ? m_document->characterAt(position) : whole.at(position);
         const bool isTab = c == u'\t';
         if (!isTab && !(oneLine && isLineBreak(c)))
             continue;
@@ -101,7 +112,9 @@ void TextEntry::mendPending()
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
         cursor.setPosition(run->start);
         cursor.setPosition(run->start + run->length, QTextCursor::KeepAnchor);
-        if (m_isDeliveringReturn && !run->hasTab) {
+        const bool isTyped = m_isDeliveringReturn && !run->hasTab && run->start <= m_typedBreakAt
+                             && m_typedBreakAt < run->start + run->length;
+        if (isTyped) {
             // The key typed a line break over the selection: the selected text comes back.
             cursor.insertText(std::exchange(m_selectionBeforeReturn, QString()));
             m_droppedTypedBreak = true;
@@ -136,6 +149,7 @@ bool TextEntry::eventFilter(QObject* watched, QEvent* event)
         // the field types for it is known to be typed: it is dropped, and the key, which the
         // field did not use, goes on to the controls around it.
         m_droppedTypedBreak = false;
+        m_typedBreakAt = -1;
         m_selectionBeforeReturn = m_item->property("selectedText").toString();
         const int selectionStart = m_item->property("selectionStart").toInt();
         const int selectionEnd = m_item->property("selectionEnd").toInt();

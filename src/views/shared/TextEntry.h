@@ -18,7 +18,8 @@
 // its new text, so what is bound to the field (the stored title) never holds a tab or a line
 // break, not even for a moment; undo takes back the edit and its mending in one step. Only edits
 // made while the field has the focus are mended: a text given to the field from outside (a
-// stored value shown) shows as it is and is not written back changed. Main thread.
+// stored value shown) shows as it is, and the user's first edit in it mends it whole. Main
+// thread.
 
 #include <QObject>
 #include <QPointer>
@@ -77,10 +78,14 @@ private:
     // The span [first, second) that edits brought in since the last mending.
     std::optional<std::pair<int, int>> m_pending;
     bool m_isMending = false;
+    // The whole text was looked at since the field took the focus.
+    bool m_isWholeMended = false;
     // A Return or Enter is being delivered to the field: a line break it types is dropped (and
     // noted in `m_droppedTypedBreak`) rather than turned into a space.
     bool m_isDeliveringReturn = false;
     bool m_droppedTypedBreak = false;
+    // Where the key's edit began, while a Return or Enter is being delivered; -1 before it.
+    int m_typedBreakAt = -1;
     // The text selected when the Return came, which the line break it types replaces.
     QString m_selectionBeforeReturn;
 };

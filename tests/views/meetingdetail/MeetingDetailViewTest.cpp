@@ -282,13 +282,15 @@ TEST_F(MeetingDetailViewTest, TheTitleFieldEditsTheWholeStoredTitle)
 
 // The title is one line: clicked, End, then Tab leaves it for the next control and Shift+Tab comes
 // back, Return adds nothing, and a pasted tab or line break becomes a space; the title read back
-// from the store file holds no tab and no line break.
+// from the store file holds no tab and no line break. A title stored with a tab before keeps it
+// until the user edits the title, whose first edit mends it whole.
 TEST_F(MeetingDetailViewTest, TabLeavesTheTitleAndNoTabOrLineBreakReachesTheStoredTitle)
 {
-    auto meeting = fixture->meeting(QStringLiteral("Review of the vendor contract"));
+    auto meeting = fixture->meeting(QStringLiteral("Review of the vendor\tcontract"));
     ASSERT_TRUE(load(*meeting));
     QQuickItem* field = item(QStringLiteral("titleField"));
     ASSERT_TRUE(field);
+    EXPECT_EQ(meeting->title(), QStringLiteral("Review of the vendor\tcontract"));
     clickTitleField();
     ASSERT_TRUE(field->hasActiveFocus());
     QTest::keyClick(&window, Qt::Key_End);
@@ -296,7 +298,7 @@ TEST_F(MeetingDetailViewTest, TabLeavesTheTitleAndNoTabOrLineBreakReachesTheStor
     EXPECT_FALSE(field->hasActiveFocus()) << "Tab moves the focus on";
     ASSERT_TRUE(window.activeFocusItem());
     EXPECT_TRUE(view->isAncestorOf(window.activeFocusItem())) << "to a control of the page";
-    EXPECT_EQ(meeting->title(), QStringLiteral("Review of the vendor contract"));
+    EXPECT_EQ(meeting->title(), QStringLiteral("Review of the vendor\tcontract")) << "no edit yet";
     QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_TRUE(field->hasActiveFocus()) << "Shift+Tab comes back";
 
