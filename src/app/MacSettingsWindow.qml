@@ -23,7 +23,9 @@ ThemedApplicationWindow {
         sequences: [StandardKey.Close]
         onActivated: close()
     }
-    Shortcut {
+    // Held by the window itself rather than by an item of its scene: a modal sheet (Erase
+    // Everything) blocks the shortcuts of the items behind it, and quitting must work from there.
+    property Shortcut quitShortcut: Shortcut {
         sequence: "Ctrl+Q"
         onActivated: AppShell.requestQuit()
     }

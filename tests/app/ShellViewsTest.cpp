@@ -1312,6 +1312,48 @@ TEST(ShellViews, TheSidebarAndTheMeetingListTakeTheFocusOnceAndTheirKeysChooseAn
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// Down after Down takes the sidebar from Today to Projects: no page takes the keys from it as it
+// appears (the Chat page, once its entrance has begun, kept its composer focused, and the next
+// Down moved the caret instead of the selection).
+TEST(ShellViews, DownAfterDownWalksTheSidebarPastEveryPageItOpens)
+{
+    ShellFixture fixture;
+    IdleActionItemsScanner scanner(fixture);
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {false, true});
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
+    auto* mainModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    QQuickItem* sections = find(window, "sectionList");
+    QQuickItem* search = find(window, "searchField");
+    ASSERT_TRUE(mainModel && sections && search);
+    QTest::mouseClick(window, Qt::LeftButton, {}, search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return sections->hasActiveFocus(); }));
+    const int last = int(MacSidebarItem::projects);
+    for (int section = 1; section <= last; ++section) {
+        SCOPED_TRACE(MacSidebarItems::title(MacSidebarItem(section)).toStdString());
+        QTest::keyClick(window, Qt::Key_Down);
+        ASSERT_EQ(mainModel->selectedSidebar(), section);
+        QQuickItem* loader = find(window, "detailLoader");
+        ASSERT_TRUE(loader);
+        ASSERT_TRUE(waitUntil([&] { return loader->property("item").value<QQuickItem*>() != nullptr; }));
+        if (MacSidebarItem(section) == MacSidebarItem::chat) {
+            QObject* chatModel = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                QObject* chat = find<QObject>(window, "chatView");
+                chatModel = chat ? chat->property("viewModel").value<QObject*>() : nullptr;
+                return chatModel && chatModel->property("appeared").toBool();
+            }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sections->hasActiveFocus()) << "the keys stay with the sidebar";
+    }
+    EXPECT_EQ(mainModel->selectedSidebar(), last);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 // Every list of the main window that has a selection works as the sidebar does: Tab reaches it
 // once (not once per row), Down moves its selection to the next row (passing over its headers),
 // the ring stays on it, and Return goes into what the selection opens beside it.
@@ -1516,4 +1558,54 @@ TEST(ShellViews, TheSettingsWindowClosesOnCtrlWAndQuitsOnCtrlQ)
     EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
     quits.release();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Ctrl+Q quits while a modal sheet is open, in the settings window (Erase Everything) and in the
+// main window (the chat page's model manager): a sheet holds back the shortcuts of the page
+// behind it, not Quit.
+TEST(ShellViews, CtrlQQuitsWhileAModalSheetIsOpen)
+{
+    for (const bool inSettings : {true, false}) {
+        SCOPED_TRACE(inSettings ? "the settings window's erase sheet" : "the main window's model manager");
+        ShellFixture fixture;
+        QuitRecorder quits(fixture);
+        fixture.passGate();
+        fixture.shell->start();
+        QQuickWindow* main = fixture.shell->mainWindow();
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(waitUntil([&] { return find(main, "mainView") != nullptr; }));
+        QQuickWindow* window = main;
+        QObject* sheet = nullptr;
+        if (inSettings) {
+            fixture.shell->openSettingsWindow();
+            window = nullptr;
+            for (QWindow* candidate : QGuiApplication::topLevelWindows())
+                if (candidate->objectName() == QStringLiteral("settings") && candidate->isVisible())
+                    window = qobject_cast<QQuickWindow*>(candidate);
+            ASSERT_TRUE(window);
+            const QList<QQuickItem*> tabs = findItems(window->contentItem(), QStringLiteral("settingsTabButton"));
+            ASSERT_EQ(tabs.size(), 8);
+            QMetaObject::invokeMethod(tabs[6], "clicked");
+            QQuickItem* eraseAll = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (eraseAll = find(window, "eraseAllButton")) && eraseAll->isVisible(); }));
+            QMetaObject::invokeMethod(eraseAll, "clicked");
+            sheet = find<QObject>(window, "eraseSheetPopup");
+        } else {
+            auto* mainModel = find<QObject>(main, "mainView")->property("viewModel").value<MacMainViewModel*>();
+            ASSERT_TRUE(mainModel);
+            mainModel->setSelectedSidebar(int(MacSidebarItem::chat));
+            QObject* chat = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (chat = find<QObject>(main, "chatView")) != nullptr; }));
+            QMetaObject::invokeMethod(chat->property("viewModel").value<QObject*>(), "showModelManager");
+            sheet = find<QObject>(main, "modelManagerSheet");
+        }
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return quits.events.contains(QStringLiteral("terminate")); })) << "Ctrl+Q quits";
+        quits.release();
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    }
 }

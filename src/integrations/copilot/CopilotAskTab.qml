@@ -85,6 +85,9 @@ Item {
                     font.pixelSize: Theme.fontBody
                     color: Theme.label
                     background: Rectangle { radius: Theme.radiusSmall; color: Theme.hoverFill }
+                    // A question of one or more lines (Shift+Return starts one): Tab goes on
+                    // to the Send button instead of typing a tab.
+                    TextEntry.mode: TextEntry.Lines
                     Keys.onReturnPressed: event => {
                         if (event.modifiers & Qt.ShiftModifier) {
                             event.accepted = false

@@ -58,6 +58,8 @@ Rectangle {
                 bottomPadding: 5
                 background: Rectangle { radius: 6; color: Theme.alpha(Theme.secondaryLabel, 0.08) }
                 onTextChanged: if (text !== row.note) row.noteEdited(text)
+                // One line, wrapped.
+                TextEntry.mode: TextEntry.OneLine
             }
         }
         Button {

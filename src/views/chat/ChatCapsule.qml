@@ -4,7 +4,8 @@ import Tanvo.Views
 
 // A small capsule of the chat headers: an optional dot, emoji or symbol, a one-line label cut at
 // its end, an optional chevron, on a fill clipped to a capsule; a tooltip on hover. A click
-// reaches `clicked` when it acts as a button.
+// reaches `clicked` when it acts as a button; one that does not takes no focus either
+// (`focusPolicy: Qt.NoFocus`).
 AbstractButton {
     id: capsule
     property string symbol
@@ -23,7 +24,8 @@ AbstractButton {
     property string tooltip
 
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // A stop of Tab (the ring shows it), pressed with Space.
+    focusPolicy: Qt.StrongFocus
     leftPadding: 8
     rightPadding: 8
     topPadding: 3

@@ -57,6 +57,9 @@ Item {
             topPadding: 4
             bottomPadding: 4
             onTextChanged: if (composer.conversation && composer.conversation.messageText !== area.text) composer.conversation.messageText = area.text
+            // Tab and Shift+Tab go on to the Send button and the controls above instead of typing
+            // a tab; a pasted tab becomes a space. Line breaks stay (Shift+Return).
+            TextEntry.mode: TextEntry.Lines
             Keys.onReturnPressed: function(event) { composer.submitKey(event) }
             Keys.onEnterPressed: function(event) { composer.submitKey(event) }
             Component.onCompleted: if (composer.conversation) area.text = composer.conversation.messageText
@@ -79,7 +82,8 @@ Item {
         objectName: "sendButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        focusPolicy: Qt.NoFocus
+        // The stop of Tab after the field while there is something to send or stop.
+        focusPolicy: Qt.StrongFocus
         enabled: composer.conversation && composer.conversation.isSendEnabled
         onClicked: composer.conversation.sendOrStop()
         contentItem: Icon {

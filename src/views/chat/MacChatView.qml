@@ -18,14 +18,13 @@ MacThemedPane {
     readonly property ChatConversation conversation: viewModel.conversation
 
     Component.onCompleted: appearTimer.start()
-    // The entrance starts a moment after the page shows.
+    // The entrance starts a moment after the page shows. The page leaves the focus where it is
+    // (on the sidebar, whose arrow keys go on to the next sections); a click or Tab puts it into
+    // the composer.
     Timer {
         id: appearTimer
         interval: 100
-        onTriggered: {
-            viewModel.handleAppear()
-            composer.focusField()
-        }
+        onTriggered: viewModel.handleAppear()
     }
 
     Connections {
@@ -77,6 +76,8 @@ MacThemedPane {
                     objectName: "contextChip"
                     visible: viewModel.hasContextSummary
                     symbol: "doc.text.magnifyingglass"
+                    // A line of what the chat sees, not a button.
+                    focusPolicy: Qt.NoFocus
                     label: viewModel.contextSummary
                     maximumLabelWidth: 320
                     tooltip: "Chat has access to your meetings, summaries and open action items"

@@ -72,7 +72,7 @@ Row {
         objectName: "scopeClearButton"
         anchors.verticalCenter: parent.verticalCenter
         visible: chip.isActive
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: "Clear filter"

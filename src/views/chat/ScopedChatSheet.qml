@@ -123,12 +123,15 @@ Popup {
                     }
                     ChatCapsule {
                         objectName: "sheetContextChip"
+                        // Lines of what the model sees and which model answers, not buttons.
+                        focusPolicy: Qt.NoFocus
                         symbol: "doc.text.magnifyingglass"
                         label: sheet.viewModel.contextLine
                         tooltip: sheet.viewModel.contextTooltip
                     }
                     ChatCapsule {
                         objectName: "sheetModelChip"
+                        focusPolicy: Qt.NoFocus
                         showsDot: true
                         dotColor: sheet.viewModel.hasAvailableModel ? Theme.systemGreen : Theme.systemOrange
                         label: sheet.viewModel.modelName

@@ -20,7 +20,8 @@ AbstractButton {
     property bool hasShadow: true
 
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // A stop of Tab (the ring shows it), asked with Space.
+    focusPolicy: Qt.StrongFocus
     leftPadding: 14
     rightPadding: 14
     topPadding: 10

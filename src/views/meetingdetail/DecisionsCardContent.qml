@@ -65,12 +65,9 @@ ColumnLayout {
                     color: Theme.label
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
-                    Keys.onReturnPressed: function(event) {
-                        if (event.modifiers & Qt.ShiftModifier)
-                            event.accepted = false
-                        else
-                            content.tab.addManualDecision()
-                    }
+                    // One line, wrapped: Return adds the decision, Tab goes on to the next control.
+                    TextEntry.mode: TextEntry.OneLine
+                    Keys.onReturnPressed: content.tab.addManualDecision()
                     Keys.onEnterPressed: content.tab.addManualDecision()
                 }
                 AbstractButton {

@@ -45,6 +45,9 @@ ColumnLayout {
             color: Theme.label
             padding: 0
             background: Item {}
+            // One line, wrapped: Tab and Shift+Tab go on to the controls around it, and no tab
+            // or line break gets into the title (a pasted one becomes a space).
+            TextEntry.mode: TextEntry.OneLine
             Keys.onReturnPressed: function(event) { event.accepted = true }
             Keys.onEnterPressed: function(event) { event.accepted = true }
             // Unfocused, the field shows `editableTitle` from its start: a title too long to lay out

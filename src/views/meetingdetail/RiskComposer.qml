@@ -57,12 +57,9 @@ ColumnLayout {
                     color: Theme.label
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
-                    Keys.onReturnPressed: function(event) {
-                        if (event.modifiers & Qt.ShiftModifier)
-                            event.accepted = false
-                        else
-                            composer.tab.addManualRisk()
-                    }
+                    // One line, wrapped: Return adds the risk, Tab goes on to the next control.
+                    TextEntry.mode: TextEntry.OneLine
+                    Keys.onReturnPressed: composer.tab.addManualRisk()
                     Keys.onEnterPressed: composer.tab.addManualRisk()
                 }
                 AbstractButton {

@@ -150,6 +150,8 @@ MacThemedPane {
                             textFormat: TextEdit.PlainText
                             text: editorModel.templateDescription
                             onTextChanged: editorModel.templateDescription = descriptionField.text
+                            // One line, wrapped.
+                            TextEntry.mode: TextEntry.OneLine
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody
                         }

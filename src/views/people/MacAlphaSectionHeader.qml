@@ -4,6 +4,9 @@ import Tanvo.Views
 
 // The collapsible header of a letter section of the client and contact lists: a chevron that
 // points down while the section is open, the letter in the accent colour and the section's count.
+// A click toggles it. It is no stop of Tab: the list around it is one stop, whose arrow keys pass
+// over the headers, and Tab goes on from the list to the controls after it, not through a stop
+// per letter.
 AbstractButton {
     id: header
     property string letter
@@ -12,6 +15,7 @@ AbstractButton {
     property bool isExpanded: true
 
     hoverEnabled: true
+    focusPolicy: Qt.NoFocus
     leftPadding: 14
     rightPadding: 14
     topPadding: 6

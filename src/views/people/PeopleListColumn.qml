@@ -339,7 +339,7 @@ Item {
             text: column.notice
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
-            color: Theme.systemOrange
+            color: Theme.warningLabel
         }
     }
 

@@ -168,7 +168,7 @@ Rectangle {
                     text: viewModel.calendarReadNotice
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
-                    color: Theme.systemOrange
+                    color: Theme.warningLabel
                 }
             }
 

@@ -52,6 +52,9 @@ Rectangle {
                         required property var modelData
                         required property int index
                         readonly property bool isSelected: viewModel.selectedTab === tabButton.index
+                        // The accent, as deep (light look) or as light (dark look) as reads on
+                        // the selected tab's grey.
+                        readonly property color selectedTint: Theme.readableOn(Theme.indigo, Qt.tint(Theme.sidebarBackground, Theme.selectionFill))
                         width: 78
                         height: 50
                         hoverEnabled: true
@@ -67,7 +70,7 @@ Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 name: tabButton.modelData.symbol
                                 size: 20
-                                color: tabButton.isSelected ? Theme.indigo : Theme.secondaryLabel
+                                color: tabButton.isSelected ? tabButton.selectedTint : Theme.secondaryLabel
                             }
                             Text {
                                 objectName: "settingsTabTitle"
@@ -76,7 +79,7 @@ Rectangle {
                                 text: tabButton.modelData.title
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption
-                                color: tabButton.isSelected ? Theme.indigo : Theme.label
+                                color: tabButton.isSelected ? tabButton.selectedTint : Theme.label
                             }
                         }
                     }

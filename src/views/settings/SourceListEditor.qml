@@ -43,7 +43,7 @@ ColumnLayout {
             spacing: 8
             Icon {
                 name: entry.isFolder ? "folder.fill" : "doc.text"
-                color: entry.isReadable ? Theme.secondaryLabel : Theme.amber
+                color: entry.isReadable ? Theme.secondaryLabel : Theme.warningLabel
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -58,13 +58,14 @@ ColumnLayout {
                     color: Theme.label
                 }
                 Text {
+                    objectName: "sourceDetail"
                     Layout.fillWidth: true
                     text: entry.detail
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
-                    color: entry.isReadable ? Theme.tertiaryLabel : Theme.amber
+                    color: entry.isReadable ? Theme.tertiaryLabel : Theme.warningLabel
                 }
             }
             ThemedButton {

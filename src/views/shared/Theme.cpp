@@ -238,6 +238,11 @@ QColor Theme::destructiveLabel() const
     return readableOnAll(systemRed(), surfaces, textContrast, m_isDark);
 }
 
+QColor Theme::warningLabel() const
+{
+    return readableOnAll(systemOrange(), {windowBackground(), cardBackground(), sidebarBackground()}, textContrast, m_isDark);
+}
+
 QColor Theme::scrollBarHandle() const
 {
     // Against the lightest and darkest surfaces a scrolled view stands on, down to a selected
@@ -322,6 +327,15 @@ QColor Theme::textOnFill(const QColor& fill)
     // Black reads at 4.5:1 on every fill white does not (the fill's luminance is then above
     // 0.18); the softer near-black does on most of them.
     return contrastRatio(nearBlack, opaque) >= textContrast ? nearBlack : QColor(Qt::black);
+}
+
+QColor Theme::readableOn(const QColor& colour, const QColor& background)
+{
+    QColor opaque = background;
+    opaque.setAlphaF(1);
+    // Toward white where white reads better on it than black does.
+    const bool darkBackground = contrastRatio(QColor(Qt::white), opaque) > contrastRatio(QColor(Qt::black), opaque);
+    return readableOnAll(colour, {opaque}, textContrast, darkBackground);
 }
 
 QColor Theme::readableTint(const QColor& tint, const QColor& surface)

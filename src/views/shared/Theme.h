@@ -57,6 +57,10 @@ class Theme : public QObject {
     // platform's red deepened (light look) or lightened (dark look) just enough to read at 4.5:1
     // on pages and cards, also under a bordered button's hovered fill.
     Q_PROPERTY(QColor destructiveLabel READ destructiveLabel NOTIFY isDarkChanged)
+    // The orange of a warning's text (a calendar or address-card file missing or unreadable):
+    // the platform's orange deepened (light look) just enough to read at 4.5:1 on pages, cards
+    // and the sidebar's grey; the dark look's orange reads there as it is.
+    Q_PROPERTY(QColor warningLabel READ warningLabel NOTIFY isDarkChanged)
     // A scroll bar's handle (ThemedScrollBar): a grey that stands out at 3:1 from pages and
     // cards, as a control's outline does.
     Q_PROPERTY(QColor scrollBarHandle READ scrollBarHandle NOTIFY isDarkChanged)
@@ -142,6 +146,7 @@ public:
     QColor divider() const;
     QColor focusRing() const;
     QColor destructiveLabel() const;
+    QColor warningLabel() const;
     QColor scrollBarHandle() const;
 
     static QColor indigo();
@@ -202,6 +207,10 @@ public:
     // yellow on pale yellow becomes ochre. Bind it with the surface (`Theme.windowBackground`)
     // so that it follows the look.
     Q_INVOKABLE static QColor readableTint(const QColor& tint, const QColor& surface);
+    // A text in `colour` on the opaque `background` (a selected tab's grey): the colour itself
+    // where it reads at `textContrast`, else darkened (on a light background) or lightened (on a
+    // dark one) just enough.
+    Q_INVOKABLE static QColor readableOn(const QColor& colour, const QColor& background);
 
 signals:
     void isDarkChanged();

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // A bordered text field whose text wraps: it is `minimumLines` lines high, grows with its text
-// up to `maximumLines` lines and then scrolls. Return (or Enter) runs `accepted` instead of
-// starting a new line, as in a one-line field.
+// up to `maximumLines` lines and then scrolls. Its text is one line: Return (or Enter) runs
+// `accepted` instead of starting a new line, Tab and Shift+Tab move the focus, and a pasted tab or
+// line break becomes a space.
 Flickable {
     id: field
     property alias text: area.text
@@ -50,6 +51,7 @@ Flickable {
         rightPadding: 7
         topPadding: 5
         bottomPadding: 5
+        TextEntry.mode: TextEntry.OneLine
         Keys.onReturnPressed: function(event) { field.accepted(); event.accepted = true }
         Keys.onEnterPressed: function(event) { field.accepted(); event.accepted = true }
         background: Rectangle {

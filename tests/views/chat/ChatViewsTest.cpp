@@ -289,6 +289,73 @@ TEST(ChatViews, ALongStoredConversationIsReadOnAWorkerAndNeverDropped)
     EXPECT_EQ(page.conversation()->messageList().last().content, answer);
 }
 
+// The page by keys alone: it takes no focus as it appears; typed into, the composer is left by
+// Tab for Send and by Shift+Tab for the controls above it, none of them typed into the question;
+// every control of the header and the empty state (the scope chips, Select Model, the four
+// suggestions) is a stop of Tab that the focus ring shows, the context line none; and Space on
+// Send sends the question as typed.
+TEST(ChatViews, TheComposerIsLeftByTabAndEveryControlOfThePageIsAStopOfTab)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    fixture.script({piece("The launch ships on Friday.")});
+    QmlFixture qml(1000, 760);
+    QQuickItem* root = qml.load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Chat",
+                                "Item { MacChatView { anchors.fill: parent } KeyboardFocusRing {} }");
+    ASSERT_TRUE(root);
+    qml.show();
+    qml.window.requestActivate();
+    QQuickItem* view = findItem(root, QStringLiteral("chatView"));
+    auto* viewModel = qvariant_cast<MacChatViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(viewModel);
+    ChatConversation* conversation = viewModel->conversation();
+    QQuickItem* field = findItem(view, QStringLiteral("composerField"));
+    QQuickItem* ring = findItem(root, QStringLiteral("keyboardFocusRing"));
+    ASSERT_TRUE(field && ring);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->appeared(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field->hasActiveFocus()) << "the page leaves the focus where it was";
+
+    clickItem(qml.window, field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    typeText(qml.window, QStringLiteral("abc"));
+    const auto focused = [&] { return qml.window.activeFocusItem(); };
+    const auto ringed = [&](QQuickItem* item) { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == item; };
+    QTest::keyClick(&qml.window, Qt::Key_Tab);
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("sendButton"));
+    EXPECT_TRUE(waitUntil([&] { return ringed(focused()); }));
+    QTest::keyClick(&qml.window, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(conversation->messageText(), QStringLiteral("abc"));
+
+    // Back through the page to the field, each stop shown by the ring.
+    QStringList stops;
+    for (int step = 0; step < 30; ++step) {
+        QTest::keyClick(&qml.window, Qt::Key_Tab, Qt::ShiftModifier);
+        QQuickItem* stop = focused();
+        ASSERT_TRUE(stop);
+        if (stop == field)
+            break;
+        stops.append(stop->objectName());
+        if (stop->isEnabled() && stop->objectName() != QLatin1String("composerField"))
+            EXPECT_TRUE(waitUntil([&] { return ringed(stop); })) << stop->objectName().toStdString();
+    }
+    EXPECT_EQ(stops.count(QStringLiteral("suggestionChip")), MacChatViewModel::suggestions().size()) << stops.join(u' ').toStdString();
+    EXPECT_EQ(stops.count(QStringLiteral("scopeChipButton")), 3) << stops.join(u' ').toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("modelButton"))) << stops.join(u' ').toStdString();
+    EXPECT_FALSE(stops.contains(QStringLiteral("contextChip")));
+    EXPECT_EQ(conversation->messageText(), QStringLiteral("abc"));
+
+    QTest::keyClick(&qml.window, Qt::Key_Tab);
+    ASSERT_EQ(focused()->objectName(), QStringLiteral("sendButton"));
+    QTest::keyClick(&qml.window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !conversation->messageList().isEmpty(); }));
+    EXPECT_EQ(conversation->messageList().first().content, QStringLiteral("abc"));
+    ASSERT_TRUE(waitIdle(conversation));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
 {
     ChatViewsFixture fixture;

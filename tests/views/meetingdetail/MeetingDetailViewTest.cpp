@@ -30,6 +30,7 @@
 #include "views/meetingdetail/TranscriptTurns.h"
 #include "views/shared/Theme.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -277,6 +278,41 @@ TEST_F(MeetingDetailViewTest, TheTitleFieldEditsTheWholeStoredTitle)
         EXPECT_EQ(field->property("text").toString(), c.isShownWhole ? expected : Text::displayTitle(expected));
         EXPECT_EQ(meeting->title(), expected);
     }
+}
+
+// The title is one line: clicked, End, then Tab leaves it for the next control and Shift+Tab comes
+// back, Return adds nothing, and a pasted tab or line break becomes a space; the title read back
+// from the store file holds no tab and no line break. A title stored with a tab before keeps it
+// until the user edits the title, whose first edit mends it whole.
+TEST_F(MeetingDetailViewTest, TabLeavesTheTitleAndNoTabOrLineBreakReachesTheStoredTitle)
+{
+    auto meeting = fixture->meeting(QStringLiteral("Review of the vendor\tcontract"));
+    ASSERT_TRUE(load(*meeting));
+    QQuickItem* field = item(QStringLiteral("titleField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(meeting->title(), QStringLiteral("Review of the vendor\tcontract"));
+    clickTitleField();
+    ASSERT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_End);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasActiveFocus()) << "Tab moves the focus on";
+    ASSERT_TRUE(window.activeFocusItem());
+    EXPECT_TRUE(view->isAncestorOf(window.activeFocusItem())) << "to a control of the page";
+    EXPECT_EQ(meeting->title(), QStringLiteral("Review of the vendor\tcontract")) << "no edit yet";
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(field->hasActiveFocus()) << "Shift+Tab comes back";
+
+    QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\tsigned\r\ntoday\n"));
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    const QString expected = QStringLiteral("Review of the vendor contract signed today ");
+    EXPECT_EQ(meeting->title(), expected);
+    fixture->context().save();
+    DataController reopened(fixture->models.folder + QStringLiteral("/store.sqlite"), applicationStoreSchema(), *fixture->models.defaults);
+    const auto stored = reopened.mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->title(), expected);
 }
 
 // In a column too narrow for every label the action buttons show their symbols alone, so every
@@ -1042,11 +1078,20 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
     // Opening the composer puts the typing into its text.
     click(QStringLiteral("addRiskButton"));
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("riskTextField")) && item(QStringLiteral("riskTextField"))->hasActiveFocus(); }));
-    model()->risksTab()->setNewRiskText(QStringLiteral("The second rack may not fit the cage"));
-    QCoreApplication::processEvents();
+    // Its text is one line: Tab goes on to the composer's Cancel button and leaves no tab in it,
+    // Shift+Tab comes back, and Return, Shift held or not, adds the risk.
+    test::typeText(window, QStringLiteral("The second rack may not fit the cage"));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(window.activeFocusItem());
+    EXPECT_EQ(window.activeFocusItem()->objectName(), QStringLiteral("cancelRiskButton"));
+    EXPECT_EQ(model()->risksTab()->newRiskText(), QStringLiteral("The second rack may not fit the cage"));
     EXPECT_TRUE(isShown(item(QStringLiteral("riskComposerForm"))));
     screenshot(QStringLiteral("tab-risks-composer"));
-    model()->risksTab()->resetRiskComposer();
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(item(QStringLiteral("riskTextField"))->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return item(QStringLiteral("openRisksCard"))->property("title").toString() == QStringLiteral("Open · 3"); }));
+    EXPECT_FALSE(model()->risksTab()->isComposingRisk());
 
     click(QStringLiteral("tab_Insights"));
     // On a loaded machine the tab's lists may make their rows over a few turns of the event loop.

@@ -4,6 +4,7 @@
 // buttons, the compose sheet a client page opens for its client, and a screenshot of each page
 // and sheet in light and dark.
 #include "ledger/LedgerFixture.h"
+#include "Contrast.h"
 #include "ListScrolling.h"
 #include "ViewTestSupport.h"
 #include "analysis/AnalysisTestSupport.h"
@@ -22,6 +23,7 @@
 #include "store/ContactService.h"
 #include "views/people/MacClientListViewModel.h"
 #include "views/people/MacContactListViewModel.h"
+#include "views/shared/Theme.h"
 
 #include <QFile>
 #include <QPointer>
@@ -391,6 +393,21 @@ TEST(PeopleViews, ContactsPageNamesTheCardsItCouldNotRead)
     const QString notice = QStringLiteral("No contact cards were found in phone.vcf (it holds no BEGIN:VCARD line).");
     ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnNotice") && textOf(visibleItem(view, "columnNotice")) == notice; }));
     fixture.screenshots(QStringLiteral("contacts-notice"));
+    // The notice reads at 4.5:1 in both looks as its pixels are drawn, still orange.
+    for (const int scheme : {0, 1}) {
+        SCOPED_TRACE(scheme ? "dark" : "light");
+        boundTheme().setSystemColorScheme(scheme);
+        ASSERT_TRUE(waitFor([&] { return Theme::shared().isDark() == (scheme == 1); }));
+        QQuickItem* text = visibleItem(view, "columnNotice");
+        const QRect box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
+        DrawnColours drawn;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            drawn = drawnColours(fixture.qml.window.grabWindow(), box);
+            return drawn.contrast() >= Theme::textContrast;
+        }, 3000)) << drawn.mark.name().toStdString() << " on " << drawn.background.name().toStdString() << ": " << drawn.contrast();
+        EXPECT_NEAR(drawn.mark.hsvHueF(), Theme::systemOrange().hsvHueF(), 0.04);
+    }
+    boundTheme().setSystemColorScheme(0);
 
     writeCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
     fixture.click(visibleItem(view, "addressBookButton"));
@@ -425,7 +442,8 @@ TEST(PeopleViews, ContactsEmptyStateAndTheAddSheet)
 
 // Both people lists move their selection with Up, Down, Page Up, Page Down, Home and End once a
 // row is clicked, passing over the letter headers, and scroll the row selected into view below
-// the pinned header: six sections of four people, more than a screen of rows.
+// the pinned header: six sections of four people, more than a screen of rows. The list is one
+// stop of Tab, its letter headers none.
 TEST(PeopleViews, TheListKeysMoveTheSelectionPastTheHeadersAndKeepItInView)
 {
     for (const bool contacts : {false, true}) {
@@ -485,6 +503,17 @@ TEST(PeopleViews, TheListKeysMoveTheSelectionPastTheHeadersAndKeepItInView)
             const QString back = selectedInView();
             return isPerson(back) && back < further;
         })) << selectedInView().toStdString();
+
+        // The list is one stop of Tab: Tab goes on past its six letter headers (the pinned one
+        // too) to the controls under it, and Shift+Tab comes back to the list.
+        ASSERT_TRUE(list->hasActiveFocus());
+        QTest::keyClick(&fixture.qml.window, Qt::Key_Tab);
+        QQuickItem* next = fixture.qml.window.activeFocusItem();
+        ASSERT_TRUE(next);
+        EXPECT_FALSE(list->isAncestorOf(next)) << next->objectName().toStdString();
+        EXPECT_NE(next->objectName(), QStringLiteral("pinnedSectionHeader"));
+        QTest::keyClick(&fixture.qml.window, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(list->hasActiveFocus());
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
 }
