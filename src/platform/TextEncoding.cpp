@@ -50,6 +50,10 @@ constexpr int detectorChoiceBits = 2;
 // Cyrillic pages of IBM's DOS for Serbia and of the Mac), before its bytes are read: a short
 // text that reads as well in two sets is the user's own ("château" is no Latvian "chāteau").
 constexpr int otherCodePagePriorBits = 5;
+// Where the user's own page writes no Latin letters, the Latin text they are given was likeliest
+// written in the Western page: it needs less to win than the other Latin pages (a short Czech
+// name is no Turkish one to them: "Porada týmu", which the Turkish page reads "tımu").
+constexpr int westernCodePagePriorBits = 3;
 constexpr int rareCharsetPriorBits = 4;
 const char* const rareCharsets[] = {"ibm-500", "Johab", "EUC-TW", "ibm-855", "x-mac-cyrillic"};
 
@@ -93,19 +97,36 @@ bool isSameFamily(const QByteArray& name, const QByteArray& codePage)
     return codePage == "GBK" && name == "GB18030";
 }
 
+// Whether `codePage` writes Latin letters beyond ASCII (the other pages write Greek, Cyrillic,
+// Hebrew, Arabic, Thai, Chinese, Japanese or Korean).
+bool writesLatin(const QByteArray& codePage)
+{
+    static const char* const latinCodePages[] = {"windows-1250", "windows-1252", "windows-1254", "windows-1257", "windows-1258"};
+    return std::any_of(std::begin(latinCodePages), std::end(latinCodePages), [&](const char* latin) { return codePage == latin; });
+}
+
 // Character sets tried beside the detector's answers, which it cannot name or names only for
 // long texts: the Central European, Baltic and Cyrillic Windows pages (the detector knows the ISO
 // twins of some, and takes Slovene for Latin-1), the Cyrillic pages of DOS, of the Mac and of
-// Ukraine, Thai (which the detector does not know, and reads as Korean or Greek), Korean Johab,
-// the EBCDIC of IBM's mainframes, and the Chinese, Japanese and Korean sets, which it names
-// only once it has seen a few dozen of their characters (a name on a card, a short note, a
-// page with one Japanese word). Random 8-bit text read in a set of two bytes a character gives
-// rare ideographs and syllables; the plausibility measure tells those from real text. Between
-// readings that are equally likely, the first named wins.
-const char* const charsetsBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1257", "windows-1251", "KOI8-R",
-                                                 "KOI8-U",       "ibm-866",      "ibm-855",      "x-mac-cyrillic", "windows-874",
-                                                 "Johab",        "ibm-500",      "GB18030",      "Big5",         "EUC-TW",
-                                                 "EUC-KR",       "Shift_JIS",    "EUC-JP"};
+// Ukraine, the Greek, Hebrew and Arabic pages (which it names only from a dozen letters or so:
+// "Ευχαριστώ", "תודה" and "مرحبا" read as Cyrillic without them), Thai (which the detector does
+// not know, and reads as Korean or Greek), Korean Johab, the EBCDIC of IBM's mainframes, and the
+// Chinese, Japanese and Korean sets, which it names only once it has seen a few dozen of their
+// characters (a name on a card, a short note, a page with one Japanese word). Random 8-bit text
+// read in a set of two bytes a character gives rare ideographs and syllables; the plausibility
+// measure tells those from real text. Between readings that are equally likely, the first named
+// wins.
+const char* const charsetsBesideTheDetector[] = {
+    "windows-1252", "windows-1250", "windows-1257", "windows-1251", "KOI8-R",       "KOI8-U",      "ibm-866",
+    "ibm-855",      "x-mac-cyrillic", "windows-1253", "ISO-8859-7", "windows-1255", "windows-1256", "windows-874",
+    "Johab",        "ibm-500",      "GB18030",      "Big5",         "EUC-TW",       "EUC-KR",      "Shift_JIS",
+    "EUC-JP"};
+
+// The locales' code pages that the detector cannot be sure of another set against: the Baltic
+// page, which it has no statistics for ("Rytoj posėdyje" is Central European to it), and the
+// Turkish page, which differs from the Western one in six letters only, and whose short texts
+// its statistics take for Western ones ("Toplantı perşembeye" is ISO-8859-1 to it).
+const char* const charsetsTheDetectorCannotName[] = {"windows-1257", "windows-1254"};
 
 // The Japanese sets, whose reading full of kana is Japanese for sure.
 const char* const japaneseCharsets[] = {"EUC-JP", "Shift_JIS"};
@@ -185,14 +206,19 @@ QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView samp
             ownFamilyConfidence = std::max(ownFamilyConfidence, candidate.confidence);
     }
     const bool isSure = surestConfidence >= minimumDetectorConfidence;
-    const bool prefersOwnFamily = ownFamilyConfidence * 4 >= surestConfidence * 3;
+    const bool prefersOwnFamily = ownFamilyConfidence * 4 >= surestConfidence * 3
+        || std::any_of(std::begin(charsetsTheDetectorCannotName), std::end(charsetsTheDetectorCannotName),
+                       [&](const char* name) { return codePage == name; });
     int lowest = std::numeric_limits<int>::max();
     for (Candidate& candidate : candidates) {
         const Reading read = reading(sample, candidate.charset, end);
-        const bool isOwnFamily = isSameFamily(candidate.charset, codePage);
+        const bool isOwn = isSameFamily(candidate.charset, codePage);
         const bool isDetectorsChoice =
-            isSure && (prefersOwnFamily ? isOwnFamily && candidate.confidence == ownFamilyConfidence : candidate.confidence == surestConfidence);
-        candidate.cost = read.cost + (isOwnFamily || isDetectorsChoice ? 0 : otherCodePagePriorBits) - (isDetectorsChoice ? detectorChoiceBits : 0);
+            isSure && (prefersOwnFamily ? isOwn && candidate.confidence == ownFamilyConfidence : candidate.confidence == surestConfidence);
+        const int priorBits = isOwn || isDetectorsChoice                                         ? 0
+                              : !writesLatin(codePage) && isSameFamily(candidate.charset, "windows-1252") ? westernCodePagePriorBits
+                                                                                                        : otherCodePagePriorBits;
+        candidate.cost = read.cost + priorBits - (isDetectorsChoice ? detectorChoiceBits : 0);
         if (std::any_of(std::begin(rareCharsets), std::end(rareCharsets), [&](const char* rare) { return candidate.charset == rare; }))
             candidate.cost += rareCharsetPriorBits;
         candidate.isKanaRich = isJapanese(candidate.charset) && read.isKanaRich;

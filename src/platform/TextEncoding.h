@@ -83,17 +83,20 @@ std::optional<QByteArray> utf32WithoutMark(QByteArrayView head);
 // and UTF-32 first: their text holds zero bytes.)
 bool looksBinary(QByteArrayView head);
 
-// The character set of `sample`, bytes of a text that is not UTF-8: of the legacy character
-// sets ICU's charset detector names, the sets it cannot name or names only for long texts
-// (Windows-1250 and 1257, the Cyrillic pages of DOS, the Mac and Ukraine, Thai, Johab, EBCDIC,
-// the Chinese, Japanese and Korean sets) and `eightBitCodePage(locale)`, the one in which the
-// bytes read likeliest as text of its script (see TextPlausibility.h), a set other than the
-// locale's own, or one few programs wrote, needing a little more to win, and the set ICU's
-// detector is sure of (or the locale's family, when it is nearly as sure of that) a little less. Between sets that read
-// alike, a Japanese one full of kana, else the detector's surest answer when it is sure, else
-// the locale's code page. A character the last bytes leave unfinished counts against a reading
-// when `sample` is the whole text (it ends within the first 64 KB read). Never empty, and
-// always a name `decode` knows.
+// The character set of `sample`, bytes of a text that is not UTF-8: of the legacy
+// character sets ICU's charset detector names, the sets it cannot name or names only for long
+// texts (Windows-1250 and 1257, the Greek, Hebrew and Arabic pages, the Cyrillic pages of DOS,
+// the Mac and Ukraine, Thai, Johab, EBCDIC, the Chinese, Japanese and Korean sets) and
+// `eightBitCodePage(locale)`, the one in which the bytes read likeliest as text of its script
+// (see TextPlausibility.h). A set other than the locale's own, or one few programs wrote, needs
+// a little more to win (the Western page a little less than the others where the locale's page
+// writes no Latin letters), and the set ICU's detector is sure of a little less; the locale's
+// family takes that place when the detector is nearly as sure of it, or when the locale's page
+// is one the detector cannot tell (the Baltic and Turkish pages). Between sets that read alike,
+// a Japanese one full of kana, else the detector's surest answer when it is sure, else the
+// locale's code page. A character the last bytes leave unfinished counts against a reading
+// when `sample` is the whole text (it ends within the first 64 KB read). Never empty, and always
+// a name `decode` knows.
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
 
 // "ISO-2022-JP", "ISO-2022-KR" or "ISO-2022-CN" when `head` is 7-bit text holding escape

@@ -286,9 +286,9 @@ TEST(AddressBookFiles, UndeclaredTextIsReadInTheFilesOwnCharacterSet)
 }
 
 // Address books of phones and mail programs in Asia and Eastern Europe name no character set:
-// each row is a file of cards whose names are in one set, and the names it must give. A file's
-// names are read together, so two cards are as good as sixty; the other sets' names stay what
-// they are.
+// each row is a file of cards whose names are in one set, and the names it must give to a user
+// of the row's locale. A file's names are read together, so two cards are as good as sixty; the
+// other sets' names stay what they are.
 TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
 {
     struct Name {
@@ -313,6 +313,7 @@ TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
         const char* name;
         const char* charset;
         QList<Name> names;
+        const char* locale = "en_US";  // of the user whose address book it is
     };
     const Case cases[] = {
         {"GBK, two cards", "GBK", {{QStringLiteral("王"), QStringLiteral("小明"), QStringLiteral("王小明")}, {QStringLiteral("张"), QStringLiteral("伟"), QStringLiteral("张伟")}}},
@@ -334,9 +335,15 @@ TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
         {"Lithuanian", "windows-1257",
          {{QStringLiteral("Žukauskas"), QStringLiteral("Jonas"), QStringLiteral("Jonas Žukauskas")},
           {QStringLiteral("Kazlauskienė"), QStringLiteral("Rūta"), QStringLiteral("Rūta Kazlauskienė")}}},
+        {"Hebrew, one card", "windows-1255", {{QStringLiteral("כהן"), QStringLiteral("דוד"), QStringLiteral("דוד כהן")}}},
+        {"Arabic, one card", "windows-1256", {{QStringLiteral("أحمد"), QStringLiteral("محمد"), QStringLiteral("محمد أحمد")}}},
+        // A name that reads as well in the Western page is one of the user's own language.
+        {"Lithuanian, one card, in Lithuania", "windows-1257", {{QStringLiteral("Žukauskas"), QStringLiteral("Jonas"), QStringLiteral("Jonas Žukauskas")}},
+         "lt_LT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const test::DefaultLocale locale(c.locale);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("contacts.vcf"));
         QFile file(path);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace tanvo;
 using test::encodeAs;
 
@@ -320,6 +323,77 @@ TEST(TextEncoding, NotesReadInTheirOwnSetAtEveryLength)
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes");
             const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QLocale::English));
             EXPECT_EQ(TextEncoding::decode(bytes, detected), note) << "read as " << detected.toStdString();
+        }
+    }
+}
+
+// Notes under the locales of those who write them and of those they are sent to: each row is a
+// text, the set a program wrote it in, the locales it must read right under, and the length in
+// bytes from which on each of its beginnings, cut after a word, must. Greek, Hebrew and Arabic
+// read right from their first word whatever the locale (under a Cyrillic one, a Hebrew or Arabic
+// word of a few letters still reads as the user's Russian); Lithuanian, Latvian and Turkish
+// under their own locale whatever the detector makes of them; Latin text stays what it is where
+// the user's page writes another script, and Cyrillic text Cyrillic. Add a row for every note
+// that reads wrong under a locale.
+TEST(TextEncoding, NotesReadRightUnderTheLocalesTheyMeet)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* charset;
+        std::vector<const char*> locales;
+        qsizetype fewestBytes = 1;
+    };
+    const Case cases[] = {
+        {"Greek thanks", QStringLiteral("Ευχαριστώ πολύ για τη βοήθεια."), "windows-1253", {"en_US", "de_DE", "el_GR", "he_IL", "ar_EG", "ru_RU"}},
+        {"Greek meeting moved", QStringLiteral("Καλημέρα σας, η συνάντηση αναβλήθηκε για την Πέμπτη."), "windows-1253",
+         {"en_US", "el_GR", "he_IL", "ar_EG", "ru_RU"}},
+        {"Greek name in ISO-8859-7", QStringLiteral("Γιώργος Παπαδόπουλος, Αθήνα"), "ISO-8859-7", {"en_US", "el_GR", "he_IL", "ru_RU"}},
+        {"Hebrew thanks", QStringLiteral("תודה רבה על העזרה"), "windows-1255", {"en_US", "de_DE", "he_IL", "el_GR", "ar_EG"}},
+        {"Hebrew name", QStringLiteral("דוד כהן"), "windows-1255", {"en_US", "de_DE", "he_IL"}},
+        // Its first word alone reads as a word of three letters of the user's own script there.
+        {"Hebrew name, in a Greek or Arabic locale", QStringLiteral("דוד כהן"), "windows-1255", {"el_GR", "ar_EG"}, 4},
+        {"Hebrew meeting moved", QStringLiteral("שלום, הפגישה נדחתה לשבוע הבא."), "windows-1255", {"en_US", "he_IL", "el_GR", "ar_EG"}},
+        {"Arabic welcome", QStringLiteral("مرحبا بكم في الاجتماع"), "windows-1256", {"en_US", "de_DE", "ar_EG", "he_IL", "el_GR"}},
+        {"Arabic thanks", QStringLiteral("شكرا جزيلا على المساعدة"), "windows-1256", {"en_US", "ar_EG", "he_IL", "el_GR"}},
+        // Its first word, of two letters, is too short to tell from the Western page.
+        {"Arabic meeting moved", QStringLiteral("تم تأجيل الاجتماع إلى الأسبوع القادم."), "windows-1256", {"en_US", "ar_EG", "he_IL", "el_GR"}, 3},
+        {"Arabic name", QStringLiteral("محمد أحمد، القاهرة"), "windows-1256", {"en_US", "ar_EG", "he_IL"}},
+        {"Lithuanian name", QStringLiteral("Jonas Žukauskas"), "windows-1257", {"lt_LT"}},
+        {"Lithuanian meeting", QStringLiteral("Rytoj posėdyje dalyvaus visi skyriaus vadovai."), "windows-1257", {"lt_LT"}},
+        {"Lithuanian next week", QStringLiteral("Susitikimas vyks kitą savaitę Vilniuje."), "windows-1257", {"lt_LT"}},
+        {"Lithuanian report", QStringLiteral("Gražina Šimkienė atsiųs ataskaitą penktadienį."), "windows-1257", {"lt_LT"}},
+        {"Latvian town", QStringLiteral("Jūrmala"), "windows-1257", {"lv_LV"}},
+        {"Latvian name", QStringLiteral("Jānis Bērziņš, Rīga"), "windows-1257", {"lv_LV"}},
+        {"Latvian meeting", QStringLiteral("Sanāksme notiks rīt pulksten desmitos."), "windows-1257", {"lv_LV"}},
+        {"Latvian thanks", QStringLiteral("Paldies par palīdzību, tiksimies nākamnedēļ."), "windows-1257", {"lv_LV"}},
+        {"Turkish meeting moved", QStringLiteral("Toplantı perşembeye ertelendi, lütfen takviminizi güncelleyin."), "windows-1254", {"tr_TR"}},
+        {"Turkish name", QStringLiteral("Ayşe Yılmaz, İstanbul"), "windows-1254", {"tr_TR"}},
+        // A Czech note is no Turkish one ("Porada tımu") where the user's page writes no Latin.
+        {"Czech team meeting", QStringLiteral("Porada týmu se přesouvá na pondělí."), "windows-1250",
+         {"el_GR", "he_IL", "ar_EG", "ru_RU", "cs_CZ", "en_US"}},
+        {"Czech thanks", QStringLiteral("Děkuji za pomoc, uvidíme se zítra."), "windows-1250", {"el_GR", "he_IL", "ar_EG", "cs_CZ"}},
+        {"Polish thanks", QStringLiteral("Dziękuję za pomoc, do zobaczenia jutro."), "windows-1250", {"el_GR", "he_IL", "en_US", "pl_PL"}},
+        {"French", QStringLiteral("Le comité a décidé de reporter la réunion à jeudi."), "windows-1252",
+         {"el_GR", "he_IL", "ar_EG", "ru_RU", "lt_LT", "tr_TR"}},
+        {"German", QStringLiteral("Jürgen Müller kommt morgen nach Köln."), "windows-1252", {"el_GR", "he_IL", "lt_LT", "lv_LV", "tr_TR"}},
+        {"Lunch", QStringLiteral("Lunch at the café"), "windows-1252", {"el_GR", "he_IL", "ar_EG", "ru_RU", "lt_LT", "tr_TR", "cs_CZ"}},
+        {"Russian name", QStringLiteral("Иван Петров приедет в пятницу."), "windows-1251", {"el_GR", "he_IL", "ar_EG", "lt_LT", "tr_TR"}},
+        {"Russian in KOI8-R", QStringLiteral("Спасибо за помощь, до встречи завтра."), "KOI8-R", {"el_GR", "he_IL", "ar_EG", "lt_LT", "tr_TR"}},
+    };
+    for (const Case& c : cases) {
+        for (qsizetype length = 1; length <= c.text.size(); ++length) {
+            if (length < c.text.size() && c.text[length] != u' ')
+                continue;
+            const QString note = c.text.left(length);
+            const QByteArray bytes = encodeAs(note, c.charset);
+            if (bytes.size() < c.fewestBytes || std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+                continue;
+            for (const char* locale : c.locales) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes, " + locale);
+                const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QString::fromLatin1(locale)));
+                EXPECT_EQ(TextEncoding::decode(bytes, detected), note) << "read as " << detected.toStdString();
+            }
         }
     }
 }
