@@ -92,6 +92,9 @@ const Case cases[] = {
     {"UTF-16BE with its mark", "\xFE\xFF" + utf16(card("4.0", "FN:" + zoe.toUtf8() + "\r\n") + card("4.0", "FN:Bo Ek\r\n"), "UTF-16BE"),
      {{zoe, QString(), {}}, {QStringLiteral("Bo Ek"), QString(), {}}}, true},
     {"UTF-16LE without a mark", utf16(card("3.0", "FN:Ann Lee\r\n"), "UTF-16LE"), {{QStringLiteral("Ann Lee"), QString(), {}}}, true},
+    // A name pasted from a Windows program into a UTF-8 card: each stray byte reads alone.
+    {"UTF-8 with one byte of Windows-1252", card("3.0", "FN:Ren\xE9 M\xC3\xBCller\r\nN:M\xC3\xBCller;Ren\xE9;;;\r\n"),
+     {{QStringLiteral("Ren\u00e9 M\u00fcller"), QStringLiteral("M\u00fcller"), {}}}, true},
     // Old phones write their own code page and name none: Cyrillic is no Windows-1252.
     {"unnamed 8-bit Cyrillic",
      card("2.1", "N:" + test::encodeAs(petrov + QStringLiteral(";\u0418\u0432\u0430\u043d"), "windows-1251") + "\r\nFN:"

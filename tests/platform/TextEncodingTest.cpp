@@ -41,6 +41,18 @@ const QString signInPage = QStringLiteral(
     "<html><head><title>Account</title></head><body><form action=\"/session\" method=\"post\">"
     "<input name=\"user\"><button type=\"submit\">ログイン</button></form></body></html>\n");
 
+// Bytes of a text encoded in UTF-8 but for the pieces in braces, which a Windows program wrote
+// in Windows-1252 (a quote, a dash or a name pasted into the note).
+QByteArray utf8WithWindowsPieces(const QString& marked)
+{
+    QByteArray bytes;
+    for (const QString& piece : marked.split(u'{')) {
+        const qsizetype end = piece.indexOf(u'}');
+        bytes += end < 0 ? piece.toUtf8() : encodeAs(piece.left(end), "windows-1252") + piece.mid(end + 1).toUtf8();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(TextEncoding, DetectionOfTheCharacterSet)
@@ -398,6 +410,55 @@ TEST(TextEncoding, NotesReadRightUnderTheLocalesTheyMeet)
     }
 }
 
+// Text that is UTF-8 but for a few bytes of a legacy page reads as UTF-8, each stray byte in
+// Windows-1252, whatever the locale: no legacy page reads its UTF-8 characters as letters
+// ("Jürgen" would read "JĂĽrgen", a Russian note Chinese, a long German one Thai). Each row is
+// a text whose pieces in braces are in Windows-1252.
+TEST(TextEncoding, UTF8ButForAFewBytesReadsAsUTF8)
+{
+    const QString germanNote = QStringLiteral(
+        "Liebe Kolleginnen und Kollegen,\n\n"
+        "die Besprechung zur Jahresplanung findet nächste Woche am Donnerstag um 14 Uhr im großen Saal statt. "
+        "Bitte bringt eure Übersichten über die laufenden Projekte mit und prüft vorher, ob die Zahlen für das "
+        "dritte Quartal vollständig sind. Frau Schäfer wird die Ergebnisse der Kundenumfrage vorstellen, danach "
+        "besprechen wir die Prioritäten für das kommende Jahr.\n\n"
+        "Herr Müller hat angeboten, die Präsentation für die Geschäftsführung vorzubereiten. Wer Ergänzungen hat, "
+        "schickt sie ihm bitte bis Dienstag. Außerdem müssen wir klären, wer die Vertretung während der Urlaubszeit "
+        "übernimmt, damit die Anfragen der Kunden nicht liegen bleiben.\n\n"
+        "Für das Mittagessen ist gesorgt; es gibt Suppe, belegte Brötchen und Obst. Falls jemand besondere Wünsche "
+        "hat, gebt bitte Jürgen Bescheid {–} er kümmert sich um die Bestellung.\n\n"
+        "Die neue Software für die Zeiterfassung wird ab Januar eingeführt. Vorher gibt es zwei Schulungen, eine "
+        "am Montagvormittag und eine am Mittwochnachmittag; bitte meldet euch für einen der Termine an. Wer an "
+        "beiden Tagen verhindert ist, bekommt die Unterlagen per E-Mail und kann Fragen direkt an die IT stellen. "
+        "Die alten Stundenzettel müssen bis zum 20. Dezember abgegeben werden, danach werden sie nicht mehr angenommen.\n\n"
+        "Zum Schluss noch eine Bitte: Tragt euch in die Liste für die Weihnachtsfeier ein, die im Flur neben der "
+        "Küche hängt. Wir möchten bis Ende des Monats wissen, wie viele kommen, damit wir einen passenden Raum "
+        "reservieren können. Vielen Dank für eure Unterstützung und bis nächste Woche!\n\n"
+        "Viele Grüße\nSabine Köhler\nAbteilung Planung und Steuerung\n");
+    struct Case {
+        const char* name;
+        QString marked;
+    };
+    const Case cases[] = {
+        {"a German name with a quote from Windows", QStringLiteral("Jürgen Müller{’}s Büro")},
+        {"a name whose first part came from Windows", QStringLiteral("{René} Müller")},
+        {"a German note with a dash from Windows", QStringLiteral("Jürgen Müller kommt um 10 Uhr {–} bitte pünktlich.")},
+        {"a Russian note with an ellipsis from Windows", QStringLiteral("Совещание перенесено на следующую неделю{…} Бюджет утверждён.")},
+        {"a Chinese note with quotes from Windows", QStringLiteral("会议推迟到下周举行。{“}预算已获批准{”}，时间表保持不变。")},
+        {"a long German note with one dash from Windows", germanNote},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = utf8WithWindowsPieces(c.marked);
+        const QString text = QString(c.marked).remove(u'{').remove(u'}');
+        for (const char* locale : {"en_US", "de_DE", "ru_RU", "el_GR", "lt_LT", "tr_TR", "cs_CZ", "zh_CN"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes, " + locale);
+            const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QString::fromLatin1(locale)));
+            EXPECT_EQ(detected, TextEncoding::utf8WithStrayBytes);
+            EXPECT_EQ(TextEncoding::decode(bytes, detected), text);
+        }
+    }
+}
+
 TEST(TextEncoding, TheLocalesCodePageStandsWhereTheDetectorCannotTell)
 {
     struct Case {
@@ -464,6 +525,10 @@ TEST(TextEncoding, DecoderTakesItsBytesInPieces)
         {"Shift_JIS", QStringLiteral("会議は来週です"), "Shift_JIS", encodeAs(QStringLiteral("会議は来週です"), "Shift_JIS")},
         {"GB18030", chinese, "GB18030", encodeAs(chinese, "GB18030")},
         {"Johab, which ICU has no converter for", korean, "Johab", test::encodeJohab(korean)},
+        // Each stray byte alone in Windows-1252 (U+FFFD for one it leaves unassigned), one that
+        // ends the bytes unfinished too.
+        {"UTF-8 with stray bytes", QStringLiteral("Müller’s \uFFFD café"), TextEncoding::utf8WithStrayBytes,
+         QByteArray("M\xC3\xBCller\x92s \x81 caf\xE9")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
