@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
@@ -50,6 +51,10 @@ constexpr int detectorChoiceBits = 2;
 // Cyrillic pages of IBM's DOS for Serbia and of the Mac), before its bytes are read: a short
 // text that reads as well in two sets is the user's own ("château" is no Latvian "chāteau").
 constexpr int otherCodePagePriorBits = 5;
+// Where the user's own page writes no Latin letters, the Latin text they are given was likeliest
+// written in the Western page: it needs less to win than the other Latin pages (a short Czech
+// name is no Turkish one to them: "Porada týmu", which the Turkish page reads "tımu").
+constexpr int westernCodePagePriorBits = 3;
 constexpr int rareCharsetPriorBits = 4;
 const char* const rareCharsets[] = {"ibm-500", "Johab", "EUC-TW", "ibm-855", "x-mac-cyrillic"};
 
@@ -61,8 +66,9 @@ constexpr qsizetype utf16SampleBytes = 64 * 1024;
 
 bool isUnicodeOrNoise(const char* name)
 {
-    // UTF-8 has been ruled out and UTF-16/32 are recognised by other means; EBCDIC guesses (IBM420,
-    // IBM424) are the detector's answer to noise, never what a desktop program wrote.
+    // UTF-8 with stray bytes is weighed apart (the detector names UTF-8 only where nearly every
+    // byte is), UTF-16/32 are recognised by other means; EBCDIC guesses (IBM420, IBM424) are the
+    // detector's answer to noise, never what a desktop program wrote.
     return std::strncmp(name, "UTF-", 4) == 0 || std::strncmp(name, "IBM4", 4) == 0;
 }
 
@@ -93,19 +99,36 @@ bool isSameFamily(const QByteArray& name, const QByteArray& codePage)
     return codePage == "GBK" && name == "GB18030";
 }
 
+// Whether `codePage` writes Latin letters beyond ASCII (the other pages write Greek, Cyrillic,
+// Hebrew, Arabic, Thai, Chinese, Japanese or Korean).
+bool writesLatin(const QByteArray& codePage)
+{
+    static const char* const latinCodePages[] = {"windows-1250", "windows-1252", "windows-1254", "windows-1257", "windows-1258"};
+    return std::any_of(std::begin(latinCodePages), std::end(latinCodePages), [&](const char* latin) { return codePage == latin; });
+}
+
 // Character sets tried beside the detector's answers, which it cannot name or names only for
 // long texts: the Central European, Baltic and Cyrillic Windows pages (the detector knows the ISO
 // twins of some, and takes Slovene for Latin-1), the Cyrillic pages of DOS, of the Mac and of
-// Ukraine, Thai (which the detector does not know, and reads as Korean or Greek), Korean Johab,
-// the EBCDIC of IBM's mainframes, and the Chinese, Japanese and Korean sets, which it names
-// only once it has seen a few dozen of their characters (a name on a card, a short note, a
-// page with one Japanese word). Random 8-bit text read in a set of two bytes a character gives
-// rare ideographs and syllables; the plausibility measure tells those from real text. Between
-// readings that are equally likely, the first named wins.
-const char* const charsetsBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1257", "windows-1251", "KOI8-R",
-                                                 "KOI8-U",       "ibm-866",      "ibm-855",      "x-mac-cyrillic", "windows-874",
-                                                 "Johab",        "ibm-500",      "GB18030",      "Big5",         "EUC-TW",
-                                                 "EUC-KR",       "Shift_JIS",    "EUC-JP"};
+// Ukraine, the Greek, Hebrew and Arabic pages (which it names only from a dozen letters or so:
+// "Ευχαριστώ", "תודה" and "مرحبا" read as Cyrillic without them), Thai (which the detector does
+// not know, and reads as Korean or Greek), Korean Johab, the EBCDIC of IBM's mainframes, and the
+// Chinese, Japanese and Korean sets, which it names only once it has seen a few dozen of their
+// characters (a name on a card, a short note, a page with one Japanese word). Random 8-bit text
+// read in a set of two bytes a character gives rare ideographs and syllables; the plausibility
+// measure tells those from real text. Between readings that are equally likely, the first named
+// wins.
+const char* const charsetsBesideTheDetector[] = {
+    "windows-1252", "windows-1250", "windows-1257", "windows-1251", "KOI8-R",       "KOI8-U",      "ibm-866",
+    "ibm-855",      "x-mac-cyrillic", "windows-1253", "ISO-8859-7", "windows-1255", "windows-1256", "windows-874",
+    "Johab",        "ibm-500",      "GB18030",      "Big5",         "EUC-TW",       "EUC-KR",      "Shift_JIS",
+    "EUC-JP"};
+
+// The locales' code pages that the detector cannot be sure of another set against: the Baltic
+// page, which it has no statistics for ("Rytoj posėdyje" is Central European to it), and the
+// Turkish page, which differs from the Western one in six letters only, and whose short texts
+// its statistics take for Western ones ("Toplantı perşembeye" is ISO-8859-1 to it).
+const char* const charsetsTheDetectorCannotName[] = {"windows-1257", "windows-1254"};
 
 // The Japanese sets, whose reading full of kana is Japanese for sure.
 const char* const japaneseCharsets[] = {"EUC-JP", "Shift_JIS"};
@@ -148,20 +171,87 @@ std::vector<std::pair<QByteArray, int32_t>> detectorMatches(QByteArrayView sampl
 // unfinished is a fault of the reading, or was cut from a longer text (then it is not).
 enum class SampleEnd { endOfText, cut };
 
+// What a UTF-8 character cut off with the end of the text costs its reading, on the scale of
+// TextPlausibility's bits: about what a letter beyond ASCII that a language writes often
+// costs. A text that is UTF-8 up to a character its last bytes leave unfinished then reads
+// as UTF-8 unless those bytes are a likely letter in a legacy page ("café" in Latin-1 ends
+// with the first byte of a three-byte character, and is Latin-1; "caf" and the first of the
+// two bytes of "é" reads "cafÃ" there, and is UTF-8).
+constexpr int bitsOfCutCharacter = 8;
+// What a stray byte costs a UTF-8 reading beyond its character in Windows-1252: more than any
+// set's prior, so that legacy text holding no UTF-8 character never reads as UTF-8, and less
+// than the garbage one UTF-8 character makes in a legacy page ("Müller" reads "MÃ¼ller").
+constexpr int bitsOfStrayByte = 10;
+
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that begins none.
+int utf8SequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// Whether `next` may follow `lead` in a UTF-8 sequence as its second byte: a continuation byte,
+// bounded for a few leads (no overlong forms, surrogates or values past U+10FFFF).
+bool isUtf8SecondByte(unsigned char lead, unsigned char next)
+{
+    if ((next & 0xC0) != 0x80)
+        return false;
+    return !((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) || (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F));
+}
+
+// How the bytes read as UTF-8: how many of them are stray (each byte of a malformed sequence),
+// and how many at the end begin a character without finishing it (0 to 3).
+struct Utf8Scan {
+    qsizetype strayBytes = 0;
+    qsizetype unfinishedBytes = 0;
+};
+
+Utf8Scan scanUtf8(QByteArrayView bytes)
+{
+    const auto byte = [&bytes](qsizetype index) { return static_cast<unsigned char>(bytes[index]); };
+    Utf8Scan scan;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = utf8SequenceLength(byte(i));
+        qsizetype valid = length > 0 ? 1 : 0;
+        while (valid > 0 && valid < length && i + valid < bytes.size()
+               && (valid == 1 ? isUtf8SecondByte(byte(i), byte(i + 1)) : (byte(i + valid) & 0xC0) == 0x80))
+            ++valid;
+        if (length > 0 && valid == length) {
+            i += length;
+        } else if (valid > 0 && i + valid == bytes.size()) {
+            scan.unfinishedBytes = valid;
+            break;
+        } else {
+            ++scan.strayBytes;
+            ++i;
+        }
+    }
+    return scan;
+}
+
 struct Reading {
     int cost = 0;  // how unlikely the text reads (TextPlausibility::Assessment::cost)
     bool isKanaRich = false;  // two kana or more, and three in ten of its letters beyond ASCII
 };
 
-// How `sample` reads in `charset`.
+// How `sample` reads in `charset`. In UTF-8 with stray bytes, each stray byte costs a little
+// more than its character, and one the end of the text leaves unfinished is a character cut off.
 Reading reading(QByteArrayView sample, const QByteArray& charset, SampleEnd end)
 {
     Decoder decoder(charset);
+    int beyondTheText = 0;
+    if (charset == utf8WithStrayBytes) {
+        const Utf8Scan scan = scanUtf8(sample);
+        beyondTheText = int(std::min<qsizetype>(scan.strayBytes, std::numeric_limits<int>::max() / bitsOfStrayByte)) * bitsOfStrayByte;
+        if (end == SampleEnd::endOfText && scan.unfinishedBytes > 0) {
+            sample.chop(scan.unfinishedBytes);
+            beyondTheText += bitsOfCutCharacter;
+        }
+    }
     QString text = decoder.decode(sample);
     if (end == SampleEnd::endOfText)
         text += decoder.finish();
     const TextPlausibility::Assessment assessment = TextPlausibility::assess(text);
-    Reading result{assessment.cost()};
+    Reading result{assessment.cost() + beyondTheText};
     // Korean text in Johab is written in the common syllables; other bytes read as Johab give
     // rare syllables and hanja.
     if (Johab::isJohab(charset))
@@ -185,14 +275,19 @@ QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView samp
             ownFamilyConfidence = std::max(ownFamilyConfidence, candidate.confidence);
     }
     const bool isSure = surestConfidence >= minimumDetectorConfidence;
-    const bool prefersOwnFamily = ownFamilyConfidence * 4 >= surestConfidence * 3;
+    const bool prefersOwnFamily = ownFamilyConfidence * 4 >= surestConfidence * 3
+        || std::any_of(std::begin(charsetsTheDetectorCannotName), std::end(charsetsTheDetectorCannotName),
+                       [&](const char* name) { return codePage == name; });
     int lowest = std::numeric_limits<int>::max();
     for (Candidate& candidate : candidates) {
         const Reading read = reading(sample, candidate.charset, end);
-        const bool isOwnFamily = isSameFamily(candidate.charset, codePage);
+        const bool isOwn = isSameFamily(candidate.charset, codePage);
         const bool isDetectorsChoice =
-            isSure && (prefersOwnFamily ? isOwnFamily && candidate.confidence == ownFamilyConfidence : candidate.confidence == surestConfidence);
-        candidate.cost = read.cost + (isOwnFamily || isDetectorsChoice ? 0 : otherCodePagePriorBits) - (isDetectorsChoice ? detectorChoiceBits : 0);
+            isSure && (prefersOwnFamily ? isOwn && candidate.confidence == ownFamilyConfidence : candidate.confidence == surestConfidence);
+        const int priorBits = isOwn || isDetectorsChoice                                         ? 0
+                              : !writesLatin(codePage) && isSameFamily(candidate.charset, "windows-1252") ? westernCodePagePriorBits
+                                                                                                        : otherCodePagePriorBits;
+        candidate.cost = read.cost + priorBits - (isDetectorsChoice ? detectorChoiceBits : 0);
         if (std::any_of(std::begin(rareCharsets), std::end(rareCharsets), [&](const char* rare) { return candidate.charset == rare; }))
             candidate.cost += rareCharsetPriorBits;
         candidate.isKanaRich = isJapanese(candidate.charset) && read.isKanaRich;
@@ -229,7 +324,32 @@ QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView samp
     return ownCodePage ? ownCodePage->charset : surest->charset;
 }
 
+// ICU's callback for the bytes of a UTF-8 conversion that form no character (malformed, or
+// left unfinished at the end): each is read alone in Windows-1252.
+void readStrayBytesInWindows1252(const void*, UConverterToUnicodeArgs* arguments, const char* bytes, int32_t length,
+                                 UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
+        return;  // a reset, close or clone of the converter
+    *status = U_ZERO_ERROR;
+    for (int32_t i = 0; i < length && U_SUCCESS(*status); ++i) {
+        const UChar character = windows1252Character(static_cast<unsigned char>(bytes[i]));
+        ucnv_cbToUWriteUChars(arguments, &character, 1, 0, status);
+    }
+}
+
 }  // namespace
+
+char16_t windows1252Character(unsigned char byte)
+{
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    if (byte >= 0x80 && byte < 0xA0)
+        return high[byte - 0x80];
+    return char16_t(byte);
+}
 
 struct Decoder::Converter {
     ConverterHandle handle;
@@ -238,6 +358,17 @@ struct Decoder::Converter {
 
 Decoder::Decoder(QByteArrayView charset, OnError onError)
 {
+    if (charset == utf8WithStrayBytes) {
+        ConverterHandle handle = openConverter("UTF-8");
+        UErrorCode status = U_ZERO_ERROR;
+        if (handle)
+            ucnv_setToUCallBack(handle.get(), readStrayBytesInWindows1252, nullptr, nullptr, nullptr, &status);
+        if (!handle || U_FAILURE(status))
+            return;
+        m_converter = std::make_unique<Converter>();
+        m_converter->handle = std::move(handle);
+        return;
+    }
     if (Johab::isJohab(charset)) {
         m_converter = std::make_unique<Converter>();
         m_converter->johab = std::make_unique<Johab::Decoder>(onError == OnError::stop ? Johab::Decoder::OnError::stop
@@ -464,7 +595,16 @@ QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale)
     for (const char* beside : charsetsBesideTheDetector)
         add(beside, 0);
     const SampleEnd end = start + window.size() == sample.size() ? SampleEnd::endOfText : SampleEnd::cut;
-    return mostPlausible(candidates, window, end, codePage);
+    QByteArray legacy = mostPlausible(candidates, window, end, codePage);
+    // UTF-8 but for a few bytes, which no legacy page reads as well: its multi-byte characters
+    // read as garbage in each of them ("Jürgen" reads "JÃ¼rgen"). Between UTF-8 and a legacy
+    // set that read as well, the legacy set.
+    const int lowestLegacy = std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                                 return a.cost < b.cost;
+                             })->cost;
+    if (reading(window, utf8WithStrayBytes, end).cost < lowestLegacy)
+        return utf8WithStrayBytes;
+    return legacy;
 }
 
 std::optional<QByteArray> iso2022Charset(QByteArrayView head)

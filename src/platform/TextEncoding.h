@@ -6,7 +6,8 @@
 // of the character set of bytes that name none (a text file): byte-order marks, UTF-32 and
 // UTF-16 without one, the escapes of ISO-2022, UTF-8 validity, then the legacy character set in
 // which the bytes read most like text, among those ICU's charset detector names, the code pages
-// it cannot name and the 8-bit code page usual for the user's language.
+// it cannot name and the 8-bit code page usual for the user's language, or UTF-8 but for a few
+// stray bytes.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,6 +18,16 @@
 #include <optional>
 
 namespace tanvo::TextEncoding {
+
+// The name `detectLegacyCharset` gives text that is UTF-8 but for a few bytes (a name or a
+// quote pasted from a Windows program into a UTF-8 note): `decode` and `Decoder` read its
+// well-formed sequences as UTF-8 and each byte of the others alone, as `windows1252Character`
+// reads it. No outside text names a character set so.
+inline constexpr char utf8WithStrayBytes[] = "UTF-8 with stray bytes";
+
+// The character of `byte` in Windows-1252: Latin-1 but for the punctuation and letters the
+// page puts in 0x80...0x9F (U+FFFD for the five bytes it leaves unassigned there).
+char16_t windows1252Character(unsigned char byte);
 
 // `bytes` decoded from `charset`; bytes the character set has no character for become U+FFFD.
 // Absent when ICU knows no character set by that name.
@@ -43,7 +54,8 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
-    // False when ICU knows no character set by the name; such a decoder decodes nothing.
+    // False when ICU knows no character set by the name; such a decoder decodes nothing. A
+    // decoder of `utf8WithStrayBytes` meets no error.
     bool isValid() const;
     // The text of the next piece; empty once an error stopped the decoding.
     QString decode(QByteArrayView bytes);
@@ -83,17 +95,23 @@ std::optional<QByteArray> utf32WithoutMark(QByteArrayView head);
 // and UTF-32 first: their text holds zero bytes.)
 bool looksBinary(QByteArrayView head);
 
-// The character set of `sample`, bytes of a text that is not UTF-8: of the legacy character
-// sets ICU's charset detector names, the sets it cannot name or names only for long texts
-// (Windows-1250 and 1257, the Cyrillic pages of DOS, the Mac and Ukraine, Thai, Johab, EBCDIC,
-// the Chinese, Japanese and Korean sets) and `eightBitCodePage(locale)`, the one in which the
-// bytes read likeliest as text of its script (see TextPlausibility.h), a set other than the
-// locale's own, or one few programs wrote, needing a little more to win, and the set ICU's
-// detector is sure of (or the locale's family, when it is nearly as sure of that) a little less. Between sets that read
-// alike, a Japanese one full of kana, else the detector's surest answer when it is sure, else
-// the locale's code page. A character the last bytes leave unfinished counts against a reading
-// when `sample` is the whole text (it ends within the first 64 KB read). Never empty, and
-// always a name `decode` knows.
+// The character set of `sample`, bytes of a text that is not UTF-8 throughout: of the legacy
+// character sets ICU's charset detector names, the sets it cannot name or names only for long
+// texts (Windows-1250 and 1257, the Greek, Hebrew and Arabic pages, the Cyrillic pages of DOS,
+// the Mac and Ukraine, Thai, Johab, EBCDIC, the Chinese, Japanese and Korean sets) and
+// `eightBitCodePage(locale)`, the one in which the bytes read likeliest as text of its script
+// (see TextPlausibility.h). A set other than the locale's own, or one few programs wrote, needs
+// a little more to win (the Western page a little less than the others where the locale's page
+// writes no Latin letters), and the set ICU's detector is sure of a little less; the locale's
+// family takes that place when the detector is nearly as sure of it, or when the locale's page
+// is one the detector cannot tell (the Baltic and Turkish pages). Between sets that read alike,
+// a Japanese one full of kana, else the detector's surest answer when it is sure, else the
+// locale's code page. `utf8WithStrayBytes` when the bytes read likelier as UTF-8 than in any of
+// those, each stray byte costing a little more than its character in Windows-1252. A character
+// the last bytes leave unfinished counts against a reading when `sample` is the whole text (it
+// ends within the first 64 KB read); for UTF-8 it counts as a character cut off with the end
+// of the text (about what a letter beyond ASCII costs). Never empty, and always a name `decode`
+// knows.
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
 
 // "ISO-2022-JP", "ISO-2022-KR" or "ISO-2022-CN" when `head` is 7-bit text holding escape
@@ -113,8 +131,8 @@ struct Detection {
 
 // The character set of the whole text `bytes`: its byte-order mark, else UTF-32 or UTF-16
 // without one, else ISO-2022 when its escapes are there, else UTF-8 when the bytes are valid
-// UTF-8 (ASCII and empty bytes are), else `detectLegacyCharset`. Absent when the bytes look
-// binary.
+// UTF-8 (ASCII and empty bytes are), else `detectLegacyCharset` (`utf8WithStrayBytes` among
+// its answers). Absent when the bytes look binary.
 std::optional<Detection> detect(QByteArrayView bytes, const QLocale& locale = QLocale());
 
 }  // namespace tanvo::TextEncoding

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,9 +50,9 @@ constexpr int bitsOfOccasionalLetter = 9;
 constexpr int bitsOfRareLetter = 12;
 constexpr int bitsOfFrequentCyrillicOrGreekLetter = 4;
 constexpr int bitsOfOccasionalCyrillicOrGreekLetter = 6;
-constexpr int bitsOfOtherLetter = 4;  // letters and marks of the other alphabets (Hebrew, Arabic…)
-constexpr int bitsOfSeldomArabicLetter = 8;
+constexpr int bitsOfOtherLetter = 4;  // letters and marks of the other alphabets (Hebrew, Armenian…)
 constexpr int bitsOfUrduLetter = 9;
+constexpr int bitsOfOtherArabic = 6;
 constexpr int bitsOfCapitalAfterCapital = 1;  // beyond the letter's own, in a word of capitals
 constexpr int bitsOfCommonPunctuation = 6;
 constexpr int bitsOfOtherPunctuation = 10;
@@ -147,15 +148,28 @@ struct Properties {
     bool isSymbol : 1 = false;  // mathematical, currency, modifier or other symbol
 };
 
-// Arabic letters by their share of Arabic and Persian text: the hamza alone or on a waw or a
-// ya is a few in a thousand letters, the letters only Urdu writes rarer still there. Cyrillic
-// or Korean bytes read in the Arabic page are full of them (KOI8's "а" is a hamza there).
+// Arabic letters by their share of Arabic and Persian text, as the letters of the other
+// alphabets are weighed: alef and lam are each a letter in ten or more, ya, mim, waw and nun one
+// in sixteen, the next dozen one in thirty, ج ى ش خ ص ط ذ إ ز one in a hundred or so, ث ض غ ظ آ
+// and the hamza alone or on a waw or a ya a few in a thousand, the letters only Urdu writes rarer
+// still there; the letters only Persian writes, the vowel signs (seldom written) and the tatweel
+// between them. Bytes of other text read in the Arabic page are full of the rare ones (KOI8's
+// "а" is a hamza there), and two Arabic letters cost what one common Chinese character does.
+constexpr int bitsOfArabicLetter[] = {3, 4, 5, 6, 8};
 int bitsOfArabic(char32_t c)
 {
-    if (c == 0x0621 || c == 0x0624 || c == 0x0626)
-        return bitsOfSeldomArabicLetter;
+    static constexpr std::u32string_view byShare[] = {
+        U"\u0627\u0644",
+        U"\u064A\u0645\u0648\u0646",
+        U"\u0647\u0629\u0631\u0628\u062A\u0639\u062F\u0633\u0641\u0642\u0623\u0643\u062D",
+        U"\u062C\u0649\u0634\u062E\u0635\u0637\u0630\u0625\u0632",
+        U"\u062B\u0636\u063A\u0638\u0622\u0621\u0624\u0626",
+    };
+    for (size_t tier = 0; tier < std::size(byShare); ++tier)
+        if (byShare[tier].find(c) != std::u32string_view::npos)
+            return bitsOfArabicLetter[tier];
     static constexpr std::u32string_view urduOnly = U"\u0679\u0688\u0691\u06BA\u06BE\u06C1\u06C2\u06D2";
-    return urduOnly.find(c) != std::u32string_view::npos ? bitsOfUrduLetter : bitsOfOtherLetter;
+    return urduOnly.find(c) != std::u32string_view::npos ? bitsOfUrduLetter : bitsOfOtherArabic;
 }
 
 int bitsBeyondAscii(char32_t c, ScriptGroup group, int8_t type, bool isSpace)
@@ -492,6 +506,42 @@ bool isOneLetterWord(char32_t lower)
 constexpr int mostConsonantsInARow = 5;
 
 bool isHebrewFinalForm(char32_t c) { return c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 || c == 0x05E5; }
+bool isHebrewLetter(char32_t c) { return (c >= 0x05D0 && c <= 0x05EA) || (c >= 0x05F0 && c <= 0x05F2); }
+bool isHebrewVowelPoint(char32_t c) { return (c >= 0x05B0 && c <= 0x05BB) || c == 0x05C7; }
+bool isHebrewPoint(char32_t c) { return (c >= 0x05B0 && c <= 0x05BD) || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C7; }
+
+bool isArabicMark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+bool isArabicLetter(char32_t c) { return (c >= 0x0620 && c <= 0x064A) || (c >= 0x066E && c <= 0x06D3) || c == 0x06D5; }
+
+// Hebrew points sit on a Hebrew letter, one vowel to a letter, the dots of shin and sin on ש
+// alone; Arabic vowel signs on an Arabic letter. The bytes of Arabic text read in the Hebrew
+// page give runs of points on one letter ("مرحبا" reads "דַָֽׁ"), those of Czech in the Arabic
+// page a vowel sign on a Latin letter ("Plzeň" reads "Plzeٍ"). `index` is that of a point or
+// sign; the marks before it sit on the same letter.
+bool breaksPointing(const std::vector<char32_t>& characters, size_t index)
+{
+    if (isArabicMark(characters[index])) {
+        size_t base = index;
+        while (base > 0 && isArabicMark(characters[base - 1]))
+            --base;
+        return base == 0 || !isArabicLetter(characters[base - 1]);
+    }
+    size_t base = index;
+    bool hasVowel = false;
+    while (base > 0 && isHebrewPoint(characters[base - 1])) {
+        --base;
+        hasVowel = hasVowel || isHebrewVowelPoint(characters[base]);
+    }
+    const char32_t letter = base > 0 ? characters[base - 1] : 0;
+    const char32_t c = characters[index];
+    if (!isHebrewLetter(letter))
+        return true;
+    if (isHebrewVowelPoint(c))
+        return hasVowel;
+    if (c == 0x05BD)
+        return !hasVowel;  // meteg marks the stress of a vowel
+    return (c == 0x05C1 || c == 0x05C2) && letter != 0x05E9;
+}
 
 // One more of `key` in `counts`.
 template <typename Key>
@@ -559,7 +609,8 @@ Assessment assess(QStringView text)
     int otherLetters = 0;
 
     // The word being read: its scripts, the script of its last letter, whether it holds a letter
-    // beyond ASCII, whether a capital followed a small letter in it, whether a Chinese character
+    // beyond ASCII, whether a capital followed a small letter in it (or small letters a run of
+    // capitals: "ΚΓΜνα", though an acronym's plural "PCs" passes), whether a Chinese character
     // followed Hangul in it (Korean writes a word's Chinese characters first, its Hangul endings
     // after them), how its Cyrillic or Greek letters are spelt.
     unsigned wordScripts = noScript;
@@ -570,6 +621,8 @@ Assessment assess(QStringView text)
     bool hanAfterHangul = false;
     bool previousWasLower = false;
     bool previousWasUpper = false;
+    int leadingCapitals = 0;
+    int smallAfterCapitals = 0;
     int wordLetters = 0;
     char32_t firstLetter = 0;
     int syllabicLetters = 0;  // Cyrillic and Greek ones
@@ -602,6 +655,8 @@ Assessment assess(QStringView text)
         hanAfterHangul = false;
         previousWasLower = false;
         previousWasUpper = false;
+        leadingCapitals = 0;
+        smallAfterCapitals = 0;
         wordLetters = 0;
         syllabicLetters = 0;
         hasVowel = false;
@@ -643,6 +698,10 @@ Assessment assess(QStringView text)
             }
             if (p.isUpper && previousWasLower)
                 capitalInside = true;
+            if (p.isUpper && leadingCapitals == wordLetters - 1)
+                ++leadingCapitals;
+            else if (p.isLower && leadingCapitals >= 2 && ++smallAfterCapitals >= 2)
+                capitalInside = true;
             // Words are written in small letters, or with a capital first; whole words in
             // capitals (acronyms, headings) are the exception.
             if (p.isUpper && previousWasUpper && c >= 0x80 && (group & alphabetic))
@@ -681,7 +740,8 @@ Assessment assess(QStringView text)
         if (p.isMark) {
             result.surprise += p.bits;
             // A combining mark sits on a letter (Thai spelling has rules of its own).
-            if (!isThai(c) && (i == 0 || !(at(i - 1).isLetter || at(i - 1).isMark)))
+            if ((!isThai(c) && (i == 0 || !(at(i - 1).isLetter || at(i - 1).isMark)))
+                || ((isHebrewPoint(c) || isArabicMark(c)) && breaksPointing(characters, i)))
                 result.penalty += misplacedMarkPenalty;
             continue;  // a combining accent is part of its letter's word
         }

@@ -92,6 +92,9 @@ const Case cases[] = {
     {"UTF-16BE with its mark", "\xFE\xFF" + utf16(card("4.0", "FN:" + zoe.toUtf8() + "\r\n") + card("4.0", "FN:Bo Ek\r\n"), "UTF-16BE"),
      {{zoe, QString(), {}}, {QStringLiteral("Bo Ek"), QString(), {}}}, true},
     {"UTF-16LE without a mark", utf16(card("3.0", "FN:Ann Lee\r\n"), "UTF-16LE"), {{QStringLiteral("Ann Lee"), QString(), {}}}, true},
+    // A name pasted from a Windows program into a UTF-8 card: each stray byte reads alone.
+    {"UTF-8 with one byte of Windows-1252", card("3.0", "FN:Ren\xE9 M\xC3\xBCller\r\nN:M\xC3\xBCller;Ren\xE9;;;\r\n"),
+     {{QStringLiteral("Ren\u00e9 M\u00fcller"), QStringLiteral("M\u00fcller"), {}}}, true},
     // Old phones write their own code page and name none: Cyrillic is no Windows-1252.
     {"unnamed 8-bit Cyrillic",
      card("2.1", "N:" + test::encodeAs(petrov + QStringLiteral(";\u0418\u0432\u0430\u043d"), "windows-1251") + "\r\nFN:"
@@ -286,9 +289,9 @@ TEST(AddressBookFiles, UndeclaredTextIsReadInTheFilesOwnCharacterSet)
 }
 
 // Address books of phones and mail programs in Asia and Eastern Europe name no character set:
-// each row is a file of cards whose names are in one set, and the names it must give. A file's
-// names are read together, so two cards are as good as sixty; the other sets' names stay what
-// they are.
+// each row is a file of cards whose names are in one set, and the names it must give to a user
+// of the row's locale. A file's names are read together, so two cards are as good as sixty; the
+// other sets' names stay what they are.
 TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
 {
     struct Name {
@@ -313,6 +316,7 @@ TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
         const char* name;
         const char* charset;
         QList<Name> names;
+        const char* locale = "en_US";  // of the user whose address book it is
     };
     const Case cases[] = {
         {"GBK, two cards", "GBK", {{QStringLiteral("王"), QStringLiteral("小明"), QStringLiteral("王小明")}, {QStringLiteral("张"), QStringLiteral("伟"), QStringLiteral("张伟")}}},
@@ -334,9 +338,15 @@ TEST(AddressBookFiles, UndeclaredNamesAreReadInTheirOwnScript)
         {"Lithuanian", "windows-1257",
          {{QStringLiteral("Žukauskas"), QStringLiteral("Jonas"), QStringLiteral("Jonas Žukauskas")},
           {QStringLiteral("Kazlauskienė"), QStringLiteral("Rūta"), QStringLiteral("Rūta Kazlauskienė")}}},
+        {"Hebrew, one card", "windows-1255", {{QStringLiteral("כהן"), QStringLiteral("דוד"), QStringLiteral("דוד כהן")}}},
+        {"Arabic, one card", "windows-1256", {{QStringLiteral("أحمد"), QStringLiteral("محمد"), QStringLiteral("محمد أحمد")}}},
+        // A name that reads as well in the Western page is one of the user's own language.
+        {"Lithuanian, one card, in Lithuania", "windows-1257", {{QStringLiteral("Žukauskas"), QStringLiteral("Jonas"), QStringLiteral("Jonas Žukauskas")}},
+         "lt_LT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const test::DefaultLocale locale(c.locale);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("contacts.vcf"));
         QFile file(path);

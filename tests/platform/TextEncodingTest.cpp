@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace tanvo;
 using test::encodeAs;
 
@@ -37,6 +40,18 @@ const QString thaiPage = QStringLiteral(
 const QString signInPage = QStringLiteral(
     "<html><head><title>Account</title></head><body><form action=\"/session\" method=\"post\">"
     "<input name=\"user\"><button type=\"submit\">ログイン</button></form></body></html>\n");
+
+// Bytes of a text encoded in UTF-8 but for the pieces in braces, which a Windows program wrote
+// in Windows-1252 (a quote, a dash or a name pasted into the note).
+QByteArray utf8WithWindowsPieces(const QString& marked)
+{
+    QByteArray bytes;
+    for (const QString& piece : marked.split(u'{')) {
+        const qsizetype end = piece.indexOf(u'}');
+        bytes += end < 0 ? piece.toUtf8() : encodeAs(piece.left(end), "windows-1252") + piece.mid(end + 1).toUtf8();
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -324,6 +339,126 @@ TEST(TextEncoding, NotesReadInTheirOwnSetAtEveryLength)
     }
 }
 
+// Notes under the locales of those who write them and of those they are sent to: each row is a
+// text, the set a program wrote it in, the locales it must read right under, and the length in
+// bytes from which on each of its beginnings, cut after a word, must. Greek, Hebrew and Arabic
+// read right from their first word whatever the locale (under a Cyrillic one, a Hebrew or Arabic
+// word of a few letters still reads as the user's Russian); Lithuanian, Latvian and Turkish
+// under their own locale whatever the detector makes of them; Latin text stays what it is where
+// the user's page writes another script, and Cyrillic text Cyrillic. Add a row for every note
+// that reads wrong under a locale.
+TEST(TextEncoding, NotesReadRightUnderTheLocalesTheyMeet)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* charset;
+        std::vector<const char*> locales;
+        qsizetype fewestBytes = 1;
+    };
+    const Case cases[] = {
+        {"Greek thanks", QStringLiteral("Ευχαριστώ πολύ για τη βοήθεια."), "windows-1253", {"en_US", "de_DE", "el_GR", "he_IL", "ar_EG", "ru_RU"}},
+        {"Greek meeting moved", QStringLiteral("Καλημέρα σας, η συνάντηση αναβλήθηκε για την Πέμπτη."), "windows-1253",
+         {"en_US", "el_GR", "he_IL", "ar_EG", "ru_RU"}},
+        {"Greek name in ISO-8859-7", QStringLiteral("Γιώργος Παπαδόπουλος, Αθήνα"), "ISO-8859-7", {"en_US", "el_GR", "he_IL", "ru_RU"}},
+        {"Hebrew thanks", QStringLiteral("תודה רבה על העזרה"), "windows-1255", {"en_US", "de_DE", "he_IL", "el_GR", "ar_EG"}},
+        {"Hebrew name", QStringLiteral("דוד כהן"), "windows-1255", {"en_US", "de_DE", "he_IL"}},
+        // Its first word alone reads as a word of three letters of the user's own script there.
+        {"Hebrew name, in a Greek or Arabic locale", QStringLiteral("דוד כהן"), "windows-1255", {"el_GR", "ar_EG"}, 4},
+        {"Hebrew meeting moved", QStringLiteral("שלום, הפגישה נדחתה לשבוע הבא."), "windows-1255", {"en_US", "he_IL", "el_GR", "ar_EG"}},
+        {"Arabic welcome", QStringLiteral("مرحبا بكم في الاجتماع"), "windows-1256", {"en_US", "de_DE", "ar_EG", "he_IL", "el_GR"}},
+        {"Arabic thanks", QStringLiteral("شكرا جزيلا على المساعدة"), "windows-1256", {"en_US", "ar_EG", "he_IL", "el_GR"}},
+        // Its first word, of two letters, is too short to tell from the Western page.
+        {"Arabic meeting moved", QStringLiteral("تم تأجيل الاجتماع إلى الأسبوع القادم."), "windows-1256", {"en_US", "ar_EG", "he_IL", "el_GR"}, 3},
+        {"Arabic name", QStringLiteral("محمد أحمد، القاهرة"), "windows-1256", {"en_US", "ar_EG", "he_IL"}},
+        {"Lithuanian name", QStringLiteral("Jonas Žukauskas"), "windows-1257", {"lt_LT"}},
+        {"Lithuanian meeting", QStringLiteral("Rytoj posėdyje dalyvaus visi skyriaus vadovai."), "windows-1257", {"lt_LT"}},
+        {"Lithuanian next week", QStringLiteral("Susitikimas vyks kitą savaitę Vilniuje."), "windows-1257", {"lt_LT"}},
+        {"Lithuanian report", QStringLiteral("Gražina Šimkienė atsiųs ataskaitą penktadienį."), "windows-1257", {"lt_LT"}},
+        {"Latvian town", QStringLiteral("Jūrmala"), "windows-1257", {"lv_LV"}},
+        {"Latvian name", QStringLiteral("Jānis Bērziņš, Rīga"), "windows-1257", {"lv_LV"}},
+        {"Latvian meeting", QStringLiteral("Sanāksme notiks rīt pulksten desmitos."), "windows-1257", {"lv_LV"}},
+        {"Latvian thanks", QStringLiteral("Paldies par palīdzību, tiksimies nākamnedēļ."), "windows-1257", {"lv_LV"}},
+        {"Turkish meeting moved", QStringLiteral("Toplantı perşembeye ertelendi, lütfen takviminizi güncelleyin."), "windows-1254", {"tr_TR"}},
+        {"Turkish name", QStringLiteral("Ayşe Yılmaz, İstanbul"), "windows-1254", {"tr_TR"}},
+        // A Czech note is no Turkish one ("Porada tımu") where the user's page writes no Latin.
+        {"Czech team meeting", QStringLiteral("Porada týmu se přesouvá na pondělí."), "windows-1250",
+         {"el_GR", "he_IL", "ar_EG", "ru_RU", "cs_CZ", "en_US"}},
+        {"Czech thanks", QStringLiteral("Děkuji za pomoc, uvidíme se zítra."), "windows-1250", {"el_GR", "he_IL", "ar_EG", "cs_CZ"}},
+        {"Polish thanks", QStringLiteral("Dziękuję za pomoc, do zobaczenia jutro."), "windows-1250", {"el_GR", "he_IL", "en_US", "pl_PL"}},
+        {"French", QStringLiteral("Le comité a décidé de reporter la réunion à jeudi."), "windows-1252",
+         {"el_GR", "he_IL", "ar_EG", "ru_RU", "lt_LT", "tr_TR"}},
+        {"German", QStringLiteral("Jürgen Müller kommt morgen nach Köln."), "windows-1252", {"el_GR", "he_IL", "lt_LT", "lv_LV", "tr_TR"}},
+        {"Lunch", QStringLiteral("Lunch at the café"), "windows-1252", {"el_GR", "he_IL", "ar_EG", "ru_RU", "lt_LT", "tr_TR", "cs_CZ"}},
+        {"Russian name", QStringLiteral("Иван Петров приедет в пятницу."), "windows-1251", {"el_GR", "he_IL", "ar_EG", "lt_LT", "tr_TR"}},
+        {"Russian in KOI8-R", QStringLiteral("Спасибо за помощь, до встречи завтра."), "KOI8-R", {"el_GR", "he_IL", "ar_EG", "lt_LT", "tr_TR"}},
+    };
+    for (const Case& c : cases) {
+        for (qsizetype length = 1; length <= c.text.size(); ++length) {
+            if (length < c.text.size() && c.text[length] != u' ')
+                continue;
+            const QString note = c.text.left(length);
+            const QByteArray bytes = encodeAs(note, c.charset);
+            if (bytes.size() < c.fewestBytes || std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+                continue;
+            for (const char* locale : c.locales) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes, " + locale);
+                const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QString::fromLatin1(locale)));
+                EXPECT_EQ(TextEncoding::decode(bytes, detected), note) << "read as " << detected.toStdString();
+            }
+        }
+    }
+}
+
+// Text that is UTF-8 but for a few bytes of a legacy page reads as UTF-8, each stray byte in
+// Windows-1252, whatever the locale: no legacy page reads its UTF-8 characters as letters
+// ("Jürgen" would read "JĂĽrgen", a Russian note Chinese, a long German one Thai). Each row is
+// a text whose pieces in braces are in Windows-1252.
+TEST(TextEncoding, UTF8ButForAFewBytesReadsAsUTF8)
+{
+    const QString germanNote = QStringLiteral(
+        "Liebe Kolleginnen und Kollegen,\n\n"
+        "die Besprechung zur Jahresplanung findet nächste Woche am Donnerstag um 14 Uhr im großen Saal statt. "
+        "Bitte bringt eure Übersichten über die laufenden Projekte mit und prüft vorher, ob die Zahlen für das "
+        "dritte Quartal vollständig sind. Frau Schäfer wird die Ergebnisse der Kundenumfrage vorstellen, danach "
+        "besprechen wir die Prioritäten für das kommende Jahr.\n\n"
+        "Herr Müller hat angeboten, die Präsentation für die Geschäftsführung vorzubereiten. Wer Ergänzungen hat, "
+        "schickt sie ihm bitte bis Dienstag. Außerdem müssen wir klären, wer die Vertretung während der Urlaubszeit "
+        "übernimmt, damit die Anfragen der Kunden nicht liegen bleiben.\n\n"
+        "Für das Mittagessen ist gesorgt; es gibt Suppe, belegte Brötchen und Obst. Falls jemand besondere Wünsche "
+        "hat, gebt bitte Jürgen Bescheid {–} er kümmert sich um die Bestellung.\n\n"
+        "Die neue Software für die Zeiterfassung wird ab Januar eingeführt. Vorher gibt es zwei Schulungen, eine "
+        "am Montagvormittag und eine am Mittwochnachmittag; bitte meldet euch für einen der Termine an. Wer an "
+        "beiden Tagen verhindert ist, bekommt die Unterlagen per E-Mail und kann Fragen direkt an die IT stellen. "
+        "Die alten Stundenzettel müssen bis zum 20. Dezember abgegeben werden, danach werden sie nicht mehr angenommen.\n\n"
+        "Zum Schluss noch eine Bitte: Tragt euch in die Liste für die Weihnachtsfeier ein, die im Flur neben der "
+        "Küche hängt. Wir möchten bis Ende des Monats wissen, wie viele kommen, damit wir einen passenden Raum "
+        "reservieren können. Vielen Dank für eure Unterstützung und bis nächste Woche!\n\n"
+        "Viele Grüße\nSabine Köhler\nAbteilung Planung und Steuerung\n");
+    struct Case {
+        const char* name;
+        QString marked;
+    };
+    const Case cases[] = {
+        {"a German name with a quote from Windows", QStringLiteral("Jürgen Müller{’}s Büro")},
+        {"a name whose first part came from Windows", QStringLiteral("{René} Müller")},
+        {"a German note with a dash from Windows", QStringLiteral("Jürgen Müller kommt um 10 Uhr {–} bitte pünktlich.")},
+        {"a Russian note with an ellipsis from Windows", QStringLiteral("Совещание перенесено на следующую неделю{…} Бюджет утверждён.")},
+        {"a Chinese note with quotes from Windows", QStringLiteral("会议推迟到下周举行。{“}预算已获批准{”}，时间表保持不变。")},
+        {"a long German note with one dash from Windows", germanNote},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = utf8WithWindowsPieces(c.marked);
+        const QString text = QString(c.marked).remove(u'{').remove(u'}');
+        for (const char* locale : {"en_US", "de_DE", "ru_RU", "el_GR", "lt_LT", "tr_TR", "cs_CZ", "zh_CN"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes, " + locale);
+            const QByteArray detected = TextEncoding::detectLegacyCharset(bytes, QLocale(QString::fromLatin1(locale)));
+            EXPECT_EQ(detected, TextEncoding::utf8WithStrayBytes);
+            EXPECT_EQ(TextEncoding::decode(bytes, detected), text);
+        }
+    }
+}
+
 TEST(TextEncoding, TheLocalesCodePageStandsWhereTheDetectorCannotTell)
 {
     struct Case {
@@ -390,6 +525,10 @@ TEST(TextEncoding, DecoderTakesItsBytesInPieces)
         {"Shift_JIS", QStringLiteral("会議は来週です"), "Shift_JIS", encodeAs(QStringLiteral("会議は来週です"), "Shift_JIS")},
         {"GB18030", chinese, "GB18030", encodeAs(chinese, "GB18030")},
         {"Johab, which ICU has no converter for", korean, "Johab", test::encodeJohab(korean)},
+        // Each stray byte alone in Windows-1252 (U+FFFD for one it leaves unassigned), one that
+        // ends the bytes unfinished too.
+        {"UTF-8 with stray bytes", QStringLiteral("Müller’s \uFFFD café"), TextEncoding::utf8WithStrayBytes,
+         QByteArray("M\xC3\xBCller\x92s \x81 caf\xE9")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,9 @@ TEST(TextPlausibility, TextAsPeopleWriteItHasNothingOdd)
         u"ใครจะไปไหนก็ได้ ผู้ใหญ่ให้สะใภ้ใช้ผ้าใหม่ เกาะนี้สวย ศักดิ์สิทธิ์",
         u"שלום לכם, הפגישה נקבעה ליום ראשון בבוקר.",
         u"Οι συμμετέχοντες συμφώνησαν στις αλλαγές.",
+        u"שָׁלוֹם לָכֶם, בְּרֵאשִׁית בָּרָא",
+        u"بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ",
+        u"Die ÖBB-Züge, die PCs und die URLs der SBB.",
     };
     for (const char16_t* text : texts) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
@@ -74,6 +77,13 @@ TEST(TextPlausibility, TextReadInTheWrongCodePageIsOdd)
         {"a combining point on no letter", u"\u05C1מגושא"},
         {"a euro sign read in windows-1251", u"costs Ђ4,000 – we ship"},
         {"Lithuanian in windows-1252: a grave vowel before a vowel", u"Labas, aèiû"},
+        // Arabic "مرحبا" read in windows-1255: four points on a dalet, two of them vowels, a shin
+        // dot among them; "محمد" there: a meteg with no vowel.
+        {"Hebrew points piled on one letter", u"\u05D3\u05B7\u05B8\u05BD\u05C1"},
+        {"a meteg on a letter without a vowel", u"\u05D3\u05BD\u05D3\u05BF"},
+        {"an Arabic vowel sign on a Latin letter", u"Plze\u064D"},
+        // Arabic "تم تأجيل" read in windows-1253.
+        {"small letters after capitals in one word", u"Κγ ΚΓΜνα"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +127,7 @@ TEST(TextPlausibility, CommonCharactersCostLessThanRareOnes)
         {"Latvian, and its bytes read as Western letters", u"Sanāksme tiks pārcelta uz nākamo nedēļu",
          u"Sanâksme tiks pârcelta uz nâkamo nedçïu"},
         {"Russian, and capitals throughout", u"совещание перенесено", u"СОВЕЩАНИЕ ПЕРЕНЕСЕНО"},
+        {"a Chinese word, and its bytes read in the Arabic page", u"我们", u"خزأا"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

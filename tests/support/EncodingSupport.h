@@ -1,9 +1,11 @@
 #pragma once
 
 // Text encoded in a legacy character set by ICU's converter of that name, as the programs that
-// wrote such files would have encoded it.
+// wrote such files would have encoded it, and the user's locale that the readers take a file's
+// legacy code page from.
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 #include <unicode/ucnv.h>
@@ -49,5 +51,18 @@ inline QByteArray encodeJohab(const QString& text)
     }
     return bytes;
 }
+
+// Makes the locale named `name` ("lt_LT") the default one, the locale of the user the readers
+// read undeclared text for, until the object goes.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale m_previous;
+};
 
 }  // namespace tanvo::test

@@ -464,19 +464,6 @@ private:
 
 // --- HTML ---------------------------------------------------------------------------------
 
-// Windows-1252 in 0x80...0x9F, the rest of the high half Latin-1: what HTML's numeric
-// references to 128...159 stand for.
-char16_t windows1252(unsigned char byte)
-{
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    if (byte >= 0x80 && byte < 0xA0)
-        return high[byte - 0x80];
-    return char16_t(byte);
-}
-
 // The character a numeric reference stands for (HTML maps 128...159 to Windows-1252, as pages
 // written in that code page meant them); empty for none.
 QString decodeNumericReference(QStringView digits)
@@ -487,7 +474,7 @@ QString decodeNumericReference(QStringView digits)
         : digits.toUInt(&ok, 10);
     if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return QString();
-    const char32_t character = code >= 0x80 && code < 0xA0 ? windows1252(static_cast<unsigned char>(code)) : char32_t(code);
+    const char32_t character = code >= 0x80 && code < 0xA0 ? TextEncoding::windows1252Character(static_cast<unsigned char>(code)) : char32_t(code);
     return QString::fromUcs4(&character, 1);
 }
 
@@ -1225,12 +1212,27 @@ bool looksLikeRichText(const QByteArray& head, const QString& fileName)
 namespace {
 
 constexpr qint64 decodingBlockBytes = 1024 * 1024;
+// How much of the end of the bytes tells their character set when the only fault is there: as
+// much as the detection reads.
+constexpr qsizetype endSampleBytes = 64 * 1024;
+
+// Where a reading that stops at its first malformed sequence stopped: the block that held it,
+// or, when the only fault is a character that the end of the bytes leaves unfinished, the end
+// of the bytes.
+struct DecodingFailure {
+    QByteArray block;
+    bool isAtEnd = false;
+};
+
+// Whether the reading accepts bytes that end inside a character (the character is left out).
+enum class LastCharacter { mustBeWhole, mayBeCut };
 
 // One reading of the whole device from `start` in one character set. True when it read to the
-// end (with `OnError::stop`, without a malformed sequence); `failedBlock` then receives the
-// block that held the first one.
+// end (with `OnError::stop`, without a malformed sequence); `failure` then tells where it
+// stopped.
 bool decodePass(QIODevice& device, qint64 start, QByteArrayView charset, TextEncoding::Decoder::OnError onError,
-                TextConsumer& consumer, const CancellationToken& cancel, QByteArray* failedBlock = nullptr)
+                TextConsumer& consumer, const CancellationToken& cancel, DecodingFailure* failure = nullptr,
+                LastCharacter lastCharacter = LastCharacter::mustBeWhole)
 {
     if (!device.seek(start))
         return false;
@@ -1239,20 +1241,31 @@ bool decodePass(QIODevice& device, qint64 start, QByteArrayView charset, TextEnc
     TextEncoding::Decoder decoder(charset, onError);
     if (!decoder.isValid())
         return false;
+    QByteArray end;  // of the bytes read so far
     while (true) {
         if (cancel.isCancelled() || ApplicationShutdown::isRequested())
             return false;
         const QByteArray block = device.read(decodingBlockBytes);
         if (block.isEmpty()) {
             consumer.append(decoder.finish());
-            return device.atEnd() && !decoder.hasError();
+            if (!device.atEnd())
+                return false;
+            if (!decoder.hasError() || lastCharacter == LastCharacter::mayBeCut)
+                return true;
+            // The error is seen only now, at the end, whose bytes tell.
+            if (failure)
+                *failure = {end, true};
+            return false;
         }
         consumer.append(decoder.decode(block));
         if (decoder.hasError()) {
-            if (failedBlock)
-                *failedBlock = block;
+            if (failure)
+                *failure = {block, false};
             return false;
         }
+        // A short last block may hold only the last bytes of the character that the block
+        // before began.
+        end = block.size() >= endSampleBytes ? block.right(endSampleBytes) : (end + block).right(endSampleBytes);
     }
 }
 
@@ -1288,13 +1301,17 @@ bool decodeText(QIODevice& device, TextConsumer& consumer, const CancellationTok
     if (const std::optional<QByteArray> iso2022 = TextEncoding::iso2022Charset(head))
         return decodePass(device, 0, *iso2022, OnError::replace, consumer, cancel) && consumer.hasText();
     // Bytes that are valid UTF-8 are UTF-8: a blank UTF-8 file is blank, not some other text.
-    QByteArray failedBlock;
-    if (decodePass(device, 0, "UTF-8", OnError::stop, consumer, cancel, &failedBlock))
+    DecodingFailure failure;
+    if (decodePass(device, 0, "UTF-8", OnError::stop, consumer, cancel, &failure))
         return consumer.hasText();
-    if (failedBlock.isEmpty())
+    if (failure.block.isEmpty())
         return false;  // cancelled, or the device failed
-    // Legacy text: the block that broke UTF-8 holds the characters that tell its character set.
-    const QByteArray charset = TextEncoding::detectLegacyCharset(failedBlock);
+    // Legacy text, or UTF-8 with a few stray bytes: the block that broke UTF-8 holds the
+    // characters that tell.
+    const QByteArray charset = TextEncoding::detectLegacyCharset(failure.block);
+    // UTF-8 whose end cuts its last character reads without that character.
+    if (failure.isAtEnd && charset == TextEncoding::utf8WithStrayBytes)
+        return decodePass(device, 0, "UTF-8", OnError::stop, consumer, cancel, nullptr, LastCharacter::mayBeCut) && consumer.hasText();
     return decodePass(device, 0, charset, OnError::replace, consumer, cancel) && consumer.hasText();
 }
 

@@ -80,8 +80,10 @@ bool looksLikeRichText(const QByteArray& head, const QString& fileName = {});
 // Decodes the bytes as the text they hold: in the encoding of their byte-order mark; else as
 // UTF-32 or UTF-16 without one when their units read as such; else nothing when they hold a zero
 // byte (a binary file); else as ISO-2022 when its escapes are there; else as UTF-8 when all of
-// them are valid UTF-8; else in the legacy character set in which they read most like text
-// (TextEncoding::detectLegacyCharset). Nothing when the text is blank.
+// them are valid UTF-8; else in the character set in which they read most like text
+// (TextEncoding::detectLegacyCharset): a legacy one, or UTF-8 with each stray byte read alone
+// in Windows-1252, or, for UTF-8 whose end cuts its last character, UTF-8 without that
+// character. Nothing when the text is blank.
 std::optional<QString> decodeText(const QByteArray& data);
 
 // Where the text of a streamed decoding goes, piece by piece. `begin` starts an attempt at one
@@ -96,10 +98,12 @@ public:
 };
 
 // The same decoding of a random-access device, read from its start in blocks of a megabyte, so
-// that no more than a block of the bytes is held at a time: the first block decides between a
-// byte-order mark, UTF-32, UTF-16, binary and ISO-2022; UTF-8 is tried over the whole device,
-// and when it fails the device is read again in the legacy character set. True when the text is not blank. False
-// too when `cancel` is set or the application quits meanwhile, or the device cannot be read.
+// that no more than a block of the bytes (and the 64 KB before it) is held at a time: the first
+// block decides between a byte-order mark, UTF-32, UTF-16, binary and ISO-2022; UTF-8 is tried
+// over the whole device, and when it fails (at a malformed byte, or at the end, within a
+// character) the device is read again in the character set the failing block (or the end)
+// shows. True when the text is not blank. False too when `cancel` is set or the application
+// quits meanwhile, or the device cannot be read.
 bool decodeText(QIODevice& device, TextConsumer& consumer, const CancellationToken& cancel = {});
 
 }  // namespace tanvo::DocumentTextReaders

@@ -372,6 +372,15 @@ TEST(DocumentTextReaders, TextIsDecodedInTheEncodingsTriedInTurn)
         {"odd-length Latin-1, in the locale's code page", QByteArray("caf\xE9!"), QStringLiteral("café!")},
         // A file is decoded in blocks of a megabyte: a character may straddle two of them.
         {"UTF-8 across a block boundary", QByteArray((1 << 20) - 2, 'a') + sample.toUtf8(), QString((1 << 20) - 2, u'a') + sample},
+        // The end of the bytes, where a reading ends within a character, in the block after.
+        {"UTF-8 whose last block is the first byte of a character", QByteArray(1 << 20, 'a') + "\xC3",
+         QString(1 << 20, u'a')},
+        {"Latin-1 whose one letter beyond ASCII ends it, after a block", QByteArray(1 << 20, 'a') + " caf\xE9",
+         QString(1 << 20, u'a') + QStringLiteral(" café")},
+        {"UTF-8 cut inside a character that the end of a block splits", QStringLiteral("Grüße ").toUtf8() + QByteArray((1 << 20) - 9, 'a') + "\xE2\x80",
+         QStringLiteral("Grüße ") + QString((1 << 20) - 9, u'a')},
+        // UTF-8 with one stray byte of Windows-1252.
+        {"UTF-8 with a stray byte", sample.toUtf8() + " \x96 " + sample.toUtf8(), sample + QStringLiteral(" – ") + sample},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,6 +577,80 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
         } catch (const DomainError& error) {
             EXPECT_EQ(error.description(), c.error);
             EXPECT_EQ(error.domain(), QStringLiteral("MacPDFIndexError"));
+        }
+    }
+}
+
+// Text files whose only bytes beyond ASCII end them, with no line end after: in a legacy page
+// they are read in it, and a UTF-8 file its end cuts inside its last character reads as UTF-8
+// without that character; none is refused. Each row is a file read as the document index reads
+// it, under the locale of the user it was written for, and the text it must give.
+TEST(DocumentExtraction, TextWhoseOddBytesEndItIsRead)
+{
+    using test::encodeAs;
+    const auto cutInItsLastCharacter = [](const QString& text, qsizetype bytesLeftOut) {
+        QByteArray bytes = text.toUtf8();
+        bytes.chop(bytesLeftOut);
+        return bytes;
+    };
+    const QString englishNote = QStringLiteral(
+        "Notes from the planning meeting\n\n"
+        "Present: Anna, Ben, Carla, David and Emma. Apologies from Frank, who is travelling this week.\n\n"
+        "Anna opened the meeting with a short review of last quarter. Sales were slightly above the forecast, "
+        "mostly thanks to the new customers in the north, but the support team is still short of two people "
+        "and the waiting time on the phone line has grown to almost twelve minutes. Ben will talk to human "
+        "resources about the open positions and report back next Monday.\n\n"
+        "Carla presented the draft budget for next year. The main change is a larger share for training and a "
+        "smaller one for travel, since most of the customer visits can now be done by video. David asked whether "
+        "the savings on travel would be enough to cover the new laptops; Carla will check the figures with "
+        "finance and send an updated sheet before Thursday.\n\n"
+        "Emma gave an update on the website. The new pages are ready for testing, and she would like everyone "
+        "to try the order form on their phone and write down anything that does not work as expected. The launch "
+        "is planned for the first week of next month, as long as the payment provider confirms the new contract "
+        "in time.\n\n"
+        "Action items: Ben to contact human resources about hiring; Carla to send the updated budget; everyone "
+        "to test the order form by Friday; Emma to confirm the launch date with the payment provider.\n\n"
+        "The next meeting is on Tuesday at ten. As the meeting room is booked for the training day, we meet at "
+        "the café");
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray data;
+        const char* locale;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Latin-1", QStringLiteral("lunch.txt"), encodeAs(QStringLiteral("Lunch at the café"), "ISO-8859-1"), "en_US",
+         QStringLiteral("Lunch at the café")},
+        {"a name in Latin-1, in Markdown", QStringLiteral("jose.md"), encodeAs(QStringLiteral("José"), "ISO-8859-1"), "en_US", QStringLiteral("José")},
+        {"a name in Windows-1252", QStringLiteral("zoe.txt"), encodeAs(QStringLiteral("Zoë"), "windows-1252"), "en_US", QStringLiteral("Zoë")},
+        {"a town in Windows-1250", QStringLiteral("plzen.txt"), encodeAs(QStringLiteral("Plzeň"), "windows-1250"), "cs_CZ", QStringLiteral("Plzeň")},
+        {"Lithuanian in Windows-1257", QStringLiteral("susitikimas.md"), encodeAs(QStringLiteral("Susitikimas vyks kitą"), "windows-1257"),
+         "lt_LT", QStringLiteral("Susitikimas vyks kitą")},
+        {"a note of 2 KB in Latin-1", QStringLiteral("planning.txt"), encodeAs(englishNote, "ISO-8859-1"), "en_US", englishNote},
+        {"UTF-8 cut inside its last letter", QStringLiteral("cut.txt"), cutInItsLastCharacter(QStringLiteral("Lunch at the café"), 1), "en_US",
+         QStringLiteral("Lunch at the caf")},
+        {"UTF-8 cut inside its last ellipsis", QStringLiteral("cut.md"), cutInItsLastCharacter(QStringLiteral("See you tomorrow…"), 1), "en_US",
+         QStringLiteral("See you tomorrow")},
+        {"Cyrillic UTF-8 cut inside its last letter", QStringLiteral("ru.txt"), cutInItsLastCharacter(QStringLiteral("Встреча в пятницу"), 1),
+         "ru_RU", QStringLiteral("Встреча в пятниц")},
+        {"Chinese UTF-8 cut inside its last character", QStringLiteral("zh.txt"), cutInItsLastCharacter(QStringLiteral("会议推迟到下周"), 2),
+         "zh_CN", QStringLiteral("会议推迟到下")},
+        {"a German note in UTF-8 cut inside its last letter", QStringLiteral("grüße.txt"),
+         cutInItsLastCharacter(QStringLiteral("Jürgen Müller kommt um zehn. Viele Grüße aus Köln, Zoë"), 1), "de_DE",
+         QStringLiteral("Jürgen Müller kommt um zehn. Viele Grüße aus Köln, Zo")},
+    };
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("ending"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::DefaultLocale locale(c.locale);
+        const QString path = folder + QLatin1Char('/') + c.fileName;
+        ASSERT_TRUE(test::writeFile(path, c.data));
+        try {
+            const ExtractedDocument document = MacPDFIndexService::extract(path, documentKindForExtension(QFileInfo(path).suffix()));
+            EXPECT_EQ(DocumentChunker::words(bodies(document.chunks).join(u' ')), DocumentChunker::words(c.text));
+        } catch (const DomainError& error) {
+            ADD_FAILURE() << error.description().toStdString();
         }
     }
 }
