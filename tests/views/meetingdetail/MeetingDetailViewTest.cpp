@@ -28,6 +28,7 @@
 #include "store/DataController.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 #include "views/meetingdetail/TranscriptTurns.h"
+#include "views/shared/SavePanelModel.h"
 #include "views/shared/Theme.h"
 
 #include <QDir>
@@ -885,6 +886,15 @@ TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
     EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
     EXPECT_TRUE(model()->noticeText().contains(QStringLiteral("no file")));
     model()->dismissNotice();
+
+    // A title of 10,000 combining marks: the dialog takes the name it proposes (a file name
+    // holds 255 bytes), and the export writes the file under it.
+    meeting->setTitle((QStringLiteral("e") + QString(124, QChar(0x0301))).repeated(80));
+    const QString marked = model()->proposedExportFileName(0);
+    EXPECT_EQ(SavePanelModel::resolve(chosenFolder, marked, QStringLiteral("md")).message, QString());
+    model()->exportToLocation(0, QUrl(), QUrl::fromLocalFile(chosenFolder));
+    EXPECT_TRUE(model()->noticeTitle().isEmpty()) << model()->noticeText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + u'/' + marked));
 }
 
 TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)
