@@ -7,6 +7,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"
 #include "store/DataContext.h"
@@ -29,6 +30,10 @@ namespace tanvo {
 namespace {
 
 std::atomic<MeetingHighlightsService*> sharedInstance{nullptr};
+
+// An answer past this many characters (a megabyte and more, far beyond twelve highlights) has
+// its decode's memory handed back once read.
+constexpr qsizetype largeAnswerLength = qsizetype(1) << 20;
 
 // Namespace of the name-based ids of generated highlights.
 const QUuid generatedHighlightNamespace(QStringLiteral("{6b1d7a52-2f7e-4c53-9a0e-3f4f1b8c9d21}"));
@@ -259,8 +264,13 @@ QCoro::Task<QList<MeetingHighlight>> MeetingHighlightsService::generateHighlight
     // The answer is decoded and cleaned on a worker: one of thousands of highlights held the
     // window for the whole decode, although only twelve are kept.
     QPointer<MeetingHighlightsService> self(this);
-    QFuture<QList<MeetingHighlight>> parsing =
-        QtConcurrent::run(WorkerPool::shared(), [answer, meetingId = meeting->id(), length] { return parseHighlights(answer, meetingId, length); });
+    QFuture<QList<MeetingHighlight>> parsing = QtConcurrent::run(WorkerPool::shared(), [answer, meetingId = meeting->id(), length] {
+        QList<MeetingHighlight> kept = parseHighlights(answer, meetingId, length);
+        // What the decode of a long answer freed stays in the worker's heap unless handed back.
+        if (answer.size() > largeAnswerLength)
+            MemoryRelease::returnFreedMemory();
+        return kept;
+    });
     const QList<MeetingHighlight> generated = co_await std::move(parsing);
     if (!self)
         co_return generated;
