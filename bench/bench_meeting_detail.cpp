@@ -19,9 +19,17 @@
 //   made and their "+N more" pressed.
 // - A project of 10,000 logged decisions and 10,000 risks opens on its Overview, then its
 //   Decisions tab, a decision's menu, its Risks tab and a risk's menu.
+// - An analysis answer of 5,000 list lines of 10 KB (48 MB) under "KEY_TOPICS:" and then under
+//   "KEY POINTS:", read in a single pass (a short transcript) and by the chunked workflow (a
+//   long one, whose chunks and final pass all get it): "Analyze" until the analysis is stored,
+//   then the Insights and Overview tabs; the megabytes logged, the longest log line and the
+//   topics kept are printed too.
+// - An answer of 5,000 highlights of 10 KB as JSON: "Generate Highlights" until the timeline
+//   shows the twelve kept.
 //
 // `--quick` makes the lists a tenth as long (the test suite runs it that way, so that it keeps
-// working). `--only decisions|lists|speakers|action-items|pickers|project` runs one of the six.
+// working). `--only decisions|lists|speakers|action-items|pickers|project|answers|highlights`
+// runs one of the eight.
 #include "BenchSupport.h"
 #include "StallBench.h"
 
@@ -30,6 +38,7 @@
 #include "support/TestEnvironment.h"
 
 #include "analysis/EditLearningService.h"
+#include "analysis/MeetingTranscriptWorkflow.h"
 #include "models/MeetingValueRecords.h"
 #include "models/Project.h"
 #include "platform/Dates.h"
@@ -48,7 +57,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
+
+#include <nlohmann/json.hpp>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
@@ -452,6 +464,128 @@ void pickersAndChips(test::MeetingDetailFixture& fixture, DetailHost& host, int 
     EditLearningService::installShared(nullptr);
 }
 
+// Lines logged while it lives (not printed): how many megabytes they made and the longest.
+class LogTally {
+public:
+    LogTally()
+    {
+        m_previous = Log::setSink([this](const QString& line) {
+            const qint64 bytes = line.toUtf8().size() + 1;
+            std::lock_guard lock(m_mutex);
+            m_bytes += bytes;
+            m_longest = std::max(m_longest, bytes);
+        });
+    }
+    ~LogTally() { Log::setSink(std::move(m_previous)); }
+    void print()
+    {
+        std::lock_guard lock(m_mutex);
+        std::printf("%-44s %11.1f MB, its longest line %.1f KB\n", "the log", megabytes(m_bytes), double(m_longest) / 1024.0);
+    }
+
+private:
+    std::mutex m_mutex;
+    qint64 m_bytes = 0;
+    qint64 m_longest = 0;
+    Log::Sink m_previous;
+};
+
+// An analysis answer that looped on one list: `count` distinct lines of about `lineLength`
+// characters under `header`, after a title and a summary and before one action item.
+QString loopedListAnswer(const QString& header, int count, int lineLength)
+{
+    std::mt19937 random(13);
+    QString filler;
+    while (filler.size() < lineLength)
+        filler += words(random, 40) + QStringLiteral(". ");
+    QString answer = QStringLiteral("TITLE: Quarterly planning review\nSUMMARY: The team went over the plan.\n") + header + u'\n';
+    answer.reserve(qsizetype(count) * (filler.size() + 24) + 256);
+    for (int i = 0; i < count; ++i)
+        answer += QStringLiteral("- Point %1: ").arg(i) + filler + u'\n';
+    answer += QStringLiteral("ACTION_ITEMS:\n- Send the plan | Dana Kim\n");
+    return answer;
+}
+
+// The answer of `count` lines under each header, read by the single request's reader (a short
+// transcript) and by the chunked workflow's (a long one: each chunk and the final pass get it),
+// from "Analyze" in the toolbar to the Insights tab showing the topics kept.
+void loopedAnswers(test::MeetingDetailFixture& fixture, DetailHost& host, int count, int lineLength)
+{
+    std::mt19937 random(15);
+    const QString shortTranscript = transcript(random);
+    QString longTranscript;
+    while (longTranscript.size() <= MeetingService::singlePassCharacterLimit)
+        longTranscript += transcript(random);
+    const qsizetype chunks = MeetingTranscriptWorkflow(*fixture.models.mlx, *fixture.models.defaults).chunkTranscript(longTranscript).size();
+    // A cloud service streams such an answer in events of about a kilobyte.
+    fixture.models.script->pieceLength = 1024;
+    fixture.meetingService->setModelContext(&fixture.context());
+    for (const char* header : {"KEY_TOPICS:", "KEY POINTS:"}) {
+        const QString answer = loopedListAnswer(QString::fromLatin1(header), count, lineLength);
+        for (const bool isChunked : {false, true}) {
+            std::printf("\nAn answer of %d lines of %d KB under %s (%.1f MB), read %s\n", count, lineLength / 1000, header,
+                        megabytes(answer.toUtf8().size()), isChunked ? "by the chunked workflow (a long transcript)" : "in a single pass");
+            auto meeting = fixture.meeting(QStringLiteral("Planning"), isChunked ? longTranscript : shortTranscript);
+            const qsizetype calls = isChunked ? chunks + 1 : 1;
+            for (qsizetype i = 0; i < calls; ++i)
+                fixture.models.script->push(answer);
+            host.show(*meeting);
+            runUntil([&] { return host.shown(QStringLiteral("analyzeButton")) != nullptr; }, phaseTimeoutMs);
+            runFor(300);
+            LogTally log;
+            Phases phases;
+            phases.append(measure("Analyze, until the analysis is stored", [&] { click(host.shown(QStringLiteral("analyzeButton"))); },
+                                  [&] { return meeting->isProcessed() && host.model() && !host.model()->isReanalyzing(); },
+                                  phaseTimeoutMs));
+            phases.append(measure("Insights tab opened", [&] { host.clickTab(QStringLiteral("Insights")); },
+                                  [&] { return host.shown(QStringLiteral("topicTitle")) != nullptr; }, phaseTimeoutMs));
+            phases.append(measure("Overview tab opened", [&] { host.clickTab(QStringLiteral("Overview")); },
+                                  [&] { return host.shown(QStringLiteral("tab_Overview")) != nullptr; }, phaseTimeoutMs));
+            log.print();
+            std::printf("%-44s %11lld, a summary of %lld characters\n", "topics kept", qint64(meeting->keyTopics().size()),
+                        qint64(meeting->summary().size()));
+            {
+                std::lock_guard lock(fixture.models.script->mutex);
+                fixture.models.script->answers.clear();
+            }
+        }
+    }
+    fixture.models.script->pieceLength = 7;
+}
+
+// An answer of `count` highlights of about `textLength` characters each, as JSON: "Generate
+// Highlights" on the Highlights tab until the timeline shows the twelve kept.
+void manyHighlights(test::MeetingDetailFixture& fixture, DetailHost& host, int count, int textLength)
+{
+    std::mt19937 random(17);
+    QString filler;
+    while (filler.size() < textLength)
+        filler += words(random, 40) + QStringLiteral(". ");
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"timestamp_seconds", i * 5}, {"type", "important"}, {"text", QStringLiteral("Moment %1: ").arg(i).toStdString() + filler.toStdString()}, {"note", ""}});
+    const QString answer = QString::fromStdString(nlohmann::json{{"highlights", list}}.dump());
+    auto meeting = fixture.meeting(QStringLiteral("Key moments"), transcript(random));
+    meeting->setAudioDuration(double(count) * 5);
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\nAn answer of %d highlights of %d KB each (%.1f MB of JSON)\n", count, textLength / 1000,
+                megabytes(answer.toUtf8().size()));
+    fixture.models.script->pieceLength = 1024;
+    fixture.models.script->push(answer);
+    host.show(*meeting);
+    runUntil([&] { return host.shown(QStringLiteral("tab_Highlights")) != nullptr; }, phaseTimeoutMs);
+    host.clickTab(QStringLiteral("Highlights"));
+    runUntil([&] { return host.shown(QStringLiteral("generatorButton")) != nullptr; }, phaseTimeoutMs);
+    runFor(300);
+    Phases phases;
+    phases.append(measure("Generate Highlights, until the timeline shows", [&] { click(host.shown(QStringLiteral("generatorButton"))); },
+                          [&] { return host.shown(QStringLiteral("highlightText")) != nullptr && !fixture.highlights->isGenerating(); },
+                          phaseTimeoutMs));
+    std::printf("%-44s %11lld\n", "highlights kept", qint64(meeting->highlights().size()));
+    fixture.models.script->pieceLength = 7;
+}
+
 void projectOfThousands(test::MeetingDetailFixture& fixture, DetailHost& host, int count)
 {
     std::mt19937 random(13);
@@ -532,6 +666,10 @@ int main(int argc, char** argv)
             pickersAndChips(fixture, host, 10'000 / scale);
         if (runs("project"))
             projectOfThousands(fixture, host, 10'000 / scale);
+        if (runs("answers"))
+            loopedAnswers(fixture, host, 5'000 / scale, 10'000);
+        if (runs("highlights"))
+            manyHighlights(fixture, host, 5'000 / scale, 10'000);
     }
     return 0;
 }

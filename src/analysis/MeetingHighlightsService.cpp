@@ -7,11 +7,17 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +31,16 @@ namespace {
 
 std::atomic<MeetingHighlightsService*> sharedInstance{nullptr};
 
+// An answer past this many characters (a megabyte and more, far beyond twelve highlights) has
+// its decode's memory handed back once read.
+constexpr qsizetype largeAnswerLength = qsizetype(1) << 20;
+
 // Namespace of the name-based ids of generated highlights.
 const QUuid generatedHighlightNamespace(QStringLiteral("{6b1d7a52-2f7e-4c53-9a0e-3f4f1b8c9d21}"));
 
-QUuid generatedHighlightId(const Meeting& meeting, const MeetingHighlight& highlight)
+QUuid generatedHighlightId(const QUuid& meetingId, const MeetingHighlight& highlight)
 {
-    const QString name = meeting.id().toString(QUuid::WithoutBraces) + u'\x1f' + QString::number(highlight.timestamp, 'f', 3) + u'\x1f'
+    const QString name = meetingId.toString(QUuid::WithoutBraces) + u'\x1f' + QString::number(highlight.timestamp, 'f', 3) + u'\x1f'
         + rawValue(highlight.highlightType) + u'\x1f' + highlight.text + u'\x1f' + highlight.note;
     return QUuid::createUuidV5(generatedHighlightNamespace, name.toUtf8());
 }
@@ -153,6 +163,11 @@ QString MeetingHighlightsService::userPrompt(const QString& timestampedTranscrip
 
 QList<MeetingHighlight> MeetingHighlightsService::parseHighlights(const QString& answer, const Meeting& meeting, double length)
 {
+    return parseHighlights(answer, meeting.id(), length);
+}
+
+QList<MeetingHighlight> MeetingHighlightsService::parseHighlights(const QString& answer, const QUuid& meetingId, double length)
+{
     const auto data = extractJSONObjectData(stripThinkBlocks(answer));
     if (!data)
         return {};
@@ -205,17 +220,20 @@ QList<MeetingHighlight> MeetingHighlightsService::parseHighlights(const QString&
         highlight.note = Text::graphemePrefix(Text::trimmed(entry.note), 180);
         highlight.highlightType = highlightTypeFromRaw(entry.type).value_or(MeetingHighlight::HighlightType::important);
         highlight.createdAt = Dates::now();
-        highlight.id = generatedHighlightId(meeting, highlight);
         highlights.append(highlight);
     }
     std::stable_sort(highlights.begin(), highlights.end(),
                      [](const MeetingHighlight& first, const MeetingHighlight& second) { return first.timestamp < second.timestamp; });
-    return highlights.mid(0, highlightLimit);
+    highlights = highlights.mid(0, highlightLimit);
+    // Only the kept ones get their id: a hash of each text an answer of thousands holds.
+    for (MeetingHighlight& highlight : highlights)
+        highlight.id = generatedHighlightId(meetingId, highlight);
+    return highlights;
 }
 
 bool MeetingHighlightsService::isGenerated(const MeetingHighlight& highlight, const Meeting& meeting)
 {
-    return highlight.id == generatedHighlightId(meeting, highlight);
+    return highlight.id == generatedHighlightId(meeting.id(), highlight);
 }
 
 QCoro::Task<QList<MeetingHighlight>> MeetingHighlightsService::generateHighlights(std::shared_ptr<Meeting> meeting, DataContext* context)
@@ -243,7 +261,19 @@ QCoro::Task<QList<MeetingHighlight>> MeetingHighlightsService::generateHighlight
         throw;
     }
     setState(true, QStringLiteral("Saving highlights…"));
-    const QList<MeetingHighlight> generated = parseHighlights(answer, *meeting, length);
+    // The answer is decoded and cleaned on a worker: one of thousands of highlights held the
+    // window for the whole decode, although only twelve are kept.
+    QPointer<MeetingHighlightsService> self(this);
+    QFuture<QList<MeetingHighlight>> parsing = QtConcurrent::run(WorkerPool::shared(), [answer, meetingId = meeting->id(), length] {
+        QList<MeetingHighlight> kept = parseHighlights(answer, meetingId, length);
+        // What the decode of a long answer freed stays in the worker's heap unless handed back.
+        if (answer.size() > largeAnswerLength)
+            MemoryRelease::returnFreedMemory();
+        return kept;
+    });
+    const QList<MeetingHighlight> generated = co_await std::move(parsing);
+    if (!self)
+        co_return generated;
     if (generated.isEmpty()) {
         setState(false, QString());
         throw DomainError(errorDomain, int(HighlightsError::parsingFailed), errorDescription(HighlightsError::parsingFailed));

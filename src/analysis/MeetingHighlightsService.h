@@ -1,13 +1,15 @@
 #pragma once
 
 // Finds the key moments of a meeting (decisions, commitments, questions, insights) with their
-// time offsets in the recording and stores them as the meeting's highlights. Main thread only.
+// time offsets in the recording and stores them as the meeting's highlights. Main thread only;
+// the answer is read on a worker.
 
 #include "models/MeetingValueRecords.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +58,8 @@ public:
     // Clamped into the meeting, one per five-second window, texts trimmed and cut, sorted by
     // time, at most 12. Empty when the answer does not decode.
     static QList<MeetingHighlight> parseHighlights(const QString& answer, const Meeting& meeting, double length);
+    // The same for the meeting with that id; touches no record, so any thread may call it.
+    static QList<MeetingHighlight> parseHighlights(const QString& answer, const QUuid& meetingId, double length);
     // Whether this service made the highlight (its id is derived from the meeting and content).
     static bool isGenerated(const MeetingHighlight& highlight, const Meeting& meeting);
 

@@ -1,6 +1,7 @@
 // The readers of the single request's answer and the value parsers they share.
 
 #include "analysis/MeetingService.h"
+#include "analysis/AnswerSections.h"
 #include "analysis/ModelAnswerJson.h"
 
 #include "models/HorizontalSpace.h"
@@ -271,19 +272,23 @@ std::optional<Deadline> MeetingService::parseDeadlineEntry(const QString& text)
 
 std::pair<bool, QString> MeetingService::matchSectionHeader(const QString& line, const QString& header)
 {
-    const QString name = header.chopped(1);
-    const auto valueAfter = [](QString rest) {
-        rest.remove(QStringLiteral("**"));
-        return trimBlanks(rest);
-    };
-    if (line.startsWith(header)) {
-        QString value = line;
+    // Every line is tested against every header: nothing is copied until one matches, so a list
+    // line of kilobytes costs no more than a short one.
+    const auto valueWithout = [&header](QStringView text) {
+        QString value = text.toString();
         value.remove(header);
-        return {true, trimBlanks(value)};
-    }
-    for (const QString& prefix : {QStringLiteral("**") + name + QStringLiteral(":**"), QStringLiteral("**") + name + QStringLiteral("**:")}) {
-        if (line.startsWith(prefix))
-            return {true, valueAfter(line.mid(prefix.size()))};
+        return trimBlanks(value);
+    };
+    if (line.startsWith(header))
+        return {true, valueWithout(line)};
+    const QStringView name = QStringView(header).chopped(1);
+    if (line.startsWith(u"**") && QStringView(line).sliced(2).startsWith(name)) {
+        const QStringView after = QStringView(line).sliced(2 + name.size());
+        if (after.startsWith(u":**") || after.startsWith(u"**:")) {
+            QString value = after.sliced(3).toString();
+            value.remove(QStringLiteral("**"));
+            return {true, trimBlanks(value)};
+        }
     }
     qsizetype begin = 0;
     qsizetype end = line.size();
@@ -291,31 +296,20 @@ std::pair<bool, QString> MeetingService::matchSectionHeader(const QString& line,
         ++begin;
     while (end > begin && (line[end - 1] == u'#' || line[end - 1] == u' '))
         --end;
-    const QString stripped = line.mid(begin, end - begin);
-    if (stripped.startsWith(header)) {
-        QString value = stripped;
-        value.remove(header);
-        return {true, trimBlanks(value)};
-    }
+    const QStringView stripped = QStringView(line).mid(begin, end - begin);
+    if (stripped.startsWith(header))
+        return {true, valueWithout(stripped)};
     return {false, QString()};
 }
 
 ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
 {
-    enum class Section { none, title, summary, topics, assignees, actions, decisions, deadlines, sentiment, risks };
+    using AnswerSections::Section;
     textLog(QStringLiteral("Starting to parse response"));
     ExtractedMeetingData data;
     data.hasActionItemsSection = false;
-    Section section = Section::none;
+    std::optional<Section> section;
     QSet<QString> assigneeKeys;
-
-    static const QList<std::pair<QString, Section>> headers = {
-        {QStringLiteral("TITLE:"), Section::title},         {QStringLiteral("SUMMARY:"), Section::summary},
-        {QStringLiteral("KEY_TOPICS:"), Section::topics},   {QStringLiteral("ASSIGNEES:"), Section::assignees},
-        {QStringLiteral("ACTION_ITEMS:"), Section::actions}, {QStringLiteral("DECISIONS:"), Section::decisions},
-        {QStringLiteral("DEADLINES:"), Section::deadlines}, {QStringLiteral("SENTIMENT:"), Section::sentiment},
-        {QStringLiteral("RISKS:"), Section::risks},
-    };
 
     for (const QString& rawLine : answer.split(u'\n')) {
         const QString line = trimBlanks(rawLine);
@@ -323,12 +317,13 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
             continue;
 
         bool isHeader = false;
-        for (const auto& [header, target] : headers) {
+        for (const auto& [header, target] : AnswerSections::upperCaseHeaders()) {
             const auto [matched, value] = matchSectionHeader(line, header);
             if (!matched)
                 continue;
             isHeader = true;
-            section = target;
+            // Key points are topics, by whichever header they come.
+            section = target == Section::keyPoints ? Section::topics : target;
             data.hasActionItemsSection = data.hasActionItemsSection || target == Section::actions;
             if (target == Section::title) {
                 textLog(QStringLiteral("Found TITLE section, inline value: '") + value + u'\'');
@@ -345,18 +340,19 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
             }
             break;
         }
-        if (isHeader)
+        // Before the first header nothing is read.
+        if (isHeader || !section)
             continue;
 
         const bool isListItem = line.startsWith(u"- ") || line.startsWith(u"* ") || line.startsWith(QStringLiteral("• "));
         if (isListItem) {
             const QString item = cleanItem(line.mid(2));
-            switch (section) {
+            switch (*section) {
             case Section::topics:
                 if (!item.isEmpty() && !isNone(item))
                     data.keyTopics.append(KeyTopic::fromAnswerEntry(item));
                 break;
-            case Section::assignees: {
+            case Section::people: {
                 if (item.isEmpty() || isNone(item))
                     break;
                 const QStringList pieces = Text::split(item, u" | ");
@@ -417,7 +413,7 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
             continue;
         }
 
-        switch (section) {
+        switch (*section) {
         case Section::title:
             if (!line.startsWith(u'-')) {
                 textLog(QStringLiteral("Found title content on next line: '") + line + u'\'');

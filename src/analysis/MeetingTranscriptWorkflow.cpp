@@ -1,6 +1,7 @@
 #include "analysis/MeetingTranscriptWorkflow.h"
 
 #include "ai/MLXService.h"
+#include "analysis/AnswerSections.h"
 #include "analysis/ExtractionPrompts.h"
 #include "analysis/ModelAnswer.h"
 #include "platform/Dates.h"
@@ -81,6 +82,12 @@ QStringList fields(const QString& item)
     for (QString& part : parts)
         part = MeetingTranscriptWorkflow::stripMarkdown(part);
     return parts;
+}
+
+// Whether the text has more characters than a header may: only its start is counted.
+bool isLongerThanHeader(QStringView text)
+{
+    return Text::graphemeOffset(text, MeetingTranscriptWorkflow::maximumHeaderLength) < text.size();
 }
 
 bool isNoneText(const QString& text)
@@ -667,20 +674,27 @@ MeetingExtractionResult MeetingTranscriptWorkflow::parseExtractionResponse(const
 
 MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectionedAnswer(const QString& answer, bool isFinal)
 {
-    static const QList<std::pair<QString, QStringList>> headerForms = {
-        {QStringLiteral("topics"), {QStringLiteral("key topics"), QStringLiteral("topics:"), QStringLiteral("topics")}},
-        {QStringLiteral("actions"), {QStringLiteral("action items"), QStringLiteral("action_items"), QStringLiteral("action item:"), QStringLiteral("tasks:")}},
-        {QStringLiteral("decisions"), {QStringLiteral("decisions:"), QStringLiteral("decisions"), QStringLiteral("decision:")}},
-        {QStringLiteral("deadlines"), {QStringLiteral("deadlines:"), QStringLiteral("deadlines"), QStringLiteral("deadline:")}},
-        {QStringLiteral("people"), {QStringLiteral("people:"), QStringLiteral("people"), QStringLiteral("assignees:"), QStringLiteral("participants:"), QStringLiteral("attendees:"), QStringLiteral("speakers:")}},
-        {QStringLiteral("sentiment"), {QStringLiteral("sentiment:"), QStringLiteral("sentiment")}},
-        {QStringLiteral("risks"), {QStringLiteral("risks:"), QStringLiteral("risks"), QStringLiteral("risk:")}},
-        {QStringLiteral("keypoints"), {QStringLiteral("key points:"), QStringLiteral("key points")}},
-    };
     ParsedAnswer parsed;
     MeetingExtractionResult& r = parsed.result;
     QString section;
     QSet<QString> peopleKeys;
+    // The summary's length in characters, counted as it grows from the part each line adds:
+    // counting the whole summary again at every line took minutes for a summary of megabytes.
+    qsizetype summaryLength = 0;
+    const auto setSummary = [&](const QString& text) {
+        r.summary = text;
+        summaryLength = Text::graphemeCount(text);
+    };
+    const auto appendToSummary = [&](const QString& text) {
+        if (r.summary.isEmpty()) {
+            setSummary(text);
+            return;
+        }
+        const qsizetype end = r.summary.size();
+        r.summary += u' ';
+        r.summary += text;
+        summaryLength += Text::graphemeCount(QStringView(r.summary).sliced(end));
+    };
     const QDateTime now = Dates::now();
     const QStringList lines = splitLines(answer);
     if (isFinal)
@@ -717,7 +731,7 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
                 if (value.isEmpty()) {
                     log(QStringLiteral("📝 Summary header detected but no inline content - waiting for next line"));
                 } else {
-                    r.summary = stripMarkdown(value);
+                    setSummary(stripMarkdown(value));
                     log(QStringLiteral("📝 Parsed summary inline: ") + Text::graphemePrefix(r.summary, 50) + QStringLiteral("..."));
                 }
             }
@@ -725,13 +739,16 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
             parsed.sections.insert(section);
             continue;
         }
+        // A header is short: a line of a long list item is tested once, not once per form.
         bool isHeader = false;
-        for (const auto& [key, forms] : headerForms) {
-            if (isSectionHeader(lower, forms)) {
-                section = key;
-                parsed.sections.insert(key);
-                isHeader = true;
-                break;
+        if (!isLongerThanHeader(Text::trimmed(lower))) {
+            for (const AnswerSections::Header& header : AnswerSections::listHeaders()) {
+                if (isSectionHeader(lower, header.forms)) {
+                    section = header.key;
+                    parsed.sections.insert(header.key);
+                    isHeader = true;
+                    break;
+                }
             }
         }
         if (isHeader)
@@ -746,7 +763,7 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
             if (item.isEmpty())
                 continue;
             if (section == u"summary") {
-                r.summary = r.summary.isEmpty() ? item : r.summary + u' ' + item;
+                appendToSummary(item);
             } else if (section == u"topics" || section == u"keypoints") {
                 if (!isNoneText(item))
                     r.keyTopics.append(KeyTopic::fromAnswerEntry(item));
@@ -785,11 +802,11 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
         }
         if (section == u"summary" && !cleaned.isEmpty()) {
             if (r.summary.isEmpty()) {
-                r.summary = cleaned;
+                setSummary(cleaned);
                 log(QStringLiteral("📝 Summary content captured: ") + Text::graphemePrefix(r.summary, 80) + QStringLiteral("..."));
             } else {
-                r.summary += u' ' + cleaned;
-                log(QStringLiteral("📝 Summary content appended, total length: ") + count(Text::graphemeCount(r.summary)));
+                appendToSummary(cleaned);
+                log(QStringLiteral("📝 Summary content appended, total length: ") + count(summaryLength));
             }
         } else if (section == u"title" && !cleaned.isEmpty() && r.title.isEmpty()) {
             r.title = cleaned;
@@ -894,7 +911,7 @@ QString MeetingTranscriptWorkflow::stripMarkdown(const QString& text)
 bool MeetingTranscriptWorkflow::isSectionHeader(const QString& line, const QStringList& forms)
 {
     const QString t = Text::trimmed(line);
-    if (Text::graphemeCount(t) > 49)
+    if (isLongerThanHeader(t))
         return false;
     for (const QString& form : forms) {
         if (t == form)

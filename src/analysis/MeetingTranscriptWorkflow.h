@@ -79,6 +79,8 @@ public:
                                    const QString& transcript, const QString& userContext);
     static QString formatRiskLine(const MeetingRisk& risk);
     static QString stripMarkdown(const QString& text);
+    // A header line holds at most this many characters: a longer one is content.
+    static constexpr qsizetype maximumHeaderLength = 49;
     static bool isSectionHeader(const QString& line, const QStringList& forms);
     static std::optional<QString> normalizeSentiment(const QString& text);
     // A comparison key of a person name, lower case; never a display name.

@@ -222,6 +222,11 @@ CalendarFileText read(QIODevice& input, const QString& name, qsizetype maximumLi
     return reader.finish();
 }
 
+QString unreadNotice(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Couldn't read %1: %2, so none of its events can be shown.").arg(name, reason);
+}
+
 CalendarFileText read(const QString& path, const QString& name, qsizetype maximumRead)
 {
     RegularFile::Failure failure{RegularFile::Refusal::unreadable, {}};
@@ -229,7 +234,7 @@ CalendarFileText read(const QString& path, const QString& name, qsizetype maximu
     if (!file) {
         CalendarFileText unread;
         unread.wasOpened = false;
-        unread.notices.append(QStringLiteral("%1: %2, so none of its events can be shown.").arg(name, failure.description));
+        unread.notices.append(unreadNotice(name, failure.description));
         return unread;
     }
     CalendarFileText result = read(*file, name);

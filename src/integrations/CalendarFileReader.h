@@ -38,6 +38,11 @@ constexpr qsizetype maximumLineBytes = qsizetype(1) << 20;
 constexpr qsizetype maximumFileBytes = qsizetype(64) << 20;
 constexpr qsizetype maximumReadBytes = qsizetype(1) << 30;
 
+// What a calendar says of a file it could not read at all, worded as the address book's
+// notices are: "Couldn't read pipe.ics: it is a named pipe, not a file, so none of its events
+// can be shown." (`reason` is a clause such as RegularFile gives).
+QString unreadNotice(const QString& name, const QString& reason);
+
 // `name` names the file in the notices.
 CalendarFileText read(QIODevice& input, const QString& name, qsizetype maximumLine = maximumLineBytes,
                       qsizetype maximumFile = maximumFileBytes);

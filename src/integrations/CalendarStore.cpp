@@ -469,15 +469,6 @@ bool CalendarStore::hasOnlyUnreadableSources() const
     return !m_sources.isEmpty() && !hasReadableSource();
 }
 
-namespace {
-
-QString leftOutNotice(const QString& name, const QString& failure)
-{
-    return QStringLiteral("%1: %2, so none of its events can be shown.").arg(name, failure);
-}
-
-}  // namespace
-
 CalendarStore::Listing CalendarStore::listSources(const QStringList& sources)
 {
     // Why an entry that is no regular file is left out; only such an entry is opened here, and
@@ -492,7 +483,7 @@ CalendarStore::Listing CalendarStore::listSources(const QStringList& sources)
         const QFileInfo info(source);
         if (info.isDir()) {
             if (!info.isReadable()) {
-                listing.notices.append(leftOutNotice(source, QStringLiteral("it cannot be read (Permission denied)")));
+                listing.notices.append(CalendarFileReader::unreadNotice(source, QStringLiteral("it cannot be read (Permission denied)")));
                 continue;
             }
             // Every entry by that name, links to nothing and special files too (a listing of
@@ -503,14 +494,14 @@ CalendarStore::Listing CalendarStore::listSources(const QStringList& sources)
                 if (entry.isFile())
                     listing.files.append(entry.absoluteFilePath());
                 else
-                    listing.notices.append(leftOutNotice(entry.fileName(), refusal(entry.absoluteFilePath())));
+                    listing.notices.append(CalendarFileReader::unreadNotice(entry.fileName(), refusal(entry.absoluteFilePath())));
             }
             continue;
         }
         if (info.isFile())
             listing.files.append(info.absoluteFilePath());
         else
-            listing.notices.append(leftOutNotice(source, refusal(source)));
+            listing.notices.append(CalendarFileReader::unreadNotice(source, refusal(source)));
     }
     listing.files.removeDuplicates();
     return listing;
@@ -715,12 +706,20 @@ std::shared_ptr<const ParsedFile> CalendarStore::Cache::read(const QString& path
 
 void CalendarStore::Cache::setSourceNotices(const QStringList& listed)
 {
+    QStringList added;
     {
         QMutexLocker lock(&noticesMutex);
         if (sourceNotices == listed)
             return;
+        for (const QString& notice : listed)
+            if (!sourceNotices.contains(notice))
+                added.append(notice);
         sourceNotices = listed;
     }
+    // Each source left out is logged once, when the listing first leaves it out (the sources are
+    // listed again at every query).
+    for (const QString& notice : added)
+        Log::write(u"⚠️", component, notice);
     if (onNoticesChanged)
         onNoticesChanged();
 }

@@ -77,8 +77,10 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& da
     QByteArray temporary;
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0 && attempt < 16; ++attempt) {
-        temporary = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(path).fileName() + u'.'
-                                      + QString::number(QRandomGenerator::system()->generate64(), 36));
+        // Cut to what a name holds: a target name of 255 bytes is no reason to fail.
+        const QString name = fileNameWithin(u".", QFileInfo(path).fileName(),
+                                            u'.' + QString::number(QRandomGenerator::system()->generate64(), 36));
+        temporary = QFile::encodeName(folder + u'/' + name);
         descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             break;
@@ -207,6 +209,18 @@ QString withoutLeadingDots(QStringView text)
     while (start < text.size() && (text[start] == u'.' || text[start].isSpace()))
         ++start;
     return text.mid(start).toString();
+}
+
+QString fileNameWithin(QStringView before, QStringView base, QStringView after)
+{
+    const qsizetype room = maximumFileNameBytes - Text::utf8Length(before) - Text::utf8Length(after);
+    QString name;
+    const QStringView kept = Text::startWithinUtf8(base, room);
+    name.reserve(before.size() + kept.size() + after.size());
+    name.append(before);
+    name.append(kept);
+    name.append(after);
+    return name;
 }
 
 QString trimmedWhitespaceAndNewlines(QStringView text) { return Text::trimmed(text); }

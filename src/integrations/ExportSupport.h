@@ -96,6 +96,12 @@ QStringView fileNameHostileCharacters();
 // The text without the dots (and the white space between them) it begins with: a file whose
 // name begins with a dot is hidden.
 QString withoutLeadingDots(QStringView text);
+// The most bytes a file name holds on Linux file systems (ext4, btrfs, xfs: NAME_MAX).
+constexpr qsizetype maximumFileNameBytes = 255;
+// `before` + `base` + `after`, with `base` cut (where a character ends) so that the name takes
+// at most `maximumFileNameBytes` bytes of UTF-8: a proposed name the save dialog would refuse is
+// no proposal. `before` and `after` (a date, an extension) are kept whole.
+QString fileNameWithin(QStringView before, QStringView base, QStringView after);
 // Trimmed of white space and the newline set at both ends.
 QString trimmedWhitespaceAndNewlines(QStringView text);
 

@@ -97,8 +97,8 @@ QString MacDraftExportService::sanitizedFileBase(const QString& text)
 QString MacDraftExportService::fileName(const MultiSourceDraft& draft, Format format)
 {
     const QString base = draft.title.isEmpty() ? DraftTemplates::title(draft.draftTemplate) : draft.title;
-    return ExportSupport::fileNameDate(draft.generatedAt) + QStringLiteral(" — ") + sanitizedFileBase(base) + u'.'
-           + extension(format);
+    return ExportSupport::fileNameWithin(ExportSupport::fileNameDate(draft.generatedAt) + QStringLiteral(" — "),
+                                         sanitizedFileBase(base), u'.' + extension(format));
 }
 
 QString MacDraftExportService::sourcesLine(const MultiSourceDraft& draft)

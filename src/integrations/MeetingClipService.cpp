@@ -181,7 +181,7 @@ QString MacSmartClipService::suggestedFileName(const SmartClipPayload& payload)
     const qint64 seconds = qint64(std::trunc(std::isfinite(start) ? start : 0));
     const qint64 minutes = seconds / 60;
     const qint64 rest = seconds - 60 * minutes;
-    return QStringLiteral("%1 — %2-%3.meetingclip").arg(title).arg(minutes).arg(rest, 2, 10, QChar(u'0'));
+    return ExportSupport::fileNameWithin({}, title, QStringLiteral(" — %1-%2.meetingclip").arg(minutes).arg(rest, 2, 10, QChar(u'0')));
 }
 
 std::optional<QString> MacSmartClipService::saveClipFile(const QByteArray& data, const QString& suggestedName) const

@@ -82,7 +82,7 @@ QString MacMeetingExportService::fileName(const Meeting& meeting, Format format)
     base = ExportSupport::withoutLeadingDots(base);
     base = Text::graphemePrefix(Text::trimmed(base), 80);
     const QDateTime date = meeting.startTime().value_or(meeting.createdAt());
-    return base + QStringLiteral(" — ") + ExportSupport::fileNameDate(date) + u'.' + extension(format);
+    return ExportSupport::fileNameWithin({}, base, QStringLiteral(" — ") + ExportSupport::fileNameDate(date) + u'.' + extension(format));
 }
 
 QString MacMeetingExportService::headerBlock(const Meeting& meeting, bool includeAttendeeEmails, HeaderForm form)

@@ -39,7 +39,8 @@ QString MacNoteExportService::fileName(const MosswickNote& note, Format format)
         base.remove(0, 1);
     while (base.endsWith(u' ') || base.endsWith(u'\t'))
         base.chop(1);
-    return ExportSupport::fileNameDate(note.updatedAt()) + QStringLiteral(" — ") + base + u'.' + extension(format);
+    return ExportSupport::fileNameWithin(ExportSupport::fileNameDate(note.updatedAt()) + QStringLiteral(" — "), base,
+                                         u'.' + extension(format));
 }
 
 QString MacNoteExportService::markdownDocument(const MosswickNote& note)

@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include "platform/Text.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -47,8 +49,22 @@ void write(QStringView emoji, QStringView component, QStringView message)
     writeLine(line);
 }
 
-void writeLine(const QString& line)
+QString cutLineMarker(qsizetype leftOut)
 {
+    return QStringLiteral(" … [%1 more characters not logged]").arg(leftOut);
+}
+
+QString boundedLine(const QString& line)
+{
+    if (line.size() <= maximumLineLength)
+        return line;
+    const QStringView kept = Text::startWithinAtCluster(line, maximumLineLength);
+    return kept.toString() + cutLineMarker(line.size() - kept.size());
+}
+
+void writeLine(const QString& given)
+{
+    const QString line = boundedLine(given);
     Sink sink;
     {
         QMutexLocker lock(&sinkMutex());

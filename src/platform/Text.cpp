@@ -116,6 +116,27 @@ qsizetype extraLayoutCost(char32_t codePoint, char32_t previous)
     return 0;
 }
 
+// Where a cut at `end` (not inside a surrogate pair) goes: back to the start of the cluster it
+// falls in, when that starts within 64 units before it, since half an emoji sequence draws as its
+// pieces; a cluster of thousands of marks is cut where it is. Looks at 64 units either side.
+qsizetype clusterBoundaryNear(QStringView text, qsizetype end)
+{
+    if (end >= text.size() || end <= 0)
+        return std::clamp<qsizetype>(end, 0, text.size());
+    const qsizetype windowStart = std::max<qsizetype>(0, end - 64);
+    const QStringView window = text.mid(windowStart, std::min<qsizetype>(text.size(), end + 64) - windowStart);
+    const icu::UnicodeString icuWindow = toIcu(window);
+    if (auto iterator = characterIterator(icuWindow)) {
+        const qsizetype local = end - windowStart;
+        if (!iterator->isBoundary(int32_t(local))) {
+            const int32_t before = iterator->preceding(int32_t(local));
+            if (before > 0)
+                return windowStart + before;
+        }
+    }
+    return end;
+}
+
 }  // namespace
 
 qsizetype layoutCost(QStringView text)
@@ -153,20 +174,63 @@ QStringView startWithinLayoutCost(QStringView text, qsizetype budget)
         previous = codePoint;
         end = next;
     }
-    if (end == text.size() || end == 0)
-        return text.first(end);
-    // Back to the start of the cluster the cut falls in, when it starts near: half an emoji
-    // sequence draws as its pieces. (A cluster of thousands of marks is cut where it is.)
-    const qsizetype windowStart = std::max<qsizetype>(0, end - 64);
-    const QStringView window = text.mid(windowStart, std::min<qsizetype>(text.size(), end + 64) - windowStart);
+    return text.first(clusterBoundaryNear(text, end));
+}
+
+QStringView startWithinAtCluster(QStringView text, qsizetype limit)
+{
+    const QStringView start = startWithin(text, limit);
+    return text.first(clusterBoundaryNear(text, start.size()));
+}
+
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            bytes += 4, ++i;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+QStringView startWithinUtf8(QStringView text, qsizetype bytes)
+{
+    // Every unit takes a byte at least: the start kept lies within the first `bytes` units, and
+    // the 64 after them tell where the last cluster in it ends.
+    const QStringView window = startWithin(text, std::max<qsizetype>(0, bytes) + 64);
+    const bool isWindowCut = window.size() < text.size();
+    qsizetype end = 0;
+    qsizetype used = 0;
     const icu::UnicodeString icuWindow = toIcu(window);
     if (auto iterator = characterIterator(icuWindow)) {
-        const qsizetype local = end - windowStart;
-        if (!iterator->isBoundary(int32_t(local))) {
-            const int32_t before = iterator->preceding(int32_t(local));
-            if (before > 0)
-                return text.first(windowStart + before);
+        int32_t start = iterator->first();
+        for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; start = next, next = iterator->next()) {
+            // The window's end is no cluster's end when the text goes on past it.
+            if (isWindowCut && next == window.size())
+                break;
+            used += utf8Length(window.mid(start, next - start));
+            if (used > bytes)
+                break;
+            end = next;
         }
+    }
+    if (end > 0 || text.isEmpty())
+        return text.first(end);
+    // Not one whole cluster fits: as many of its code points as do.
+    used = 0;
+    while (end < window.size()) {
+        const qsizetype length = window[end].isHighSurrogate() && end + 1 < window.size() && window[end + 1].isLowSurrogate() ? 2 : 1;
+        used += utf8Length(window.mid(end, length));
+        if (used > bytes)
+            break;
+        end += length;
     }
     return text.first(end);
 }

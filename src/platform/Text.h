@@ -89,6 +89,17 @@ qsizetype layoutCost(QStringView text);
 // Looks at no more than 64 units past the start it returns, so a text of megabytes costs no
 // more than a short one.
 QStringView startWithinLayoutCost(QStringView text, qsizetype budget);
+// The longest start of `text` of at most `limit` UTF-16 units, ending where a grapheme cluster
+// ends when one ends within 64 units before the cut (a cluster of thousands of marks is cut
+// where it is, never inside a surrogate pair). Looks at no more than 64 units past the cut.
+QStringView startWithinAtCluster(QStringView text, qsizetype limit);
+// The bytes `text` takes in UTF-8, counted without converting it (a lone surrogate counts as
+// the three of the replacement character it is written as).
+qsizetype utf8Length(QStringView text);
+// The longest start of `text` that takes at most `bytes` bytes of UTF-8 and ends where a
+// grapheme cluster ends; when even the first cluster takes more (a letter under thousands of
+// marks), that cluster's start in whole code points. Looks at no more than `bytes` + 64 units.
+QStringView startWithinUtf8(QStringView text, qsizetype bytes);
 // A title as a view shows it: its first `maximumGraphemes` grapheme clusters, each at most 32
 // UTF-16 units (a letter under a million combining marks keeps the first of them), twice
 // `maximumGraphemes` units and a layout cost (`layoutCost`) of 20 times `maximumGraphemes` in

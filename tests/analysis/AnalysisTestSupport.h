@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -38,6 +39,9 @@ struct ScriptedAnswers {
     QList<QList<LMMessage>> conversations;  // what each call was given
     QList<SamplingSettings> settings;
     int clearCacheCalls = 0;
+    // How many characters each streamed piece holds (a token is a few; a cloud service's event
+    // of a long answer holds hundreds).
+    qsizetype pieceLength = 7;
 
     void push(const QString& answer)
     {
@@ -58,8 +62,10 @@ public:
                   const std::function<bool(const GenerationEvent&)>& onEvent, const CancellationToken&) override
     {
         QString answer;
+        qsizetype pieceLength = 7;
         {
             std::lock_guard lock(m_script->mutex);
+            pieceLength = std::max<qsizetype>(1, m_script->pieceLength);
             m_script->conversations.append(messages);
             m_script->settings.append(settings);
             if (!m_script->answers.empty()) {
@@ -69,8 +75,8 @@ public:
         }
         if (answer.startsWith(QStringLiteral("!error:")))
             throw DomainError(QStringLiteral("ScriptedModel"), 7, answer.mid(7));
-        for (qsizetype at = 0; at < answer.size(); at += 7) {
-            if (!onEvent(GenerationEvent(answer.mid(at, 7))))
+        for (qsizetype at = 0; at < answer.size(); at += pieceLength) {
+            if (!onEvent(GenerationEvent(answer.mid(at, pieceLength))))
                 return;
         }
         onEvent(GenerationEvent(GenerationCompletion{}));

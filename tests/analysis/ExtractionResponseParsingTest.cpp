@@ -289,7 +289,8 @@ TEST_F(ParsingTest, AnAnswerTellsWhetherItHadAnActionItemsSection)
     } cases[] = {
         {"TITLE: Sync\nSUMMARY: Short.\nACTION_ITEMS:\n- None", true},
         {"SUMMARY: Short.\n## ACTION_ITEMS:", true},
-        {"SUMMARY: Short.\nACTION ITEMS:\n- Check title | Bob", false},
+        {"SUMMARY: Short.\nACTION ITEMS:\n- Check title | Bob", true},
+        {"SUMMARY: Short.\nTO DO:\n- Check title | Bob", false},
         {"SUMMARY: Short.", false},
         {"{\"summary\": \"Short\", \"action_items\": []}", true},
         {"{\"summary\": \"Short\"}", false},

@@ -254,6 +254,34 @@ TEST(MeetingHighlights, RegeneratingReplacesGeneratedHighlightsAndKeepsMarks)
     EXPECT_EQ(service.status(), QString());
 }
 
+// An answer of thousands of highlights (only twelve are kept) is read while the window goes on
+// turning: when the service says it saves, the meeting does not hold them yet and events run.
+TEST(MeetingHighlights, AnAnswerOfThousandsIsReadWhileTheWindowTurns)
+{
+    ModelFixture fixture;
+    MeetingHighlightsService service(*fixture.mlx);
+    auto meeting = fixture.insertMeeting(QStringLiteral("m"), QStringLiteral("One\nTwo\nThree"));
+    meeting->setAudioDuration(20'000);
+    QStringList entries;
+    for (int i = 0; i < 2'000; ++i)
+        entries.append(highlightEntry(i * 5, QStringLiteral("insight"), QStringLiteral("Moment %1 ").arg(i) + QString(500, u'x')));
+    fixture.script->pieceLength = 4096;
+    fixture.script->push(highlightsAnswer(entries));
+    std::optional<qsizetype> heldWhileReading;
+    QObject::connect(&service, &MeetingHighlightsService::statusChanged, &service, [&] {
+        if (service.status() == QStringLiteral("Saving highlights…"))
+            QMetaObject::invokeMethod(&service, [&] { heldWhileReading = meeting->highlights().size(); }, Qt::QueuedConnection);
+    });
+    const auto stored = awaitValue(service.generateHighlights(meeting, &fixture.context()));
+    ASSERT_TRUE(heldWhileReading) << "no event ran while the answer was read";
+    EXPECT_EQ(*heldWhileReading, 0);
+    ASSERT_EQ(stored.size(), 12);
+    EXPECT_EQ(stored.last().timestamp, 55);
+    EXPECT_EQ(meeting->highlights().size(), 12);
+    for (const MeetingHighlight& highlight : meeting->highlights())
+        EXPECT_TRUE(MeetingHighlightsService::isGenerated(highlight, *meeting));
+}
+
 TEST(MeetingHighlights, BlankTranscriptFailsFirst)
 {
     ModelFixture fixture(false);

@@ -7,6 +7,7 @@
 #include "analysis/MeetingService.h"
 #include "analysis/MeetingTranscriptWorkflow.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 
 #include <QMutex>
 #include <QThread>
@@ -309,6 +310,71 @@ TEST_F(WorkflowTest, SectionedParser)
     EXPECT_EQ(MeetingTranscriptWorkflow::normalizeSentiment(QStringLiteral("Overall: collaborative")), QStringLiteral("collaborative"));
     EXPECT_FALSE(MeetingTranscriptWorkflow::normalizeSentiment(QStringLiteral("Productive.")));
     EXPECT_FALSE(MeetingTranscriptWorkflow::isSectionHeader(QStringLiteral("decisions: none"), {QStringLiteral("decisions:")}));
+}
+
+// Where one list line under a header landed: the single request's reader and the workflow's
+// file it under the same section, so a model's answer in the other reader's layout loses
+// nothing to the section before it (the summary).
+TEST_F(WorkflowTest, BothReadersKnowTheSameHeaders)
+{
+    // The line fits every section: a topic, a task with its owner, a decision, a deadline due
+    // tomorrow, a person, a risk; the sentiment is the plain line after it.
+    const QString body = QStringLiteral("\n- Ship the beta | tomorrow\nproductive\n");
+    const auto landed = [](const auto& r) {
+        QStringList lists;
+        if (!r.keyTopics.isEmpty())
+            lists.append(QStringLiteral("topics"));
+        if (!r.actionItems.isEmpty())
+            lists.append(QStringLiteral("actions"));
+        if (!r.decisions.isEmpty())
+            lists.append(QStringLiteral("decisions"));
+        if (!r.deadlines.isEmpty())
+            lists.append(QStringLiteral("deadlines"));
+        if (!r.assignees.isEmpty())
+            lists.append(QStringLiteral("people"));
+        if (r.sentiment)
+            lists.append(QStringLiteral("sentiment"));
+        if (!r.risks.isEmpty())
+            lists.append(QStringLiteral("risks"));
+        if (r.summary.contains(QStringLiteral("Ship the beta")))
+            lists.append(QStringLiteral("summary"));
+        return lists.join(u',');
+    };
+    struct Case {
+        const char* header;
+        const char* section;
+    } cases[] = {
+        {"KEY_TOPICS:", "topics"},         {"KEY TOPICS:", "topics"},   {"TOPICS:", "topics"},
+        {"KEY POINTS:", "topics"},         {"ACTION_ITEMS:", "actions"}, {"ACTION ITEMS:", "actions"},
+        {"TASKS:", "actions"},             {"DECISIONS:", "decisions"}, {"DEADLINES:", "deadlines"},
+        {"ASSIGNEES:", "people"},          {"PEOPLE:", "people"},       {"PARTICIPANTS:", "people"},
+        {"SENTIMENT:", "sentiment"},       {"RISKS:", "risks"},         {"**KEY_TOPICS:**", "topics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        // After a summary: a header a reader did not know left its lines to the summary.
+        const QString answer = QStringLiteral("TITLE: Sync\nSUMMARY: We met.\n") + QLatin1String(c.header) + body;
+        EXPECT_EQ(landed(workflow.parseExtractionResponse(answer, false)), QLatin1String(c.section));
+        EXPECT_EQ(landed(MeetingService::parseTextResponse(answer)), QLatin1String(c.section));
+    }
+}
+
+// The summary's length in the log is its count of characters, however its lines join: marks
+// that open a line, emoji sequences, bullets and lines without one.
+TEST_F(WorkflowTest, TheSummaryLengthLoggedIsItsCharacterCount)
+{
+    const QString answer = QString::fromUtf8("SUMMARY: Cafe\u0301 first\n\u0301marks open this line\n- a bullet \U0001F468\u200D\U0001F469\n"
+                                             "\U0001F1E9\U0001F1EA last line\n");
+    LogCapture log;
+    const MeetingExtractionResult r = workflow.parseExtractionResponse(answer, false);
+    const QString prefix = QStringLiteral("📝 Summary content appended, total length: ");
+    QString last;
+    for (const QString& line : log.lines())
+        if (line.startsWith(prefix))
+            last = line.mid(prefix.size());
+    EXPECT_EQ(last, QString::number(Text::graphemeCount(r.summary)));
+    EXPECT_EQ(r.summary, QString::fromUtf8("Cafe\u0301 first \u0301marks open this line a bullet \U0001F468\u200D\U0001F469 "
+                                           "\U0001F1E9\U0001F1EA last line"));
 }
 
 // A line of five million characters costs only itself in the workflow's answers too.

@@ -301,7 +301,7 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
         // The newest messages that the answering model can read along with the prompt.
         const QList<ChatMessage>& messages = m_messages.messages();
         const qint64 budget = ChatHistoryBound::budgetBytes(
-            m_mlx.answeringContextLength(), turn.systemPrompt ? ChatHistoryBound::utf8Length(*turn.systemPrompt) : 0);
+            m_mlx.answeringContextLength(), turn.systemPrompt ? Text::utf8Length(*turn.systemPrompt) : 0);
         leftOut = ChatHistoryBound::leftOutCount(messages, budget);
         for (qsizetype i = leftOut; i < messages.size(); ++i)
             request.append({{QStringLiteral("role"), messages.at(i).role}, {QStringLiteral("content"), messages.at(i).content}});

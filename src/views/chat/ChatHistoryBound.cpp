@@ -1,5 +1,7 @@
 #include "views/chat/ChatHistoryBound.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 
 namespace tanvo::ChatHistoryBound {
@@ -12,31 +14,14 @@ qint64 budgetBytes(std::optional<qint64> contextTokens, qint64 promptBytes)
     return std::max<qint64>(0, (*contextTokens - reserved) * bytesPerToken - promptBytes);
 }
 
-qint64 utf8Length(QStringView text)
-{
-    qint64 bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80)
-            bytes += 1;
-        else if (unit < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-            bytes += 4, ++i;
-        else
-            bytes += 3;
-    }
-    return bytes;
-}
-
 qsizetype leftOutCount(const QList<ChatMessage>& messages, qint64 budget)
 {
     if (messages.isEmpty())
         return 0;
-    qint64 used = utf8Length(messages.last().content);
+    qint64 used = Text::utf8Length(messages.last().content);
     qsizetype first = messages.size() - 1;
     while (first > 0) {
-        const qint64 next = utf8Length(messages.at(first - 1).content);
+        const qint64 next = Text::utf8Length(messages.at(first - 1).content);
         if (used + next > budget)
             break;
         used += next;

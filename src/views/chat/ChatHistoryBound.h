@@ -25,9 +25,6 @@ constexpr qint64 bytesPerToken = 3;
 // The UTF-8 bytes the conversation's messages may take, after `promptBytes` of system prompt.
 qint64 budgetBytes(std::optional<qint64> contextTokens, qint64 promptBytes);
 
-// The UTF-8 length of a text, counted without converting it.
-qint64 utf8Length(QStringView text);
-
 // How many of the oldest `messages` are left out so that the rest fits in `budget`: the newest
 // ones are kept, one after another from the end, until the next would not fit; the last message
 // (the question) is kept whatever its size.

@@ -58,19 +58,39 @@ ColumnLayout {
                     radius: 3
                     color: Theme.alpha(Theme.indigo, 0.6)
                 }
-                TextEdit {
-                    objectName: "topicTitle"
+                // A topic is laid out bounded: a model that looped writes points of kilobytes,
+                // each shows its first part, the line naming the rest and "Show more".
+                ColumnLayout {
                     Layout.fillWidth: true
-                    wrapMode: TextEdit.Wrap
-                    text: topic.title
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontBody
-                    color: Theme.label
-                    selectionColor: Theme.alpha(Theme.indigo, 0.3)
-                    selectedTextColor: color
+                    spacing: 2
+                    TextEdit {
+                        objectName: "topicTitle"
+                        Layout.fillWidth: true
+                        wrapMode: TextEdit.Wrap
+                        text: titleBound.displayText
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                        color: Theme.label
+                        selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                        selectedTextColor: color
+                        LongTextBound {
+                            id: titleBound
+                            text: topic.title
+                            shownLength: 1000
+                            maximumLength: 20000
+                        }
+                    }
+                    ThemedButton {
+                        objectName: "topicShowMore"
+                        visible: titleBound.canShowMore
+                        label: "Show more"
+                        style: "borderless"
+                        small: true
+                        onClicked: titleBound.showMore()
+                    }
                 }
             }
         }

@@ -136,7 +136,7 @@ TEST(CalendarFileReader, AFileOverTheReadBoundIsRefusedAndNamed)
     const CalendarFileText refused = CalendarFileReader::read(path, QStringLiteral("work.ics"), 1 << 20);
     EXPECT_FALSE(refused.wasOpened);
     EXPECT_TRUE(refused.text.isEmpty());
-    EXPECT_EQ(refused.notices, QStringList{QStringLiteral("work.ics: it holds 2 MB, more than the 1 MB such a file may hold, so none of "
+    EXPECT_EQ(refused.notices, QStringList{QStringLiteral("Couldn't read work.ics: it holds 2 MB, more than the 1 MB such a file may hold, so none of "
                                                           "its events can be shown.")});
 
     const CalendarFileText read = CalendarFileReader::read(path, QStringLiteral("work.ics"), 4 << 20);

@@ -569,9 +569,10 @@ TEST_F(CalendarStoreTest, WhatACalendarCannotShowIsNamedInItsStatus)
 // A folder's entries that are no regular files: a named pipe and links to one, to /dev/zero, in
 // a loop and to nothing, beside many good files; and a configured file that does not exist. The
 // query neither waits nor reads without end: every good file's events arrive, and each entry
-// left out is named in the status.
+// left out is named in the status and in the log, once however often the sources are listed.
 TEST_F(CalendarStoreTest, EntriesThatAreNoRegularFilesAreNamedAndTheRestIsRead)
 {
+    LogCapture log;
     const QString files = folder + QStringLiteral("/mixed");
     QDir().mkpath(files);
     constexpr int goodFiles = 300;
@@ -609,16 +610,20 @@ TEST_F(CalendarStoreTest, EntriesThatAreNoRegularFilesAreNamedAndTheRestIsRead)
         titles.insert(event.title.value_or(QString()));
     EXPECT_EQ(titles.size(), goodFiles);
     EXPECT_TRUE(titles.contains(QStringLiteral("Meeting 0")) && titles.contains(QStringLiteral("Meeting 299")));
-    EXPECT_EQ(store.readNotices(),
-              (QStringList{
-                  QStringLiteral("dangling.ics: it is a link to something that does not exist, so none of its events can be shown."),
-                  QStringLiteral("loop-a.ics: its links lead round in a loop, so none of its events can be shown."),
-                  QStringLiteral("loop-b.ics: its links lead round in a loop, so none of its events can be shown."),
-                  QStringLiteral("pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
-                  QStringLiteral("to-pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
-                  QStringLiteral("to-zero.ics: it is a device, not a file, so none of its events can be shown."),
-                  missing + QStringLiteral(": it does not exist, so none of its events can be shown."),
-              }));
+    const QStringList notices{
+        QStringLiteral("Couldn't read dangling.ics: it is a link to something that does not exist, so none of its events can be shown."),
+        QStringLiteral("Couldn't read loop-a.ics: its links lead round in a loop, so none of its events can be shown."),
+        QStringLiteral("Couldn't read loop-b.ics: its links lead round in a loop, so none of its events can be shown."),
+        QStringLiteral("Couldn't read pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
+        QStringLiteral("Couldn't read to-pipe.ics: it is a named pipe, not a file, so none of its events can be shown."),
+        QStringLiteral("Couldn't read to-zero.ics: it is a device, not a file, so none of its events can be shown."),
+        QStringLiteral("Couldn't read ") + missing + QStringLiteral(": it does not exist, so none of its events can be shown."),
+    };
+    EXPECT_EQ(store.readNotices(), notices);
+    store.events(utc(3, 5, 0), utc(3, 6, 0));
+    store.calendars();
+    for (const QString& notice : notices)
+        EXPECT_EQ(log.lines().count(QStringLiteral("⚠️ CalendarStore: ") + notice), 1) << notice.toStdString();
 }
 
 namespace {

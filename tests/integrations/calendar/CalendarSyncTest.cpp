@@ -547,7 +547,7 @@ TEST(CalendarSync, AFolderWithLinksToAPipeADeviceAndALoopStillImportsEveryGoodFi
     EXPECT_EQ(week->size(), goodFiles);
     EXPECT_EQ(tomorrow->size(), goodFiles);
     EXPECT_EQ(fixture.service->eventStore().readNotices(),
-              (QStringList{QStringLiteral("loop.ics: its links lead round in a loop, so none of its events can be shown."),
-                           QStringLiteral("shared.ics: it is a named pipe, not a file, so none of its events can be shown."),
-                           QStringLiteral("zero.ics: it is a device, not a file, so none of its events can be shown.")}));
+              (QStringList{QStringLiteral("Couldn't read loop.ics: its links lead round in a loop, so none of its events can be shown."),
+                           QStringLiteral("Couldn't read shared.ics: it is a named pipe, not a file, so none of its events can be shown."),
+                           QStringLiteral("Couldn't read zero.ics: it is a device, not a file, so none of its events can be shown.")}));
 }

@@ -85,6 +85,10 @@ TEST(DraftExportFileName, CleansCutsAndFallsBack)
          QStringLiteral("2026-03-14 — .txt")},
         {"cut to 90", QString(120, u'a'), MacDraftExportService::Format::pdf,
          QStringLiteral("2026-03-14 — ") + QString(90, u'a') + QStringLiteral(".pdf")},
+        // 90 letters under 100 marks each (201 bytes a letter): the name keeps to its 255 bytes
+        // with the first letter whole, the date and extension too.
+        {"cut to 255 bytes", (QStringLiteral("e") + QString(100, QChar(0x0301))).repeated(90), MacDraftExportService::Format::pdf,
+         QStringLiteral("2026-03-14 — e") + QString(100, QChar(0x0301)) + QStringLiteral(".pdf")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -123,6 +123,25 @@ TEST(ExportReplace, WhatStandsAtThePathIsReplacedNeverALinksTarget)
     }
 }
 
+// Names of the 255 bytes a file name holds are written too (the temporary beside each is cut
+// to what a name holds), and nothing else is left in the folder.
+TEST(ExportReplace, NamesOfTheLongestLengthAreWritten)
+{
+    Places places;
+    const QStringList names{QString(252, u'x') + QStringLiteral(".md"), QString(84, QChar(0x4E2D)) + QStringLiteral(".md")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(8).toStdString());
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        const QString path = places.folder + u'/' + name;
+        const auto error = ExportSupport::writeAtomically(path, "# exported\n");
+        EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
+        EXPECT_EQ(places.read(path), "# exported\n");
+    }
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(places.entries(), sorted);
+}
+
 TEST(ExportReplace, EveryExporterReplacesALinkAndNotItsTarget)
 {
     auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Review"), utc(2026, 3, 14, 15, 0),

@@ -105,6 +105,8 @@ TEST(MeetingClipFormat, SuggestedFileNames)
         // Never a hidden file.
         {QStringLiteral("..profile"), 1, QStringLiteral("profile — 0-01.meetingclip")},
         {QStringLiteral(" . ."), 1, QStringLiteral("Meeting clip — 0-01.meetingclip")},
+        // A file name holds 255 bytes: the title gives way, the time and extension stay.
+        {QString(100, QChar(0x4E2D)), 61, QString(78, QChar(0x4E2D)) + QStringLiteral(" — 1-01.meetingclip")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

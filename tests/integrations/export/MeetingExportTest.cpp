@@ -25,6 +25,12 @@ using namespace tanvo::test;
 
 namespace {
 
+// A family of four: one character of 25 bytes in UTF-8.
+QString family()
+{
+    return QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+}
+
 class MeetingExportTest : public ::testing::Test {
 protected:
     void SetUp() override { Dates::setNowForTesting(utc(2026, 3, 20, 9, 30)); }
@@ -131,11 +137,21 @@ TEST_F(MeetingExportTest, SectionsAndHeaderFollowTheirConditions)
         {QStringLiteral(" . . .plan.v2"), QStringLiteral("plan.v2 — 2026-02-01.md")},
         {QStringLiteral("/.ssh"), QStringLiteral("ssh — 2026-02-01.md")},
         {QStringLiteral("..."), QStringLiteral(" — 2026-02-01.md")},
+        // A file name holds 255 bytes: the date and extension take 18 of them, and the title is
+        // cut where a character ends ("中" takes three, a family of four 25).
+        {QString(80, QChar(0x4E2D)), QString(79, QChar(0x4E2D)) + QStringLiteral(" — 2026-02-01.md")},
+        {family().repeated(80), family().repeated(9) + QStringLiteral(" — 2026-02-01.md")},
+        // 80 letters under 124 marks each (10,000 marks): not one of them fits whole, so the
+        // first keeps the marks that do.
+        {(QStringLiteral("e") + QString(124, QChar(0x0301))).repeated(80), QStringLiteral("e") + QString(118, QChar(0x0301)) + QStringLiteral(" — 2026-02-01.md")},
+        {QStringLiteral("Plan ") + (QStringLiteral("e") + QString(124, QChar(0x0301))).repeated(80), QStringLiteral("Plan  — 2026-02-01.md")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title.toStdString());
+        SCOPED_TRACE(c.title.left(40).toStdString());
         meeting->setTitle(c.title);
-        EXPECT_EQ(MacMeetingExportService::fileName(*meeting, MacMeetingExportService::Format::markdown), c.expected);
+        const QString name = MacMeetingExportService::fileName(*meeting, MacMeetingExportService::Format::markdown);
+        EXPECT_EQ(name, c.expected);
+        EXPECT_LE(name.toUtf8().size(), 255);
     }
 }
 
@@ -321,6 +337,10 @@ TEST_F(MeetingExportTest, NoteExportFormatsAndSharing)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Plan: a/b\n"))));
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).output.contains("Line two"));
 
+    // Date and extension whole, the title cut so that the name fits in 255 bytes.
+    note->setTitle(QString(300, QChar(0x4E2D)));
+    EXPECT_EQ(MacNoteExportService::fileName(*note, MacNoteExportService::Format::pdf),
+              QStringLiteral("2026-03-12 — ") + QString(78, QChar(0x4E2D)) + QStringLiteral(".pdf"));
     note->setTitle(QStringLiteral("   "));
     EXPECT_EQ(MacNoteExportService::fileName(*note, MacNoteExportService::Format::pdf), "2026-03-12 — Note.pdf");
     EXPECT_EQ(MacNoteExportService::markdownDocument(*note).toStdString(), "# Untitled Note\n_Last updated Mar 12, 2026, 10:15\u202FAM_\n\nLine one\nLine two");

@@ -28,6 +28,7 @@
 #include "store/DataController.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 #include "views/meetingdetail/TranscriptTurns.h"
+#include "views/shared/SavePanelModel.h"
 #include "views/shared/Theme.h"
 
 #include <QClipboard>
@@ -921,6 +922,15 @@ TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
     EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
     EXPECT_TRUE(model()->noticeText().contains(QStringLiteral("no file")));
     model()->dismissNotice();
+
+    // A title of 10,000 combining marks: the dialog takes the name it proposes (a file name
+    // holds 255 bytes), and the export writes the file under it.
+    meeting->setTitle((QStringLiteral("e") + QString(124, QChar(0x0301))).repeated(80));
+    const QString marked = model()->proposedExportFileName(0);
+    EXPECT_EQ(SavePanelModel::resolve(chosenFolder, marked, QStringLiteral("md")).message, QString());
+    model()->exportToLocation(0, QUrl(), QUrl::fromLocalFile(chosenFolder));
+    EXPECT_TRUE(model()->noticeTitle().isEmpty()) << model()->noticeText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + u'/' + marked));
 }
 
 TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)
@@ -1129,6 +1139,33 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
 
 // A meeting of 100,000 action items: the tab makes the rows in view only, each finds its item,
 // and the page's wheel and scroll bar take the list down to its last item.
+// Topics of a model that looped, 10 KB each: each shows its first part and the line naming the
+// rest, "Show more" shows more of it; a short topic shows whole, without the button.
+TEST_F(MeetingDetailViewTest, ALongTopicShowsItsFirstPartAndShowMore)
+{
+    auto meeting = analysedMeeting(*fixture);
+    QString point;
+    for (int sentence = 0; point.size() < 10'000; ++sentence)
+        point += QStringLiteral("Point %1 of the plan that the model wrote again and again. ").arg(sentence);
+    meeting->setKeyTopics({KeyTopic::make(point), KeyTopic::make(QStringLiteral("Hosting contract"))});
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+    click(QStringLiteral("tab_Insights"));
+    ASSERT_TRUE(test::waitUntil([&] { return test::visibleItems(view, QStringLiteral("topicTitle")).size() == 2; }));
+    const auto titles = test::visibleItems(view, QStringLiteral("topicTitle"));
+    const QString shown = textOf(titles.first());
+    EXPECT_LT(shown.size(), 1'500) << "the first part only is laid out";
+    EXPECT_TRUE(shown.startsWith(point.left(900)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("more characters are not shown"))) << "the rest is named";
+    EXPECT_EQ(textOf(titles.last()), QStringLiteral("Hosting contract"));
+    const auto buttons = test::visibleItems(view, QStringLiteral("topicShowMore"));
+    ASSERT_EQ(buttons.size(), 1) << "only the long topic offers more";
+    QMetaObject::invokeMethod(buttons.first(), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return textOf(titles.first()).size() > shown.size(); }));
+    EXPECT_TRUE(textOf(titles.first()).startsWith(point.left(1'900)));
+    expectRowsInside(view, QStringLiteral("keyTopicsCard"), QStringLiteral("topicTitle"));
+}
+
 TEST_F(MeetingDetailViewTest, TheActionItemsTabOfAHundredThousandItemsMakesTheRowsInView)
 {
     constexpr int itemCount = 100'000;

@@ -444,7 +444,7 @@ TEST(GeneralSettings, TheCalendarSectionNamesAChosenFileThatIsGoneOrNoRegularFil
     writeFile(gone, calendarFile(QStringLiteral("Gone")));
     EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(gone)}));
     QFile::remove(gone);
-    const QString goneNotice = gone + QStringLiteral(": it does not exist, so none of its events can be shown.");
+    const QString goneNotice = QStringLiteral("Couldn't read ") + gone + QStringLiteral(": it does not exist, so none of its events can be shown.");
     EXPECT_EQ(tab.calendarReadNotice(), goneNotice);
 
     const QString pipe = folder + QStringLiteral("/pipe");
@@ -455,7 +455,7 @@ TEST(GeneralSettings, TheCalendarSectionNamesAChosenFileThatIsGoneOrNoRegularFil
     EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(more)}));
     ASSERT_EQ(tab.calendarOptions().size(), 2);
     EXPECT_EQ(tab.calendarReadNotice(),
-              goneNotice + QStringLiteral("\nshared.ics: it is a named pipe, not a file, so none of its events can be shown."));
+              goneNotice + QStringLiteral("\nCouldn't read shared.ics: it is a named pipe, not a file, so none of its events can be shown."));
 }
 
 // --- AI Models -------------------------------------------------------------------------------------
