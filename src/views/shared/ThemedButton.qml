@@ -5,7 +5,9 @@ import Tanvo.Views
 // A push button in the design's styles: "bordered" (a tinted outline fill), "prominent" (filled
 // with the tint, the label in the colour that reads on it at 4.5:1), "borderless" and "plain"
 // (no chrome). `small` is the small control size; `destructive` draws the label red. The label
-// is an optional symbol followed by the text.
+// is an optional symbol followed by the text. Return and Enter click the focused button as Space
+// does; `isDefault` makes it its dialog's default button, which Return clicks from anywhere in
+// the dialog (ButtonKeys).
 AbstractButton {
     id: control
     property string label
@@ -20,6 +22,7 @@ AbstractButton {
     property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody
     property int fontWeight: Font.Medium
     property string toolTip
+    property bool isDefault: false
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -32,6 +35,8 @@ AbstractButton {
     ToolTip.visible: control.toolTip.length > 0 && control.hovered && Window.window !== null
     ToolTip.text: control.toolTip
     ToolTip.delay: 600
+
+    ButtonKeys { defaultButton: control.isDefault ? control : null }
 
     contentItem: Row {
         spacing: Theme.spacingSmall
