@@ -756,6 +756,30 @@ TEST(ButtonKeys, ReturnClicksTheFocusedButtonElseTheDefaultButtonOfTheDialogTheF
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
+// A button wider than its label, as the two of an alert that share its width, centres the label.
+// Before, the label stood at the leading edge of a wide button.
+TEST(SharedControls, AWideButtonCentresItsLabel)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 420; height: 200; visible: true\n"
+        "  AlertDialog { objectName: \"alert\"; titleText: \"Delete this meeting?\"; acceptText: \"Delete\"; destructive: true\n"
+        "    Component.onCompleted: open() } }");
+    ASSERT_TRUE(window);
+    for (const char* name : {"alertCancel", "alertAccept"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = findItem(window->contentItem(), QString::fromLatin1(name))) && button->isVisible(); }));
+        QQuickItem* label = findItem(button, QStringLiteral("buttonLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QRectF box = sceneBoxOf(button);
+            return box.width() > sceneBoxOf(label).width() + 40 && std::abs(sceneBoxOf(label).center().x() - box.center().x()) < 1;
+        })) << "label at " << sceneBoxOf(label).left() << " in a button from " << sceneBoxOf(button).left() << " to " << sceneBoxOf(button).right();
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
 // A page that scrolls down only takes every click on what it shows, also along its bottom edge,
 // where the style's horizontal bar lay unseen and took the lower part of a button's clicks.
 TEST(ThemedScrollView, AButtonAtTheFootOfThePageTakesClicksOverItsWholeHeight)
