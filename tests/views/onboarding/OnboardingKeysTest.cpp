@@ -1,12 +1,15 @@
 // The first-run flow and the terms screen worked from the keyboard alone, in a window that rings
 // the focus as the application's windows do: every control of every step and of the terms
 // footer is reached with Tab, ringed, and does what a click does on Space, Return and Enter
-// alike. Each row of a table names a control, the step it is on, how to set its state back and
-// what one press of a key does; to add a control, add a row.
+// alike; the model list moves its highlight with the arrows and chooses only on Return, Enter
+// or Space. Each row of a table names a control, the step it is on, how to set its state back
+// and what one press of a key does; to add a control, add a row.
 
 #include "OnboardingTestSupport.h"
 
+#include "ai/ModelCatalogue.h"
 #include "views/onboarding/MacTermsAcceptanceViewModel.h"
+#include "views/onboarding/OnboardingModelChoice.h"
 #include "views/shared/ButtonKeys.h"
 
 #include <QQmlExtensionPlugin>
@@ -212,5 +215,86 @@ TEST(OnboardingKeys, TheTermsFooterTakesTabShowsItAndActsOnSpaceReturnAndEnter)
         {"I Agree & Continue", 0, "acceptButton", [&] { agree(true); accepted.clear(); }, [&] { return accepted.count() == 1; }},
     };
     pressEachKeyOnEachControl(view, cases, [](int) {});
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The model list is one stop of Tab whose arrow, Home and End keys move the highlight without
+// starting anything, outlined on the row it is on; Return, Enter or Space chooses the highlighted
+// model as a tap does. Before, every arrow chose the row under it and started its download, so
+// one Down from the preselected row began a 5 GB download.
+TEST(OnboardingKeys, ArrowsMoveTheModelHighlightAndReturnEnterOrSpaceChoosesIt)
+{
+    OnboardingServices services;
+    ViewWindow view(ringed("MacOnboardingView"), QSize(1100, 800));
+    ASSERT_TRUE(view.root);
+    auto* flow = findNamed(view.root, QStringLiteral("screen"))->property("viewModel").value<MacOnboardingViewModel*>();
+    ASSERT_TRUE(flow);
+    OnboardingModelChoice& choice = *flow->modelChoice();
+    // Every offered model lies on disk, so a choice loads it from there and writes the setting.
+    for (const LMModel& model : choice.models())
+        services.placeModel(model);
+    int downloads = 0;
+    services.mlx->setModelDownloader([&](LMModel model, auto, CancellationToken) -> QCoro::Task<QString> {
+        ++downloads;
+        co_return services.placeModel(model);
+    });
+    flow->goForward();
+    flow->goForward();
+    ASSERT_TRUE(waitUntil([&] { return stepShownAtRest(view.root, 2, *flow); }));
+    view.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window));
+    auto* list = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("modelList")));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(tabTo(view.window, list));
+    EXPECT_TRUE(waitUntil([&] { return ringTarget(view.window) == list; }));
+
+    const QList<LMModel>& models = choice.models();
+    ASSERT_GE(models.size(), 4);
+    const auto outlined = [&] {
+        QStringList rows;
+        for (const LMModel& model : models) {
+            QObject* row = findNamed(list, QStringLiteral("modelRow_") + model.id);
+            if (row && row->property("showsKeyboardHighlight").toBool())
+                rows << model.id;
+        }
+        return rows;
+    };
+    const auto chosenSetting = [&] { return services.defaults->value(QString::fromLatin1(OnboardingModelChoice::selectedModelKey)).toString(); };
+    EXPECT_EQ(choice.selectedModelID(), models[0].id) << "the recommended row is highlighted first";
+    EXPECT_TRUE(waitUntil([&] { return outlined() == QStringList{models[0].id}; }));
+
+    struct Move {
+        Qt::Key key;
+        int row;
+    };
+    for (const Move& move : {Move{Qt::Key_Down, 1}, Move{Qt::Key_Down, 2}, Move{Qt::Key_Up, 1}, Move{Qt::Key_End, int(models.size()) - 1},
+                             Move{Qt::Key_Home, 0}, Move{Qt::Key_Down, 1}}) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        QTest::keyClick(&view.window, move.key);
+        EXPECT_EQ(choice.selectedModelID(), models[move.row].id);
+        EXPECT_TRUE(waitUntil([&] { return outlined() == QStringList{models[move.row].id}; }));
+        EXPECT_TRUE(!services.mlx->downloadingModelID()) << "an arrow started a load";
+        EXPECT_TRUE(chosenSetting().isEmpty()) << "an arrow chose the model";
+    }
+    EXPECT_EQ(downloads, 0);
+
+    // Each key chooses the highlighted row: its model loads and becomes the setting.
+    struct Choice {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    };
+    for (const Choice& each : {Choice{"Return", Qt::Key_Return, Qt::NoModifier, 1}, Choice{"Enter", Qt::Key_Enter, Qt::KeypadModifier, 2},
+                               Choice{"Space", Qt::Key_Space, Qt::NoModifier, 3}}) {
+        SCOPED_TRACE(each.name);
+        while (choice.selectedModelID() != models[each.row].id)
+            QTest::keyClick(&view.window, Qt::Key_Down);
+        QTest::keyClick(&view.window, each.key, each.modifiers);
+        EXPECT_TRUE(waitUntil([&] { return chosenSetting() == models[each.row].id; })) << chosenSetting().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !services.mlx->downloadingModelID(); }));
+        EXPECT_TRUE(list->hasActiveFocus());
+    }
+    EXPECT_EQ(downloads, 0) << "the models on disk were read from there";
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
