@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "views/shared/FileDialogLook.h"
+#include "views/shared/ButtonKeys.h"
 #include "views/shared/ReadOnlyTextKeys.h"
 #include "platform/WorkerPool.h"
 
@@ -45,6 +46,8 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     currentShell = this;
     // The windows' shortcuts work while a read-only text has the focus.
     ReadOnlyTextKeys::install();
+    // Return and Enter click the focused button, as Space does.
+    ButtonKeys::install();
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(menuBarExtraKey)) {
             emit menuBarExtraEnabledChanged();

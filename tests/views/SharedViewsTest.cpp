@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "views/shared/AnimationGate.h"
+#include "views/shared/ButtonKeys.h"
 #include "views/shared/ClickFocusGuard.h"
 #include "views/shared/FlowLayout.h"
 #include "views/shared/KeyHints.h"
@@ -657,6 +658,125 @@ TEST(ReadOnlyTextKeys, TheWindowsShortcutsWorkFromAReadOnlyTextThatKeepsItsOwnKe
     }
     EXPECT_EQ(readOnly->property("selectedText").toString(), QStringLiteral("Send the deck to Dana")) << "select all stayed with the text";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Send the deck to Dana")) << "and so did the copy";
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// Return and Enter on the keyboard: the focused button clicks, as on Space (a checkable one
+// toggles, a held key clicks once); elsewhere in a dialog the key reaches its default button
+// from a single-line field or the dialog's background, while a multi-line field keeps it for a
+// new line, and a page's default button stays still while the focus is in a popup over it.
+// Before, only Space worked on a focused button and no dialog had a default button of its own.
+TEST(ButtonKeys, ReturnClicksTheFocusedButtonElseTheDefaultButtonOfTheDialogTheFocusIsIn)
+{
+    ButtonKeys::install();
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 420; height: 420; visible: true\n"
+        "  property string clicks: \"\"\n"
+        "  property alias dialog: dialog\n"
+        "  Column { x: 10; y: 10; spacing: 6\n"
+        "    ThemedTextField { objectName: \"pageField\"; width: 200 }\n"
+        "    ThemedButton { objectName: \"pageDefault\"; label: \"Save\"; isDefault: true; onClicked: clicks += \"page \" } }\n"
+        "  Popup { id: dialog; modal: true; focus: true; x: 40; y: 80; width: 320; height: 300\n"
+        "    Column { spacing: 6\n"
+        "      ThemedTextField { objectName: \"field\"; width: 200 }\n"
+        "      TextArea { objectName: \"area\"; width: 200; height: 50 }\n"
+        "      CheckBox { objectName: \"check\"; text: \"Remind me\" }\n"
+        "      ThemedButton { objectName: \"cancel\"; label: \"Cancel\"; onClicked: clicks += \"cancel \" }\n"
+        "      ThemedButton { objectName: \"accept\"; label: \"OK\"; isDefault: true; onClicked: clicks += \"accept \" } } } }");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QObject* dialog = window->property("dialog").value<QObject*>();
+    // In the window or in the dialog (whose items leave the window while it is closed).
+    const auto named = [&](const char* name) {
+        QQuickItem* item = findItem(window->contentItem(), QString::fromLatin1(name));
+        if (!item)
+            item = findItem(dialog->property("contentItem").value<QQuickItem*>(), QString::fromLatin1(name));
+        EXPECT_TRUE(item) << name;
+        return item;
+    };
+    struct Case {
+        const char* name;
+        bool inDialog;
+        const char* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* clicks;
+        bool checked;
+        const char* areaText;
+    };
+    const Case cases[] = {
+        {"Return in a field: the dialog's default", true, "field", Qt::Key_Return, Qt::NoModifier, "accept ", false, ""},
+        {"the keypad's Enter in a field", true, "field", Qt::Key_Enter, Qt::KeypadModifier, "accept ", false, ""},
+        {"Return in a multi-line field: a new line", true, "area", Qt::Key_Return, Qt::NoModifier, "", false, "\n"},
+        {"Return on another button: that one", true, "cancel", Qt::Key_Return, Qt::NoModifier, "cancel ", false, ""},
+        {"Enter on another button", true, "cancel", Qt::Key_Enter, Qt::KeypadModifier, "cancel ", false, ""},
+        {"Return on the default button", true, "accept", Qt::Key_Return, Qt::NoModifier, "accept ", false, ""},
+        {"Return on a check box: it toggles", true, "check", Qt::Key_Return, Qt::NoModifier, "", true, ""},
+        {"Return on the page: the page's default", false, "pageField", Qt::Key_Return, Qt::NoModifier, "page ", false, ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.inDialog) {
+            QMetaObject::invokeMethod(dialog, "open");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+        } else {
+            QMetaObject::invokeMethod(dialog, "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+        }
+        named("area")->setProperty("text", QString());
+        named("check")->setProperty("checked", false);
+        window->setProperty("clicks", QString());
+        named(each.focused)->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(named(each.focused)->hasActiveFocus());
+        QTest::keyClick(window.get(), each.key, each.modifiers);
+        EXPECT_EQ(window->property("clicks").toString(), QString::fromLatin1(each.clicks));
+        EXPECT_EQ(named("check")->property("checked").toBool(), each.checked);
+        EXPECT_EQ(named("area")->property("text").toString(), QString::fromLatin1(each.areaText));
+    }
+
+    // A held key: its repeats click nothing more.
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+    window->setProperty("clicks", QString());
+    named("cancel")->forceActiveFocus(Qt::TabFocusReason);
+    for (const bool repeat : {false, true, true}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QGuiApplication::sendEvent(window.get(), &press);
+    }
+    QTest::keyRelease(window.get(), Qt::Key_Return);
+    EXPECT_EQ(window->property("clicks").toString(), QStringLiteral("cancel "));
+
+    // A disabled default button takes no key, and neither does the page's behind the dialog.
+    named("accept")->setProperty("enabled", false);
+    window->setProperty("clicks", QString());
+    named("field")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(window->property("clicks").toString(), QString());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A button wider than its label, as the two of an alert that share its width, centres the label.
+// Before, the label stood at the leading edge of a wide button.
+TEST(SharedControls, AWideButtonCentresItsLabel)
+{
+    QmlFixture fixture;
+    const auto window = openWindow(fixture.engine,
+        "ThemedWindow { width: 420; height: 200; visible: true\n"
+        "  AlertDialog { objectName: \"alert\"; titleText: \"Delete this meeting?\"; acceptText: \"Delete\"; destructive: true\n"
+        "    Component.onCompleted: open() } }");
+    ASSERT_TRUE(window);
+    for (const char* name : {"alertCancel", "alertAccept"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = findItem(window->contentItem(), QString::fromLatin1(name))) && button->isVisible(); }));
+        QQuickItem* label = findItem(button, QStringLiteral("buttonLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QRectF box = sceneBoxOf(button);
+            return box.width() > sceneBoxOf(label).width() + 40 && std::abs(sceneBoxOf(label).center().x() - box.center().x()) < 1;
+        })) << "label at " << sceneBoxOf(label).left() << " in a button from " << sceneBoxOf(button).left() << " to " << sceneBoxOf(button).right();
+    }
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 

@@ -89,7 +89,6 @@ Column {
             placeholderText: "Or type a name"
             text: picker.viewModel.draftAssignee
             onTextEdited: picker.viewModel.draftAssignee = text
-            onAccepted: picker.viewModel.commitTypedAssignee()
         }
         Item {
             width: parent.width
@@ -99,6 +98,8 @@ Column {
                 objectName: "saveTypedAssigneeButton"
                 anchors.right: parent.right
                 label: "Save"
+                // Return in the field saves the typed name, as the default button.
+                isDefault: true
                 enabled: picker.viewModel.canSaveTypedAssignee
                 onClicked: picker.viewModel.commitTypedAssignee()
             }
@@ -143,8 +144,6 @@ Column {
             onClicked: picker.viewModel.chooseAttendee(attendee.index)
             Keys.onUpPressed: attendeeList.focusRow(attendee.index - 1)
             Keys.onDownPressed: attendeeList.focusRow(attendee.index + 1)
-            Keys.onReturnPressed: picker.viewModel.chooseAttendee(attendee.index)
-            Keys.onEnterPressed: picker.viewModel.chooseAttendee(attendee.index)
             contentItem: Row {
                 spacing: 8
                 Icon {

@@ -85,6 +85,7 @@ Column {
             objectName: "doneDateButton"
             anchors.right: parent.right
             label: "Done"
+            isDefault: true
             onClicked: picker.viewModel.showDatePopover = false
         }
     }

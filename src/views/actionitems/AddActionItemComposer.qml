@@ -330,6 +330,7 @@ FocusScope {
                 anchors.right: parent.right
                 label: "Add task"
                 style: "prominent"
+                isDefault: true
                 tint: composer.accent
                 enabled: composerModel.canSubmit
                 onClicked: composerModel.submit()

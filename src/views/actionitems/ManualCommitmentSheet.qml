@@ -376,6 +376,7 @@ FocusScope {
                     systemImage: "checkmark"
                     style: "prominent"
                     tint: Theme.violet
+                    isDefault: true
                     enabled: sheetModel.canSave
                     onClicked: sheetModel.save()
                 }

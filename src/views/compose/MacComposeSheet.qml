@@ -32,11 +32,6 @@ MacThemedPane {
         sequence: "Escape"
         onActivated: sheet.close()
     }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: composeModel.hasDraft || composeModel.canGenerate
-        onActivated: composeModel.hasDraft ? sheet.close() : composeModel.generate()
-    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -652,6 +647,7 @@ MacThemedPane {
                     label: "Done"
                     style: "prominent"
                     tint: Theme.violet
+                    isDefault: true
                     onClicked: sheet.close()
                 }
                 ThemedButton {
@@ -667,6 +663,7 @@ MacThemedPane {
                     systemImage: "wand.and.stars"
                     style: "prominent"
                     tint: Theme.violet
+                    isDefault: true
                     leftPadding: 18
                     rightPadding: 18
                     enabled: composeModel.canGenerate

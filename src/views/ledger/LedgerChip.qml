@@ -22,8 +22,6 @@ AbstractButton {
     topPadding: 5
     bottomPadding: 5
     hoverEnabled: true
-    Keys.onReturnPressed: chip.clicked()
-    Keys.onEnterPressed: chip.clicked()
 
     contentItem: Row {
         spacing: 4

@@ -105,11 +105,22 @@ MacThemedPane {
                     // One stop of Tab: the arrow, page, Home and End keys choose the meeting,
                     // Return goes into its detail.
                     ListSelectionKeys {
+                        id: listKeys
                         view: list
                         selectedRole: "isSelected"
                         keyRole: "meetingID"
                         openFocusTarget: detail
                         onSelected: function(row, key) { favorites.select(key) }
+                    }
+                    // The Menu key and Shift+F10 open the selected meeting's menu at its row.
+                    RowMenuKeys {
+                        target: list
+                        selection: listKeys
+                        menu: rowMenu
+                        onRequested: function(row, x, y) {
+                            rowMenu.meetingID = row.meetingID
+                            rowMenu.popup(row, x, y)
+                        }
                     }
                     delegate: Item {
                         id: entry

@@ -192,10 +192,18 @@ AbstractButton {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: function(eventPoint) {
-            card.contextMenu = card.contextMenu ?? contextMenuComponent.createObject(card)
-            card.contextMenu.popup(card, eventPoint.position.x, eventPoint.position.y)
-        }
+        onTapped: function(eventPoint) { card.openContextMenu(eventPoint.position.x, eventPoint.position.y) }
+    }
+    // The Menu key and Shift+F10, on the card or its dismiss button, open the menu at the card.
+    RowMenuKeys {
+        target: card
+        menu: card.contextMenu
+        onRequested: function(row, x, y) { card.openContextMenu(x, y) }
+    }
+    // The card's menu at (`x`, `y`) in the card.
+    function openContextMenu(x, y) {
+        card.contextMenu = card.contextMenu ?? contextMenuComponent.createObject(card)
+        card.contextMenu.popup(card, x, y)
     }
     // Made when first opened, then kept: every card of a long list would otherwise make its
     // menu. (Made from its component rather than by a Loader, whose own context a bound

@@ -40,11 +40,23 @@ Item {
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: {
-                    if (!mainLine.contextMenu)
-                        mainLine.contextMenu = contextMenuComponent.createObject(mainLine)
+                onTapped: mainLine.openContextMenu()
+            }
+            // The Menu key and Shift+F10, from the row's buttons and field, open the menu at the
+            // row.
+            RowMenuKeys {
+                target: mainLine
+                menu: mainLine.contextMenu
+                onRequested: function(row, x, y) { mainLine.openContextMenu(Qt.point(x, y)) }
+            }
+            // The menu at the pointer, or at `point` of the row when the keys open it.
+            function openContextMenu(point) {
+                if (!mainLine.contextMenu)
+                    mainLine.contextMenu = contextMenuComponent.createObject(mainLine)
+                if (point)
+                    mainLine.contextMenu.popup(mainLine, point.x, point.y)
+                else
                     mainLine.contextMenu.popup()
-                }
             }
             Rectangle {
                 id: avatar

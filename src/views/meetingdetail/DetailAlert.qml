@@ -6,6 +6,7 @@ import Tanvo.Views
 
 // A modal alert: title, message (shown as it is) and a row of buttons, shown while `presented`.
 // A button's click, or dismissing the alert, is reported; the owner decides what it changes.
+// The filled default button answers Return, as a focused button does.
 Popup {
     id: alert
     property string title
@@ -84,6 +85,7 @@ Popup {
                         topPadding: 6
                         bottomPadding: 6
                         onClicked: alert.buttonClicked(button.index)
+                        ButtonKeys { defaultButton: button.isDefault ? button : null }
                         contentItem: Text {
                             textFormat: Text.PlainText
                             text: button.modelData

@@ -73,16 +73,17 @@ NestedListView {
             }
         }
 
+        // Without a recording a click plays nothing, yet the card still takes the focus so that
+        // the keys reach its menu.
         AbstractButton {
             id: card
             objectName: "highlightCard"
             x: 34
             y: 2
             width: row.width - 34
-            enabled: row.canSeek
             padding: 12
             implicitHeight: cardColumn.implicitHeight + 24
-            onClicked: timeline.tab.seekToHighlight(row.rowID)
+            onClicked: if (row.canSeek) timeline.tab.seekToHighlight(row.rowID)
 
             background: Rectangle {
                 radius: 10
@@ -167,11 +168,22 @@ NestedListView {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: {
-                if (!row.menu)
-                    row.menu = menuComponent.createObject(row)
+            onTapped: row.openMenu()
+        }
+        // The Menu key and Shift+F10 on the card open the menu at it.
+        RowMenuKeys {
+            target: card
+            menu: row.menu
+            onRequested: function(menuRow, x, y) { row.openMenu(menuRow.mapToItem(row, x, y)) }
+        }
+        // The menu at the pointer, or at `point` of the row when the keys open it.
+        function openMenu(point) {
+            if (!row.menu)
+                row.menu = menuComponent.createObject(row)
+            if (point)
+                row.menu.popup(row, point.x, point.y)
+            else
                 row.menu.popup()
-            }
         }
         // Made the first time the card is right-clicked, then kept while the row lives.
         property MacMenu menu: null

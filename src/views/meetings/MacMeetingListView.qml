@@ -52,6 +52,7 @@ MacThemedPane {
                     // One stop of Tab (its section headers are buttons of their own): the arrow,
                     // page, Home and End keys choose the meeting, Return goes into its detail.
                     ListSelectionKeys {
+                        id: listKeys
                         view: list
                         selectedRole: "isSelected"
                         selectableRole: "kind"
@@ -59,6 +60,16 @@ MacThemedPane {
                         keyRole: "meetingID"
                         openFocusTarget: detail
                         onSelected: function(row, key) { listModel.selectMeeting(key) }
+                    }
+                    // The Menu key and Shift+F10 open the selected meeting's menu at its row.
+                    RowMenuKeys {
+                        target: list
+                        selection: listKeys
+                        menu: popups.item ? popups.item.rowMenu : null
+                        onRequested: function(row, x, y) {
+                            popups.ensure().rowMenu.show(row.meetingID, row.favoriteActionTitle, row.favoriteActionSymbol,
+                                                         row, Qt.point(x, y))
+                        }
                     }
                     delegate: Item {
                         id: entry

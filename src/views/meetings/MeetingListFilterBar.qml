@@ -307,16 +307,13 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
                     Button {
+                        id: customRangeDone
                         objectName: "customRangeDone"
                         text: "Done"
                         onClicked: bar.viewModel.showCustomRangePopover = false
+                        ButtonKeys { defaultButton: customRangeDone }
                     }
                 }
-            }
-            Shortcut {
-                sequences: ["Return", "Enter"]
-                enabled: customRangePopup.visible
-                onActivated: bar.viewModel.showCustomRangePopover = false
             }
         }
     }

@@ -146,6 +146,7 @@ ColumnLayout {
             text: "Create Meeting"
             enabled: confirmation.viewModel.canCreateMeeting
             onClicked: confirmation.viewModel.createMeeting()
+            ButtonKeys { defaultButton: create }
             contentItem: Row {
                 spacing: 6
                 Icon {
@@ -170,11 +171,5 @@ ColumnLayout {
                 color: create.enabled ? Theme.sky : Theme.alpha(Theme.sky, 0.4)
             }
         }
-    }
-
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: confirmation.visible && confirmation.viewModel.canCreateMeeting
-        onActivated: confirmation.viewModel.createMeeting()
     }
 }

@@ -153,11 +153,22 @@ MacThemedPane {
                     // One stop of Tab: the arrow, page, Home and End keys choose the note,
                     // Return goes into it.
                     ListSelectionKeys {
+                        id: listKeys
                         view: list
                         selectedRole: "isSelected"
                         keyRole: "noteID"
                         openFocusTarget: detail
                         onSelected: function(row, key) { listModel.selectNote(key) }
+                    }
+                    // The Menu key and Shift+F10 open the selected note's menu at its row.
+                    RowMenuKeys {
+                        target: list
+                        selection: listKeys
+                        menu: view.rowMenu
+                        onRequested: function(row, x, y) {
+                            view.rowMenu = view.rowMenu ?? rowMenuComponent.createObject(view)
+                            view.rowMenu.show(row.noteID, row.favoriteActionTitle, row.favoriteActionSymbol, row, Qt.point(x, y))
+                        }
                     }
                     delegate: MacNoteRow {
                         id: noteRow

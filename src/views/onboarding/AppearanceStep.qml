@@ -21,14 +21,14 @@ Column {
         AppearanceCard {
             objectName: "systemAppearanceCard"
             title: "System"
-            icon: "circle.lefthalf.filled"
+            symbol: "circle.lefthalf.filled"
             isSelected: !step.flow.useDarkMode
             onSelected: step.flow.useDarkMode = false
         }
         AppearanceCard {
             objectName: "darkAppearanceCard"
             title: "Dark"
-            icon: "moon.fill"
+            symbol: "moon.fill"
             isSelected: step.flow.useDarkMode
             onSelected: step.flow.useDarkMode = true
         }

@@ -52,41 +52,14 @@ Column {
                 font.pixelSize: Theme.fontCallout
                 wrapMode: Text.Wrap
             }
-            Rectangle {
-                id: grantButton
+            OnboardingPlateButton {
                 objectName: "grantCalendarButton"
-                signal clicked()
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: grantLabel.implicitWidth + 44
-                height: grantLabel.implicitHeight + 20
-                radius: 10
-                color: Theme.white
+                symbol: "lock.open"
+                symbolSize: Theme.fontBody + 1
+                title: "Add Calendar Files…"
+                horizontalPadding: 22
                 onClicked: calendarDialog.open()
-                Row {
-                    id: grantLabel
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "lock.open"
-                        size: Theme.fontBody + 1
-                        color: Theme.black
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Add Calendar Files…"
-                        textFormat: Text.PlainText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody
-                        font.weight: Font.DemiBold
-                        color: Theme.black
-                    }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: grantButton.clicked()
-                }
             }
         }
     }

@@ -90,7 +90,7 @@ Item {
             OnboardingTextButton {
                 objectName: "backButton"
                 visible: viewModel.showsBack
-                icon: "chevron.left"
+                symbol: "chevron.left"
                 title: "Back"
                 opacityLevel: 0.6
                 onClicked: viewModel.goBack()

@@ -5,7 +5,10 @@ import Tanvo.Views
 import Tanvo.Views.Onboarding
 
 // Step 2: the recommended on-device models; a tap downloads (when needed) and loads one, with
-// the progress in its row. One row is highlighted when the step first shows.
+// the progress in its row. One row is highlighted when the step first shows. From the keyboard
+// the list is one stop of Tab: the arrow, page, Home and End keys move the highlight (outlined
+// while the list has the focus) and start nothing; Return, Enter or Space chooses the
+// highlighted model as a tap does.
 Column {
     id: step
     required property OnboardingModelChoice choice
@@ -29,14 +32,22 @@ Column {
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         model: step.choice
+        // Whether the highlight is outlined: once the keyboard brought the focus here or moved
+        // the highlight, not after a tap.
+        property bool showsKeyboardHighlight: false
+        onActiveFocusChanged: if (activeFocus) showsKeyboardHighlight = true
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
-        // One stop of Tab: the arrow, page, Home and End keys choose the model.
         ListSelectionKeys {
             view: list
             selectedRole: "isSelected"
             keyRole: "modelID"
-            onSelected: function(row, key) { step.choice.select(key) }
+            onSelected: function(row, key) {
+                list.showsKeyboardHighlight = true
+                step.choice.highlight(key)
+            }
+            onOpened: function(row, key) { step.choice.select(key) }
         }
+        Keys.onSpacePressed: step.choice.select(step.choice.selectedModelID)
         delegate: OnboardingModelRow {
             id: listRow
             // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -54,6 +65,7 @@ Column {
             required percentText
             required progressText
             required errorText
+            showsKeyboardHighlight: isSelected && list.activeFocus && list.showsKeyboardHighlight
             openSettingsTitle: step.choice.openModelSettingsTitle()
             onOpenSettingsClicked: step.choice.openModelSettings()
             objectName: "modelRow_" + modelID
@@ -61,6 +73,7 @@ Column {
             width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)
             onTapped: {
                 list.forceActiveFocus(Qt.MouseFocusReason)
+                list.showsKeyboardHighlight = false
                 step.choice.select(modelID)
             }
         }

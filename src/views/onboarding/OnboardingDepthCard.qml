@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // One summary depth: its symbol, label and description (at most three lines, in a frame at
 // least 32 points tall), filled and outlined when chosen; it grows a little under the pointer.
-Item {
+// A click, or Space, Return or Enter once Tab has reached it, runs `selected`.
+AbstractButton {
     id: card
     property string label
     property string descriptionText
@@ -13,22 +15,18 @@ Item {
     signal selected()
 
     implicitWidth: 150
-    implicitHeight: column.height + 24
+    padding: 12
     scale: isHovering ? 1.02 : 1.0
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+    onClicked: card.selected()
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: 12
         color: Theme.alpha(Theme.white, card.isSelected ? 0.18 : 0.06)
         border.width: 1.5
         border.color: card.isSelected ? Theme.alpha(Theme.white, 0.5) : "transparent"
     }
-    Column {
-        id: column
-        x: 12
-        y: 12
-        width: card.width - 24
+    contentItem: Column {
         spacing: 8
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -65,5 +63,4 @@ Item {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler { onTapped: card.selected() }
 }

@@ -215,6 +215,12 @@ void OnboardingModelChoice::preselect()
     setSelectedModelID(recommended != m_models.end() ? recommended->id : m_models.first().id);
 }
 
+void OnboardingModelChoice::highlight(const QString& modelID)
+{
+    if (rowOf(modelID) >= 0)
+        setSelectedModelID(modelID);
+}
+
 void OnboardingModelChoice::select(const QString& modelID)
 {
     const int row = rowOf(modelID);

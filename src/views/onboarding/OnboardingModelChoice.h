@@ -82,6 +82,9 @@ public:
     // A tap on a row: highlights it and starts its load (downloading it first when it is not on
     // disk). Returns at once; a tap on the row whose load is running does nothing.
     Q_INVOKABLE void select(const QString& modelID);
+    // The arrow keys' move: highlights the row and starts nothing (Return or Space then chooses
+    // it as a tap does). An unknown id changes nothing.
+    Q_INVOKABLE void highlight(const QString& modelID);
     // A failed row's button: the settings window on its AI Models tab.
     Q_INVOKABLE void openModelSettings();
     Q_INVOKABLE QString openModelSettingsTitle() const;

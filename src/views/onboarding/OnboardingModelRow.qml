@@ -4,7 +4,8 @@ import Tanvo.Views
 // One offered model: its name with the recommended and vision badges and the size chip, the
 // description line, and whether it is on disk; while it downloads (or loads) a progress bar,
 // the percentage and the progress text, and the card takes no clicks. After a failed download
-// the reason, and a button to the model settings.
+// the reason, and a button to the model settings. `showsKeyboardHighlight` outlines the row the
+// arrow keys moved to.
 Item {
     id: row
     property string name
@@ -20,6 +21,7 @@ Item {
     property string progressText
     property string errorText
     property string openSettingsTitle
+    property bool showsKeyboardHighlight: false
     readonly property bool isHovering: hover.hovered
     signal tapped()
     signal openSettingsClicked()
@@ -31,6 +33,8 @@ Item {
         anchors.fill: parent
         radius: 10
         color: Theme.alpha(Theme.white, row.isHovering ? 0.12 : 0.06)
+        border.width: row.showsKeyboardHighlight ? 2 : 0
+        border.color: Theme.focusRing
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
     }
     Column {

@@ -86,12 +86,12 @@ Column {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 14
-            VoiceButton {
+            OnboardingPlateButton {
                 objectName: "stopAndSaveButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: step.voice.isRecording
                 enabled: !step.voice.isEnrolling
-                icon: "stop.circle.fill"
+                symbol: "stop.circle.fill"
                 title: "Stop & Save"
                 horizontalPadding: 20
                 onClicked: step.voice.stopAndEnroll()
@@ -105,12 +105,12 @@ Column {
                 font.family: "monospace"
                 font.pixelSize: Theme.fontTitle3
             }
-            VoiceButton {
+            OnboardingPlateButton {
                 objectName: "recordButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !step.voice.isRecording
                 enabled: !step.voice.isEnrolling
-                icon: "mic.circle.fill"
+                symbol: "mic.circle.fill"
                 title: step.voice.recordButtonTitle
                 horizontalPadding: 24
                 onClicked: step.voice.startVoiceRecording()

@@ -56,7 +56,6 @@ Item {
                 placeholder: "e.g. Acme Corp / Jane Smith"
                 text: form.name
                 onTextChanged: form.name = text
-                onAccepted: form.add()
                 Component.onCompleted: input.forceActiveFocus()
             }
             PeopleLabeledField {
@@ -66,7 +65,6 @@ Item {
                 placeholder: "Optional"
                 text: form.company
                 onTextChanged: form.company = text
-                onAccepted: form.add()
             }
             PeopleLabeledField {
                 objectName: "emailField"
@@ -75,7 +73,6 @@ Item {
                 placeholder: "e.g. contact@acme.com"
                 text: form.email
                 onTextChanged: form.email = text
-                onAccepted: form.add()
             }
             Column {
                 width: parent.width
@@ -125,6 +122,8 @@ Item {
                 label: qsTr("Add")
                 style: "prominent"
                 tint: Theme.emerald
+                // Return in any field adds, as the default button.
+                isDefault: true
                 enabled: form.canAdd
                 onClicked: form.add()
             }

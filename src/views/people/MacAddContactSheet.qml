@@ -56,7 +56,6 @@ Item {
                 placeholder: "Full name"
                 text: form.name
                 onTextChanged: form.name = text
-                onAccepted: form.add()
                 Component.onCompleted: input.forceActiveFocus()
             }
             PeopleLabeledField {
@@ -66,7 +65,6 @@ Item {
                 placeholder: "e.g. name@company.com"
                 text: form.email
                 onTextChanged: form.email = text
-                onAccepted: form.add()
             }
             PeopleLabeledField {
                 objectName: "companyField"
@@ -75,7 +73,6 @@ Item {
                 placeholder: "Optional"
                 text: form.company
                 onTextChanged: form.company = text
-                onAccepted: form.add()
             }
             PeopleLabeledField {
                 objectName: "phoneField"
@@ -84,7 +81,6 @@ Item {
                 placeholder: "Optional"
                 text: form.phone
                 onTextChanged: form.phone = text
-                onAccepted: form.add()
             }
         }
         Row {
@@ -100,6 +96,8 @@ Item {
                 label: qsTr("Add")
                 style: "prominent"
                 tint: Theme.indigo
+                // Return in any field adds, as the default button.
+                isDefault: true
                 enabled: form.canAdd
                 onClicked: form.add()
             }

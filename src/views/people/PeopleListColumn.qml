@@ -121,6 +121,7 @@ Item {
             // letter headers and scroll the row selected into view below the pinned header;
             // Return goes into its detail. A click on a row gives the list the keys.
             ListSelectionKeys {
+                id: listKeys
                 view: list
                 selectedRole: "isSelected"
                 selectableRole: "isHeader"
@@ -131,6 +132,13 @@ Item {
                     column.viewModel.select(key)
                     column.reveal(row)
                 }
+            }
+            // The Menu key and Shift+F10 open the selected person's menu at the row.
+            RowMenuKeys {
+                target: list
+                selection: listKeys
+                menu: rowMenu
+                onRequested: function(row, x, y) { rowMenu.show(row.recordID, row.hasEmail, row.isFavorite, row, Qt.point(x, y)) }
             }
             delegate: Item {
                 id: entry
@@ -283,19 +291,23 @@ Item {
             list.contentY = Math.max(list.originY, item.y - pinned.height)
     }
 
-    // The one context menu of the rows, opened at the pointer for the row clicked: a menu in
-    // every row would be built with each row the list creates while it scrolls.
+    // The one context menu of the rows, opened at the pointer for the row clicked, or at `point`
+    // of `row` when the keys open it: a menu in every row would be built with each row the list
+    // creates while it scrolls.
     MacMenu {
         id: rowMenu
         objectName: "rowMenu"
         property string recordID
         property bool hasEmail: false
         property bool isFavorite: false
-        function show(recordID, hasEmail, isFavorite) {
+        function show(recordID, hasEmail, isFavorite, row, point) {
             rowMenu.recordID = recordID
             rowMenu.hasEmail = hasEmail
             rowMenu.isFavorite = isFavorite
-            rowMenu.popup()
+            if (row)
+                rowMenu.popup(row, point.x, point.y)
+            else
+                rowMenu.popup()
         }
         MenuItem {
             objectName: "copyEmailItem"

@@ -27,12 +27,6 @@ ProjectSheetScaffold {
     accent: Theme.fromHex(linker.accentHex)
     onCancelled: sheet.closed()
 
-    // Every link is stored when it is tapped, so Return, like Done, only closes.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        onActivated: sheet.closed()
-    }
-
     header: [
         Item {
             width: parent.width
@@ -105,6 +99,8 @@ ProjectSheetScaffold {
             objectName: "linkDoneButton"
             label: "Done"
             style: "prominent"
+            // Every link is stored when it is tapped, so Return, like Done, only closes.
+            isDefault: true
             tint: sheet.accent
             onClicked: sheet.closed()
         }

@@ -30,11 +30,6 @@ Rectangle {
     readonly property color tint: Theme.fromHex(form.colorHex)
 
     Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: form.canSave
-        onActivated: form.save()
-    }
-    Shortcut {
         sequence: "Escape"
         onActivated: form.cancel()
     }
@@ -446,6 +441,7 @@ Rectangle {
                 objectName: "formConfirmButton"
                 label: form.confirmTitle
                 style: "prominent"
+                isDefault: true
                 tint: sheet.tint
                 enabled: form.canSave
                 onClicked: form.save()

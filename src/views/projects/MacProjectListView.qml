@@ -115,6 +115,7 @@ Rectangle {
                     // One stop of Tab: the arrow, page, Home and End keys choose the project,
                     // Return goes into its workspace.
                     ListSelectionKeys {
+                        id: listKeys
                         view: list
                         selectedRole: "isSelected"
                         selectableRole: "kind"
@@ -122,6 +123,17 @@ Rectangle {
                         keyRole: "projectID"
                         openFocusTarget: detail
                         onSelected: function(row, key) { listModel.selectProject(key) }
+                    }
+                    // The Menu key and Shift+F10 open the selected project's menu at its row.
+                    RowMenuKeys {
+                        id: rowMenuKeys
+                        target: list
+                        selection: listKeys
+                        onRequested: function(row, x, y) {
+                            const at = row.mapToItem(row.projectRow, x, y)
+                            row.projectRow.openContextMenu(at.x, at.y)
+                            rowMenuKeys.menu = row.projectRow.contextMenu
+                        }
                     }
                     delegate: Item {
                         id: entry
@@ -147,6 +159,7 @@ Rectangle {
                         required property string favoriteActionTitle
                         required property string favoriteActionSymbol
                         required property string deleteAlertTitle
+                        readonly property alias projectRow: projectRow
                         width: list.width
                         height: entry.kind === "header" ? header.implicitHeight + 12 : projectRow.implicitHeight
 

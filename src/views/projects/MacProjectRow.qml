@@ -199,11 +199,14 @@ AbstractButton {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: function(eventPoint) {
-            if (!row.contextMenu)
-                row.contextMenu = contextMenuComponent.createObject(row)
-            row.contextMenu.popup(row, eventPoint.position.x, eventPoint.position.y)
-        }
+        onTapped: function(eventPoint) { row.openContextMenu(eventPoint.position.x, eventPoint.position.y) }
+    }
+    // The row's menu at (`x`, `y`) in the row: where it was right-clicked, or where the keys
+    // open it.
+    function openContextMenu(x, y) {
+        if (!row.contextMenu)
+            row.contextMenu = contextMenuComponent.createObject(row)
+        row.contextMenu.popup(row, x, y)
     }
 
     // The menu and the delete question are made when first asked for, then kept: a list of

@@ -27,13 +27,6 @@ ProjectSheetScaffold {
     accent: Theme.fromHex(team.accentHex)
     onCancelled: sheet.closed()
 
-    // Return is Done, except in the field that adds a person, where it adds the typed name.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: !newNameField.activeFocus
-        onActivated: sheet.closed()
-    }
-
     header: [
         Column {
             width: parent.width
@@ -72,7 +65,9 @@ ProjectSheetScaffold {
                         font.pixelSize: Theme.fontBody
                         text: team.newName
                         onTextEdited: team.newName = text
-                        onAccepted: team.addNewPerson()
+                        // Return adds the typed name here, and is Done everywhere else.
+                        Keys.onReturnPressed: team.addNewPerson()
+                        Keys.onEnterPressed: team.addNewPerson()
                     }
                     ThemedButton {
                         objectName: "addPersonButton"
@@ -206,6 +201,7 @@ ProjectSheetScaffold {
             label: "Done"
             style: "prominent"
             tint: sheet.accent
+            isDefault: true
             onClicked: sheet.closed()
         }
     ]

@@ -24,12 +24,6 @@ ProjectSheetScaffold {
     symbol: "folder.fill"
     accent: Theme.fromHex(creator.colorHex)
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: creator.canCreate
-        onActivated: creator.create()
-    }
-
     ProjectSheetSection {
         width: parent.width
         title: "Project Name"
@@ -125,6 +119,7 @@ ProjectSheetScaffold {
             objectName: "quickCreateButton"
             label: "Create"
             style: "prominent"
+            isDefault: true
             tint: sheet.accent
             enabled: creator.canCreate
             onClicked: creator.create()

@@ -30,12 +30,6 @@ ProjectSheetScaffold {
     accent: Theme.fromHex(editor.accentHex)
     onCancelled: editor.cancel()
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: editor.canSave
-        onActivated: editor.save()
-    }
-
     // The sections of every kind, in the order each kind shows its own: a milestone's title,
     // details, due date, status and owner; a risk's title, details, severity beside status,
     // owner and mitigation plan; a task's title, assignee beside priority, due date and notes;
@@ -383,6 +377,7 @@ ProjectSheetScaffold {
             objectName: "itemSaveButton"
             label: editor.saveTitle
             style: "prominent"
+            isDefault: true
             tint: sheet.accent
             enabled: editor.canSave
             onClicked: editor.save()

@@ -344,6 +344,7 @@ Rectangle {
             ThemedButton {
                 objectName: "editorPrimary"
                 style: "prominent"
+                isDefault: true
                 label: editor.editorModel.primaryButtonText
                 enabled: editor.editorModel.canSave
                 onClicked: if (editor.editorModel.commit()) editor.finished(true)

@@ -134,10 +134,21 @@ Rectangle {
             // One stop of Tab: the arrow, page, Home and End keys choose the persona, Return
             // edits it.
             ListSelectionKeys {
+                id: listKeys
                 view: list
                 selectedRow: viewModel.selectedRow
                 onSelected: function(row) { viewModel.selectedRow = row }
                 onOpened: function(row) { tab.openEditor(row) }
+            }
+            // The Menu key and Shift+F10 open the selected persona's menu at its row.
+            RowMenuKeys {
+                id: rowMenuKeys
+                target: list
+                selection: listKeys
+                onRequested: function(row, x, y) {
+                    rowMenuKeys.menu = row.menu
+                    row.menu.popup(row, x, y)
+                }
             }
             delegate: AbstractButton {
                 id: entry
@@ -179,9 +190,11 @@ Rectangle {
                     acceptedButtons: Qt.RightButton
                     onTapped: contextMenu.popup()
                 }
+                readonly property alias menu: contextMenu
                 MacMenu {
                     id: contextMenu
-                    MenuItem { text: "Edit"; onTriggered: tab.openEditor(entry.index) }
+                    objectName: "personaMenu"
+                    MenuItem { objectName: "editPersonaItem"; text: "Edit"; onTriggered: tab.openEditor(entry.index) }
                     MenuItem { text: entry.toggleText; onTriggered: viewModel.toggleEnabled(entry.index) }
                     MenuSeparator {}
                     MenuItem { text: "Delete"; onTriggered: viewModel.deletePersonaAt(entry.index) }

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Tanvo.Views
 
 // A modal alert over its window: a title, a message and up to two buttons, the cancel one
-// bound to Escape. `accepted` runs for the main button (drawn red when `destructive`),
-// `rejected` for "Cancel" and any other dismissal.
+// bound to Escape and the main one, the default button, to Return. `accepted` runs for the main
+// button (drawn red when `destructive`), `rejected` for "Cancel" and any other dismissal.
 Dialog {
     id: alert
     property string titleText
@@ -71,6 +71,7 @@ Dialog {
                 Layout.fillWidth: true
                 label: alert.acceptText
                 style: "prominent"
+                isDefault: true
                 // The destructive red deepened just enough for its white label to read.
                 tint: alert.destructive ? Theme.readableFill(Theme.systemRed) : Theme.indigo
                 onClicked: alert.accept()

@@ -76,6 +76,8 @@ public:
     // Handles a key as the list does (the view's key presses come here by themselves); whether
     // it was the list's.
     Q_INVOKABLE bool press(int key, int modifiers);
+    // The selected row, or -1 for none.
+    Q_INVOKABLE int selectedIndex() const { return currentRow(); }
     // Gives the first control inside `container` that Tab reaches the focus, as Tab would;
     // whether there was one.
     Q_INVOKABLE static bool focusFirstControl(QQuickItem* container);

@@ -75,8 +75,6 @@ Rectangle {
                         picker.hovering = undefined
                 }
                 onClicked: picker.choose(segment.index)
-                Keys.onReturnPressed: picker.choose(segment.index)
-                Keys.onEnterPressed: picker.choose(segment.index)
                 Keys.onLeftPressed: picker.step(segment.index, -1)
                 Keys.onRightPressed: picker.step(segment.index, 1)
                 background: Rectangle {

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // The last chip of a row of chips that shows only its first ones: "+N more" lays out the next
-// batch of them (`chips`, the ChipsShown of the row). A Tab stop, pressed with Space as a button.
+// batch of them (`chips`, the ChipsShown of the row). A Tab stop, pressed with Space or Return as a button.
 AbstractButton {
     id: more
     required property ChipsShown chips
@@ -17,8 +17,6 @@ AbstractButton {
     topPadding: 3
     bottomPadding: 3
     onClicked: more.chips.showMore()
-    Keys.onReturnPressed: more.chips.showMore()
-    Keys.onEnterPressed: more.chips.showMore()
     contentItem: Text {
         objectName: "moreChipsText"
         text: more.chips.moreText

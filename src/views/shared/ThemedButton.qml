@@ -5,7 +5,9 @@ import Tanvo.Views
 // A push button in the design's styles: "bordered" (a tinted outline fill), "prominent" (filled
 // with the tint, the label in the colour that reads on it at 4.5:1), "borderless" and "plain"
 // (no chrome). `small` is the small control size; `destructive` draws the label red. The label
-// is an optional symbol followed by the text.
+// is an optional symbol followed by the text, centred in a button wider than it. Return and
+// Enter click the focused button as Space does; `isDefault` makes it its dialog's default
+// button, which Return clicks from anywhere in the dialog (ButtonKeys).
 AbstractButton {
     id: control
     property string label
@@ -20,6 +22,7 @@ AbstractButton {
     property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody
     property int fontWeight: Font.Medium
     property string toolTip
+    property bool isDefault: false
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -33,24 +36,33 @@ AbstractButton {
     ToolTip.text: control.toolTip
     ToolTip.delay: 600
 
-    contentItem: Row {
-        spacing: Theme.spacingSmall
-        Icon {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.systemImage.length > 0
-            name: control.systemImage
-            size: control.fontSize + 1
-            color: control.labelColor
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.label.length > 0
-            textFormat: Text.PlainText
-            text: control.label
-            font.family: Theme.fontFamily
-            font.pixelSize: control.fontSize
-            font.weight: control.fontWeight
-            color: control.labelColor
+    ButtonKeys { defaultButton: control.isDefault ? control : null }
+
+    contentItem: Item {
+        implicitWidth: labelRow.implicitWidth
+        implicitHeight: labelRow.implicitHeight
+        Row {
+            id: labelRow
+            objectName: "buttonLabel"
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.systemImage.length > 0
+                name: control.systemImage
+                size: control.fontSize + 1
+                color: control.labelColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.label.length > 0
+                textFormat: Text.PlainText
+                text: control.label
+                font.family: Theme.fontFamily
+                font.pixelSize: control.fontSize
+                font.weight: control.fontWeight
+                color: control.labelColor
+            }
         }
     }
     background: Rectangle {

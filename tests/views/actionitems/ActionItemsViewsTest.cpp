@@ -16,6 +16,7 @@
 #include "views/actionitems/MacActionItemsViewModel.h"
 #include "views/actionitems/MacCommitmentsViewModel.h"
 #include "views/shared/Theme.h"
+#include "views/shared/ButtonKeys.h"
 
 #include <cmath>
 
@@ -335,6 +336,7 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
 // and moves through it with the row reached kept in view, Return takes it.
 TEST(ActionItemsView, TheComposerMenusOfThousandsOfMeetingsAndPeopleMakeTheRowsInView)
 {
+    ButtonKeys::install();
     ActionItemsFixture data;
     boundTheme();
     const QDateTime now = Dates::now();
@@ -610,6 +612,7 @@ TEST(ActionItemsView, ALongDescriptionShowsItsFirstPartAndMoreOnRequest)
 // with the row reached kept in view, and Return assigns the person the keyboard is on.
 TEST(ActionItemsView, TheAssigneePickerOfTenThousandAttendeesMakesTheRowsInView)
 {
+    ButtonKeys::install();
     PageData data;
     QStringList people;
     for (int person = 0; person < 10'000; ++person)

@@ -23,6 +23,7 @@
 #include "views/analytics/MacAnalyticsViewModel.h"
 #include "views/analytics/MacTrendsSectionViewModel.h"
 #include "views/shared/Theme.h"
+#include "views/shared/ButtonKeys.h"
 
 #include <ctime>
 #include <mutex>
@@ -1335,6 +1336,7 @@ TEST(AnalyticsView, DenseMeetingAreaDrawsItsBorderWithLineSeries)
 // choose the focused segment; the page's figures follow.
 TEST(AnalyticsView, PeriodPickerByKeyboard)
 {
+    ButtonKeys::install();
     test::StoreFixture store;
     ModelServices services;
     MacTrendIntelligenceService::installShared(&services.trends);

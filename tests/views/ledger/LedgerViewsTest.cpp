@@ -14,6 +14,7 @@
 #include "views/ledger/MacDecisionLedgerViewModel.h"
 #include "views/ledger/MacFavoritesViewModel.h"
 #include "views/ledger/MacFollowUpsViewModel.h"
+#include "views/shared/ButtonKeys.h"
 
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -178,6 +179,7 @@ TEST(LedgerViews, DecisionLedgerCardsDetailAndFilters)
 // it and take the focus along (stopping at either end), and the focused chip shows its ring.
 TEST(LedgerViews, DecisionRangeChipsByKeyboard)
 {
+    ButtonKeys::install();
     ViewFixture fixture;
     fixture.addMeeting(QStringLiteral("Design sync"), utc(2025, 3, 18, 9),
                        {decision(QStringLiteral("Adopt the new colour tokens"), utc(2025, 3, 18, 9, 15), QStringLiteral("Sam"))});

@@ -234,10 +234,12 @@ TEST_F(SubTabViewsTest, HighlightsTimelineInTimeOrder)
     EXPECT_EQ(times, (QStringList{QStringLiteral("0:00"), QStringLiteral("1:15"), QStringLiteral("62:05")}));
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("Question"), QStringLiteral("Action Item"), QStringLiteral("Decision")}));
     EXPECT_EQ(shown(QStringLiteral("highlightNote")).size(), 1);
-    // Without a recording: no play symbol, the card ignores clicks, the tool tip says why.
+    // Without a recording: no play symbol, the card ignores clicks (it still takes the focus,
+    // for its menu), the tool tip says why.
     EXPECT_TRUE(shown(QStringLiteral("highlightPlaySymbol")).isEmpty());
     ASSERT_TRUE(item(QStringLiteral("highlightCard")));
-    EXPECT_FALSE(item(QStringLiteral("highlightCard"))->isEnabled());
+    QMetaObject::invokeMethod(item(QStringLiteral("highlightCard")), "clicked");
+    EXPECT_FALSE(detail->isPlaybackRunning());
     QQuickItem* firstRow = item(QStringLiteral("highlightRow"));
     ASSERT_TRUE(firstRow);
     QObject* tip = firstRow->findChild<QObject*>(QStringLiteral("highlightToolTip"));
