@@ -13,6 +13,10 @@
 // - A transcript of 50,000 turns, every one a new speaker label: the Transcript tab opens, "Edit
 //   Full", a turn's speaker menu opens, a speaker is chosen for that turn, Save; the Attendees
 //   tab opens and one label is given a name.
+// - A transcript of 200,000 turns of two speakers with their times (about 29 MB): the detail
+//   opens, the Transcript tab opens, "Edit Full", one turn's speaker changed, Save; then the
+//   Meetings list's search typed key by key over a store of a few meetings (the long one among
+//   them) until its rows are in.
 // - 20 action items of 100 KB each: the Action Items tab opens.
 // - A meeting of 10,000 participants: its Action Items tab opens, an item's assignee picker opens
 //   and a person is picked in it; a row of 10,000 topic chips and one of 10,000 name chips are
@@ -28,8 +32,8 @@
 //   shows the twelve kept.
 //
 // `--quick` makes the lists a tenth as long (the test suite runs it that way, so that it keeps
-// working). `--only decisions|lists|speakers|action-items|pickers|project|answers|highlights`
-// runs one of the eight.
+// working). `--only decisions|lists|speakers|long-transcript|action-items|pickers|project|answers|highlights`
+// runs one of the nine.
 #include "BenchSupport.h"
 #include "StallBench.h"
 
@@ -45,6 +49,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
+#include "views/meetings/MacMeetingListViewModel.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -324,6 +329,31 @@ void everyOtherList(test::MeetingDetailFixture& fixture, DetailHost& host, int c
 }
 
 // "Speaker" and one to three letters or digits: the labels diarization writes, one a turn.
+// The Transcript tab opened, "Edit Full", the first turn's speaker menu opened and "You" chosen
+// in it, then Save, until the store holds the new transcript and the tab shows it.
+void editFirstSpeaker(test::MeetingDetailFixture& fixture, DetailHost& host, Phases& phases, const Meeting& meeting)
+{
+    phases.append(measure("Transcript tab opened", [&] { host.clickTab(QStringLiteral("Transcript")); },
+                          [&] { return host.shown(QStringLiteral("transcriptTurn")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("Edit Full", [&] { click(host.shown(QStringLiteral("editFullButton"))); },
+                          [&] { return host.shown(QStringLiteral("speakerMenuButton")) != nullptr; }, phaseTimeoutMs));
+    phases.append(measure("a turn's speaker menu opened", [&] { click(host.shown(QStringLiteral("speakerMenuButton"))); },
+                          [&] { return host.inOverlay(QStringLiteral("speakerChoice")) != nullptr; }, phaseTimeoutMs));
+    const auto firstSpeaker = [&] {
+        const MacMeetingDetailViewModel* model = host.model();
+        return model && model->turns()->count() > 0 ? model->turns()->turns().first().speaker : QString();
+    };
+    phases.append(measure("a speaker chosen for the turn", [&] { click(host.inOverlay(QStringLiteral("speakerChoice"), QStringLiteral("You"))); },
+                          [&] { return firstSpeaker() == QStringLiteral("You") && !host.inOverlay(QStringLiteral("speakerChoice")); },
+                          phaseTimeoutMs));
+    phases.append(measure("Save", [&] { click(host.shown(QStringLiteral("saveTranscriptButton"))); },
+                          [&] {
+                              return meeting.transcript().startsWith(QStringLiteral("**You:**")) && !fixture.context().hasChanges()
+                                     && host.shown(QStringLiteral("transcriptTurn"));
+                          },
+                          phaseTimeoutMs));
+}
+
 QString speakerLabel(int number)
 {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -352,22 +382,7 @@ void manySpeakers(test::MeetingDetailFixture& fixture, DetailHost& host, int tur
     host.show(*meeting);
     runUntil([&] { return host.shown(QStringLiteral("tab_Transcript")) != nullptr; }, phaseTimeoutMs);
     runFor(300);
-    phases.append(measure("Transcript tab opened", [&] { host.clickTab(QStringLiteral("Transcript")); },
-                          [&] { return host.shown(QStringLiteral("transcriptTurn")) != nullptr; }, phaseTimeoutMs));
-    phases.append(measure("Edit Full", [&] { click(host.shown(QStringLiteral("editFullButton"))); },
-                          [&] { return host.shown(QStringLiteral("speakerMenuButton")) != nullptr; }, phaseTimeoutMs));
-    phases.append(measure("a turn's speaker menu opened", [&] { click(host.shown(QStringLiteral("speakerMenuButton"))); },
-                          [&] { return host.inOverlay(QStringLiteral("speakerChoice")) != nullptr; }, phaseTimeoutMs));
-    const auto firstSpeaker = [&] {
-        const MacMeetingDetailViewModel* model = host.model();
-        return model && model->turns()->count() > 0 ? model->turns()->turns().first().speaker : QString();
-    };
-    phases.append(measure("a speaker chosen for the turn", [&] { click(host.inOverlay(QStringLiteral("speakerChoice"), QStringLiteral("You"))); },
-                          [&] { return firstSpeaker() == QStringLiteral("You") && !host.inOverlay(QStringLiteral("speakerChoice")); },
-                          phaseTimeoutMs));
-    phases.append(measure("Save", [&] { click(host.shown(QStringLiteral("saveTranscriptButton"))); },
-                          [&] { return meeting->transcript().startsWith(QStringLiteral("**You:**")) && host.shown(QStringLiteral("transcriptTurn")); },
-                          phaseTimeoutMs));
+    editFirstSpeaker(fixture, host, phases, *meeting);
     phases.append(measure("Attendees tab opened", [&] { host.clickTab(QStringLiteral("Attendees")); },
                           [&] { return host.shown(QStringLiteral("speakerLabel")) != nullptr; }, phaseTimeoutMs));
     phases.append(measure(
@@ -377,6 +392,63 @@ void manySpeakers(test::MeetingDetailFixture& fixture, DetailHost& host, int tur
                 QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 1));
         },
         [&] { return !meeting->speakerLabels().isEmpty() && !fixture.context().hasChanges(); }, phaseTimeoutMs));
+}
+
+void longTranscript(test::MeetingDetailFixture& fixture, DetailHost& host, int turns)
+{
+    std::mt19937 random(11);
+    QStringList blocks;
+    QList<TranscriptSegment> segments;
+    blocks.reserve(turns);
+    segments.reserve(turns);
+    for (int i = 0; i < turns; ++i) {
+        const QString speaker = i % 2 == 0 ? QStringLiteral("Remote") : QStringLiteral("You");
+        const QString text = words(random, 20) + u'.';
+        blocks.append(QStringLiteral("**%1:** ").arg(speaker) + text);
+        segments.append(TranscriptSegment{QUuid::createUuid(), i * 4.0, i * 4.0 + 3.5, speaker, text});
+    }
+    // A few other meetings, as a new store holds: the list's search then goes by their number.
+    for (int i = 0; i < 9; ++i)
+        fixture.meeting(QStringLiteral("Check-in %1").arg(i), QStringLiteral("**You:** ") + words(random, 40));
+    auto meeting = fixture.meeting(QStringLiteral("All-day workshop"), blocks.join(QStringLiteral("\n\n")));
+    blocks.clear();
+    meeting->setTranscriptSegments(segments);
+    segments.clear();
+    meeting->setIsProcessed(true);
+    fixture.context().save();
+    std::printf("\nA transcript of %d turns with their times (%.1f MB of text)\n", turns,
+                megabytes(meeting->transcript().toUtf8().size()));
+
+    Phases phases;
+    phases.append(measure("detail opened", [&] { host.show(*meeting); },
+                          [&] { return host.shown(QStringLiteral("tab_Transcript")) != nullptr; }, phaseTimeoutMs));
+    editFirstSpeaker(fixture, host, phases, *meeting);
+    // The Meetings list over the same store, searched key by key.
+    MacMeetingListViewModel list;
+    runUntil([&] { return list.listState() != u"loading"; }, phaseTimeoutMs);
+    // Each key once the search before it is in, until the whole word found nothing. A key is
+    // typed from the event loop, as a user's is, so that its work counts in the stall.
+    const QString query = QStringLiteral("zanzibar");
+    qsizetype typed = 0;
+    bool keyQueued = false;
+    const auto typeKey = [&] {
+        keyQueued = true;
+        QMetaObject::invokeMethod(&list, [&] {
+            keyQueued = false;
+            list.setSearchText(query.left(++typed));
+        }, Qt::QueuedConnection);
+    };
+    phases.append(measure("list search typed key by key", typeKey,
+                          [&] {
+                              if (keyQueued || list.isSearching())
+                                  return false;
+                              if (typed == query.size())
+                                  return true;
+                              typeKey();
+                              return false;
+                          },
+                          phaseTimeoutMs));
+    list.setSearchText(QString());
 }
 
 void longActionItems(test::MeetingDetailFixture& fixture, DetailHost& host, int count, int bytes)
@@ -660,6 +732,8 @@ int main(int argc, char** argv)
             everyOtherList(fixture, host, 10'000 / scale);
         if (runs("speakers"))
             manySpeakers(fixture, host, 50'000 / scale);
+        if (runs("long-transcript"))
+            longTranscript(fixture, host, 200'000 / scale);
         if (runs("action-items"))
             longActionItems(fixture, host, 20, 100'000 / scale);
         if (runs("pickers"))

@@ -6,10 +6,12 @@
 // opening the note; typing a character in its middle and undoing that; replacing the whole
 // text by a word (Ctrl+A, the word typed), undoing that (Ctrl+Z, the whole text back) and
 // redoing it (Ctrl+Shift+Z); leaving the note (the editor goes, as when another note or section
-// is chosen); and pasting it into an empty note (Ctrl+V), undone.
+// is chosen); and pasting it into an empty note (Ctrl+V), undone. Then a line of 5 MB with no
+// line break pasted into an empty note, once as words and once with no space at all: the paste,
+// a character typed at its end, and the note opened again with that line.
 //
-// `--quick` makes the note a tenth as long (the test suite runs it that way, so that the
-// benchmark keeps working).
+// `--quick` makes the note and the line a tenth as long (the test suite runs it that way, so that
+// the benchmark keeps working).
 #include "StallBench.h"
 
 #include "views/shared/MacRichTextEditorModel.h"
@@ -123,8 +125,25 @@ Editor openEditor(QQmlEngine& engine, const QString& text)
 bool settled(const Editor& editor, const QString& text)
 {
     QTextDocument* document = editor.document();
-    return editor.text() == text && document->characterCount() == text.size() + 1
+    return editor.text() == text && !editor.model()->isLoading() && document->characterCount() >= text.size() + 1
            && document->lastBlock().layout() && document->lastBlock().layout()->lineCount() > 0;
+}
+
+// One line of about `bytes` characters: the note's words, or letters with no space at all.
+QString longLine(qsizetype bytes, bool withSpaces)
+{
+    if (withSpaces) {
+        QString line;
+        while (line.size() < bytes)
+            line += longNote(4000).replace(u'\n', u' ') + u' ';
+        return line;
+    }
+    QRandomGenerator random(11);
+    QString line;
+    line.reserve(bytes);
+    while (line.size() < bytes)
+        line += QChar(u'a' + random.bounded(26));
+    return line;
 }
 
 void report(const char* what, qint64 stall, qint64 milliseconds, bool done)
@@ -212,6 +231,27 @@ int main(int argc, char** argv)
         measure("pasting it into an empty note", [&] { editor.key(Qt::Key_V, Qt::ControlModifier); },
                 [&] { return settled(editor, note); });
         measure("undoing the paste", [&] { editor.key(Qt::Key_Z, Qt::ControlModifier); }, [&] { return settled(editor, QString()); });
+    }
+    for (const bool withSpaces : {true, false}) {
+        const QString line = longLine(quick ? 500'000 : 5'000'000, withSpaces);
+        std::printf("a line of %lld KB, %s\n", qint64(line.size() / 1024), withSpaces ? "words" : "no space");
+        QString typed = line + u'x';
+        {
+            auto editor = std::make_unique<Editor>(openEditor(engine, QString()));
+            runFor(300);
+            QGuiApplication::clipboard()->setText(line);
+            measure("  pasting it into an empty note", [&] { editor->key(Qt::Key_V, Qt::ControlModifier); },
+                    [&] { return settled(*editor, line); });
+            editor->key(Qt::Key_End, Qt::ControlModifier);
+            runFor(200);
+            measure("  typing a character at its end", [&] { editor->key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); },
+                    [&] { return settled(*editor, typed); });
+            measure("  leaving the note (the editor goes)", [&] { editor.reset(); }, [] { return true; });
+        }
+        std::unique_ptr<Editor> editor;
+        measure("  opening the note again", [&] { editor = std::make_unique<Editor>(openEditor(engine, typed)); },
+                [&] { return settled(*editor, typed); });
+        measure("  leaving it", [&] { editor.reset(); }, [] { return true; });
     }
     std::printf("(goal: every stall <= 100 ms)\n");
     return exitCode;

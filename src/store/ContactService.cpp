@@ -2,6 +2,7 @@
 
 #include "models/Contact.h"
 #include "models/Meeting.h"
+#include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
@@ -1617,6 +1618,56 @@ std::optional<QList<std::shared_ptr<Meeting>>> ContactService::fetchMeetingsForC
     std::stable_sort(meetings.begin(), meetings.end(),
                      [](const auto& a, const auto& b) { return a->date() > b->date(); });
     return meetings;
+}
+
+QCoro::Task<std::optional<QList<ContactMeeting>>> ContactService::readMeetingsForContact(std::shared_ptr<const Contact> contact)
+{
+    if (!m_context || !contact)
+        co_return std::nullopt;
+    const auto fetchNow = [this, contact]() -> std::optional<QList<ContactMeeting>> {
+        const auto meetings = fetchMeetingsForContact(*contact);
+        if (!meetings)
+            return std::nullopt;
+        QList<ContactMeeting> rows;
+        rows.reserve(meetings->size());
+        for (const auto& meeting : *meetings)
+            rows.append({meeting->id(), meeting->title(), meeting->date(), DateFormat::abbreviatedDateShortTime(meeting->date()),
+                         !meeting->transcript().isEmpty()});
+        return rows;
+    };
+    if (!BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema()))
+        co_return fetchNow();
+    QPointer<ContactService> self(this);
+    QPointer<DataContext> context(m_context);
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("startTime"),
+                                    QStringLiteral("createdAt"), QStringLiteral("participantsString")};
+    static const QStringList filled{QStringLiteral("transcript")};
+    const QList<SortKey> unsorted;
+    // Every meeting gives an item, none for those the contact is not in.
+    const auto decode = [key = nameKey(contact->name())](const QVariantList& values) -> std::optional<ContactMeeting> {
+        const QStringList participants = Meeting::splitCommaList(values.value(4).toString());
+        if (std::none_of(participants.begin(), participants.end(), [&](const QString& name) { return nameKey(name) == key; }))
+            return std::nullopt;
+        const QDateTime date = optionalDateValue(values.value(2)).value_or(values.value(3).toDateTime());
+        return ContactMeeting{values.value(0).toUuid(), values.value(1).toString(), date, DateFormat::abbreviatedDateShortTime(date),
+                              values.value(5).toBool()};
+    };
+    QFuture<QList<std::optional<ContactMeeting>>> reading =
+        BackgroundRead::items<std::optional<ContactMeeting>>(*m_context, Meeting::schema(), fields, unsorted, decode, filled);
+    auto taking = BackgroundRead::takeWhenDone(std::move(reading));
+    const QList<std::optional<ContactMeeting>> read = co_await std::move(taking);
+    if (!self || !context || context != m_context)
+        co_return std::nullopt;
+    // A store of that size gave nothing on the worker: the context's own read tells why.
+    if (read.isEmpty())
+        co_return fetchNow();
+    QList<ContactMeeting> rows;
+    for (const std::optional<ContactMeeting>& row : read) {
+        if (row)
+            rows.append(*row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ContactMeeting& a, const ContactMeeting& b) { return a.date > b.date; });
+    co_return rows;
 }
 
 void ContactService::deleteContact(const std::shared_ptr<Contact>& contact)

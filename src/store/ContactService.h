@@ -4,6 +4,7 @@
 #include "store/ContactNameIndex.h"
 #include "store/DataContext.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,15 @@ struct ContactSuggestion {
 
     bool isEmpty() const { return identifier.isEmpty() && email.isEmpty() && phone.isEmpty() && organization.isEmpty(); }
     bool operator==(const ContactSuggestion&) const = default;
+};
+
+// One of a contact's meetings as the contact's page lists it.
+struct ContactMeeting {
+    QUuid id;
+    QString title;
+    QDateTime date;  // the start time, else the creation time
+    QString dateText;  // `date` with the abbreviated date and short time styles (DateFormat)
+    bool hasTranscript = false;
 };
 
 // Keeps contacts in step with the people named in meetings: a contact per participant name (names
@@ -109,6 +119,12 @@ public:
     QList<std::shared_ptr<Meeting>> meetingsForContact(const Contact& contact);
     // The same, or none when there is no context or the meetings cannot be read.
     std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetingsForContact(const Contact& contact);
+    // The same meetings, in the same order, as the contact's page lists them: read on a worker
+    // from the store file, a few fields of each, for a large store (every record of 10,000
+    // meetings read on the main thread, transcripts and all, held the window for a second); at
+    // once from the context for a small one. None when there is no context or the meetings cannot
+    // be read. Resumes on the main thread.
+    QCoro::Task<std::optional<QList<ContactMeeting>>> readMeetingsForContact(std::shared_ptr<const Contact> contact);
     void deleteContact(const std::shared_ptr<Contact>& contact);
 
     // The address book.

@@ -6,6 +6,7 @@
 #include "BoundTheme.h"
 #include "ViewTestSupport.h"
 
+#include "platform/Text.h"
 #include "views/shared/MacRichTextEditorModel.h"
 #include "views/shared/SpellingService.h"
 #include "views/shared/TextPieceStep.h"
@@ -630,5 +631,163 @@ TEST(MacRichTextEditor, ALongNoteIsMarkedAgainAPartATurnWhenTheDictionaryChanges
     EXPECT_TRUE(isMarkedMisspelt(last)) << "the rest waits for later turns";
     EXPECT_TRUE(waitUntil([&] { return !isMarkedMisspelt(last); }, 180000));
     EXPECT_EQ(fixture.text(), text);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// One line of `length` characters: words (no two alike: a word and its number), or letters with
+// no space at all.
+QString longLine(qsizetype length, bool withSpaces)
+{
+    static const char* const words[] = {"budget", "review", "launch", "customer", "contract", "roadmap", "the", "and", "quarter"};
+    QString line;
+    for (int i = 0; line.size() < length; ++i)
+        line += withSpaces ? QString::fromLatin1(words[i % std::size(words)]) + QString::number(i) + u' ' : QString(QChar(u'a' + i % 26));
+    return line.left(length);
+}
+
+// The paragraphs of the editor's document, with whether each goes on with the line before it.
+QList<std::pair<QString, bool>> paragraphs(const EditorFixture& fixture)
+{
+    QList<std::pair<QString, bool>> found;
+    for (QTextBlock block = fixture.document()->begin(); block.isValid(); block = block.next())
+        found.append({block.text(), continuesLine(block)});
+    return found;
+}
+
+// The first paragraph that goes on with the line before it.
+QTextBlock firstContinuation(const EditorFixture& fixture)
+{
+    for (QTextBlock block = fixture.document()->begin(); block.isValid(); block = block.next())
+        if (continuesLine(block))
+            return block;
+    return {};
+}
+
+}  // namespace
+
+// A line of tens of thousands of characters, pasted or set as the note's text, is kept in
+// paragraphs of a bounded layout (a break after a word where it has words), and the editor's text
+// is the line itself: laid out as one paragraph, each piece of a line of megabytes took seconds.
+TEST(MacRichTextEditor, ALongLineIsKeptInShortParagraphsAndWrittenBackWhole)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"words", longLine(40'000, true)},
+        {"no space", longLine(40'000, false)},
+        {"a short line, a long one and a short one", QStringLiteral("First line\n") + longLine(30'000, true) + QStringLiteral("\nLast")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool pasted : {true, false}) {
+            SCOPED_TRACE(pasted ? "pasted" : "set");
+            EditorFixture fixture(pasted ? QString() : c.text);
+            ASSERT_TRUE(fixture.model);
+            if (pasted) {
+                QGuiApplication::clipboard()->setText(c.text);
+                fixture.key(Qt::Key_V, Qt::ControlModifier);
+            }
+            ASSERT_TRUE(waitUntil([&] { return !fixture.model->isLoading() && fixture.model->text() == c.text; }, 60000));
+            EXPECT_TRUE(fixture.text() == c.text) << "the whole line is the editor's text";
+            const auto kept = paragraphs(fixture);
+            EXPECT_GT(kept.size(), c.text.count(u'\n') + 5);
+            for (qsizetype i = 0; i < kept.size(); ++i) {
+                EXPECT_LE(Text::layoutCost(kept[i].first), softLineCost) << i;
+                // A paragraph that a line goes on from ends after a word, where the line has words.
+                if (i + 1 < kept.size() && kept[i + 1].second && c.text.contains(u' '))
+                    EXPECT_TRUE(kept[i].first.endsWith(u' ')) << i;
+            }
+            EXPECT_FALSE(kept.first().second);
+            if (pasted) {
+                fixture.key(Qt::Key_Z, Qt::ControlModifier);
+                ASSERT_TRUE(waitUntil([&] { return !fixture.model->isLoading() && fixture.text().isEmpty(); }, 60000));
+                fixture.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                ASSERT_TRUE(waitUntil([&] { return !fixture.model->isLoading() && fixture.text() == c.text; }, 60000))
+                    << "redone with its paragraphs";
+                EXPECT_TRUE(paragraphs(fixture) == kept);
+            }
+        }
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Keys at a break between the paragraphs of a long line edit the line as written: Backspace and
+// Delete take the character before and after the break, Return starts one line there (the text
+// says so at once), copy and cut give what the selection holds of the line, a selection from the
+// line's start deleted leaves the line break before it, and the find bar finds a match across
+// the break. Each is undone with Ctrl+Z.
+TEST(MacRichTextEditor, KeysAtALongLinesParagraphBreaksEditTheLineAsWritten)
+{
+    const QString line = QStringLiteral("Intro\n") + longLine(6'000, true) + QStringLiteral("\nSecond line");
+    EditorFixture fixture(line);
+    ASSERT_TRUE(fixture.model);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.model->isLoading() && fixture.model->text() == line; }, 60000));
+    const QTextBlock continuation = firstContinuation(fixture);
+    ASSERT_TRUE(continuation.isValid());
+    const int breakAt = continuation.position();  // in the document, just after the break
+    const int offset = breakAt - 1;               // in the text
+    const auto undone = [&] {
+        fixture.key(Qt::Key_Z, Qt::ControlModifier);
+        return waitUntil([&] { return !fixture.model->isLoading() && fixture.text() == line; });
+    };
+    const auto caretAt = [&](int position) {
+        QMetaObject::invokeMethod(fixture.area, "select", Q_ARG(int, position), Q_ARG(int, position));
+    };
+
+    caretAt(breakAt);
+    fixture.key(Qt::Key_Backspace);
+    EXPECT_EQ(fixture.text().toStdString(), QString(line).remove(offset - 1, 1).toStdString());
+    ASSERT_TRUE(undone());
+
+    caretAt(breakAt - 1);
+    fixture.key(Qt::Key_Delete);
+    EXPECT_EQ(fixture.text().toStdString(), QString(line).remove(offset, 1).toStdString());
+    ASSERT_TRUE(undone());
+
+    // Return within the paragraph that goes on with the line, and at its start.
+    for (const int at : {breakAt + 4, breakAt}) {
+        SCOPED_TRACE(at);
+        caretAt(at);
+        fixture.keyAlone(Qt::Key_Return, Qt::NoModifier);
+        const QString split = QString(line).insert(at - 1, u'\n');
+        EXPECT_EQ(fixture.text().toStdString(), split.toStdString()) << "written back as one line break, at once";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fixture.text().toStdString(), split.toStdString());
+        fixture.type(QStringLiteral("x"));
+        EXPECT_EQ(fixture.text().toStdString(), QString(split).insert(at, u'x').toStdString());
+        fixture.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(undone());
+    }
+
+    // A selection across the break.
+    QMetaObject::invokeMethod(fixture.area, "select", Q_ARG(int, breakAt - 5), Q_ARG(int, breakAt + 5));
+    fixture.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line.mid(offset - 4, 9).toStdString());
+    QGuiApplication::clipboard()->clear();
+    fixture.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), line.mid(offset - 4, 9).toStdString());
+    EXPECT_EQ(fixture.text().toStdString(), QString(line).remove(offset - 4, 9).toStdString());
+    ASSERT_TRUE(undone());
+
+    // From the start of the long line into its second paragraph.
+    QMetaObject::invokeMethod(fixture.area, "select", Q_ARG(int, 6), Q_ARG(int, breakAt + 3));
+    fixture.key(Qt::Key_Backspace);
+    EXPECT_EQ(fixture.text().toStdString(), QString(line).remove(6, breakAt + 2 - 6).toStdString());
+    ASSERT_TRUE(undone());
+
+    // The words on both sides of the break, found as one match and selected whole.
+    const QString across = line.mid(offset - 8, 14);
+    ASSERT_EQ(line.count(across), 1);
+    fixture.model->showFindBar();
+    fixture.model->setFindText(across);
+    EXPECT_EQ(fixture.model->matchCount(), 1);
+    fixture.model->findNext(0);
+    QTextCursor selected(fixture.document());
+    selected.setPosition(fixture.selectionStart());
+    selected.setPosition(fixture.selectionEnd(), QTextCursor::KeepAnchor);
+    EXPECT_EQ(selected.selectedText().remove(softLineBreak).toStdString(), across.toStdString());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

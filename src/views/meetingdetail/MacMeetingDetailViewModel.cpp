@@ -262,7 +262,7 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
         return {availableTabs(), selectedTab()};
     case Group::transcript:
         return {transcriptState(), selectedTranscriptVersion(), copiedTranscriptVersion(), isEditingFullTranscript(),
-                availableTranscriptVersions(), hasFullTranscript(), hasStoredTranscript(), trimmedLiveTranscript(),
+                isTranscriptBusy(), availableTranscriptVersions(), hasFullTranscript(), hasStoredTranscript(), trimmedLiveTranscript(),
                 transcriptWithSpeakerNames(), transcriptBody(), canCopyFullTranscript(), canCopyLiveTranscript(),
                 transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText(), recognizerNote()};
     case Group::playback:
@@ -1418,40 +1418,96 @@ void MacMeetingDetailViewModel::selectTranscriptVersion(const QString& title)
     setSelectedTranscriptVersion(*version);
 }
 
+void MacMeetingDetailViewModel::setTranscriptBusy(bool busy)
+{
+    if (busy == m_isTranscriptBusy)
+        return;
+    m_isTranscriptBusy = busy;
+    emitGroup(Group::transcript);
+}
+
 void MacMeetingDetailViewModel::beginFullTranscriptEdit()
 {
-    if (!m_meeting)
+    if (!m_meeting || m_isTranscriptBusy)
         return;
-    m_turns->setTurns(TranscriptTurns::parse(m_meeting->transcript()));
+    const QString transcript = m_meeting->transcript();
+    if (transcript.size() < transcriptLengthOnWorker) {
+        openTranscriptEditor(TranscriptTurns::parse(transcript));
+        return;
+    }
+    // Hundreds of thousands of turns are parsed in a few hundred milliseconds: on a worker.
+    setTranscriptBusy(true);
+    auto* watcher = new QFutureWatcher<QList<EditableTranscriptTurn>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, meeting = m_meeting, transcript] {
+        watcher->deleteLater();
+        setTranscriptBusy(false);
+        if (m_meeting != meeting)
+            return;
+        // The transcript changed while it was read: the editor opens on the one stored now.
+        if (m_meeting->transcript() != transcript) {
+            beginFullTranscriptEdit();
+            return;
+        }
+        openTranscriptEditor(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [transcript] { return TranscriptTurns::parse(transcript); }));
+}
+
+void MacMeetingDetailViewModel::openTranscriptEditor(QList<EditableTranscriptTurn> turns)
+{
+    m_turns->setTurns(std::move(turns));
     setSelectedTranscriptVersion(TranscriptVersion::full);
     setEditingFullTranscript(true);
 }
 
 void MacMeetingDetailViewModel::saveEditedTranscript()
 {
-    if (!m_meeting)
+    if (!m_meeting || m_isTranscriptBusy || !m_isEditingFullTranscript)
         return;
     const QList<EditableTranscriptTurn> turns = m_turns->turns();
-    const QString text = TranscriptTurns::serialize(turns);
-    if (text.isEmpty())
+    const QString segmentsJSON = m_meeting->transcriptSegmentsJSON();
+    // About the length of the text they make ("**" + speaker + ":** " + text, blank lines between).
+    qsizetype length = 0;
+    for (const EditableTranscriptTurn& turn : turns)
+        length += turn.speaker.size() + turn.text.size() + 7;
+    if (length < transcriptLengthOnWorker) {
+        storeEditedTranscript(TranscriptTurns::savedEdit(turns, segmentsJSON), segmentsJSON);
         return;
-    m_meeting->setTranscript(text);
-    // The timed turns follow the edit one for one (a turn emptied here goes); when the editor
-    // showed other turns than the timed ones, the times stay as they were.
-    if (QList<TranscriptSegment> segments = m_meeting->transcriptSegments(); segments.size() == turns.size()) {
-        QList<TranscriptSegment> edited;
-        for (qsizetype at = 0; at < turns.size(); ++at) {
-            if (Text::isBlank(turns[at].text))
-                continue;
-            TranscriptSegment segment = segments[at];
-            segment.speaker = turns[at].speaker.isEmpty() ? std::nullopt : std::optional<QString>(turns[at].speaker);
-            segment.text = Text::trimmed(turns[at].text);
-            edited.append(segment);
-        }
-        m_meeting->setTranscriptSegments(edited);
     }
+    // The text of every turn, the timed segments' JSON read and written again and the store's
+    // write of tens of megabytes: off the main thread. The editor stays as it is until then.
+    setTranscriptBusy(true);
+    auto* watcher = new QFutureWatcher<TranscriptTurns::SavedEdit>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, meeting = m_meeting, segmentsJSON] {
+        watcher->deleteLater();
+        setTranscriptBusy(false);
+        if (m_meeting == meeting)
+            storeEditedTranscript(watcher->result(), segmentsJSON);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(WorkerPool::shared(), [turns, segmentsJSON] { return TranscriptTurns::savedEdit(turns, segmentsJSON); }));
+}
+
+void MacMeetingDetailViewModel::storeEditedTranscript(const TranscriptTurns::SavedEdit& saved, const QString& segmentsJSONBefore)
+{
+    // Nothing left to save: the meeting stays as it is and the editor open.
+    if (saved.transcript.isEmpty())
+        return;
+    const bool isLong = saved.transcript.size() >= transcriptLengthOnWorker;
+    m_meeting->setTranscript(saved.transcript);
+    // Segments the edit was not worked out from (changed meanwhile) stay as they are.
+    if (saved.segmentsJSON && m_meeting->transcriptSegmentsJSON() == segmentsJSONBefore)
+        m_meeting->setTranscriptSegmentsJSON(*saved.segmentsJSON);
     m_meeting->setUpdatedAt(Dates::now());
-    saveMeeting();
+    if (DataContext* current = isLong ? context() : nullptr) {
+        // The write of tens of megabytes runs on the store's writer thread.
+        current->saveInBackground([self = QPointer<MacMeetingDetailViewModel>(this)](const QString& failure) {
+            if (self)
+                self->setSaveError(failure.isEmpty() ? QString() : unsavedMeetingText(failure));
+        });
+    } else {
+        saveMeeting();
+    }
     m_turns->setTurns({});
     setEditingFullTranscript(false);
     setSelectedTranscriptVersion(TranscriptVersion::full);
@@ -1460,6 +1516,8 @@ void MacMeetingDetailViewModel::saveEditedTranscript()
 
 void MacMeetingDetailViewModel::cancelFullTranscriptEdit()
 {
+    if (m_isTranscriptBusy)
+        return;
     m_turns->setTurns({});
     setEditingFullTranscript(false);
 }

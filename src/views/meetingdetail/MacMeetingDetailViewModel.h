@@ -127,6 +127,9 @@ class MacMeetingDetailViewModel : public QObject {
     // Empty while no "Copied" confirmation shows.
     Q_PROPERTY(QString copiedTranscriptVersion READ copiedTranscriptVersion NOTIFY transcriptChanged)
     Q_PROPERTY(bool isEditingFullTranscript READ isEditingFullTranscript NOTIFY transcriptChanged)
+    // A long transcript is read into turns ("Edit Full") or its edited turns are written back
+    // (Save) on a worker: until that is done, Edit Full, Save and Cancel wait.
+    Q_PROPERTY(bool isTranscriptBusy READ isTranscriptBusy NOTIFY transcriptChanged)
     Q_PROPERTY(QStringList availableTranscriptVersions READ availableTranscriptVersions NOTIFY transcriptChanged)
     Q_PROPERTY(bool hasFullTranscript READ hasFullTranscript NOTIFY transcriptChanged)
     Q_PROPERTY(bool hasStoredTranscript READ hasStoredTranscript NOTIFY transcriptChanged)
@@ -279,6 +282,10 @@ public:
     QString selectedTranscriptVersion() const { return DetailTabs::title(m_selectedTranscriptVersion); }
     QString copiedTranscriptVersion() const;
     bool isEditingFullTranscript() const { return m_isEditingFullTranscript; }
+    bool isTranscriptBusy() const { return m_isTranscriptBusy; }
+    // From this many characters of transcript, Edit Full and Save do their work on a worker
+    // (about ten milliseconds of it here).
+    static constexpr qsizetype transcriptLengthOnWorker = 500'000;
     QStringList availableTranscriptVersions() const;
     bool hasFullTranscript() const;
     bool hasStoredTranscript() const;
@@ -489,6 +496,9 @@ private:
     bool isActiveMeeting() const;
     void setSelectedTab(DetailTab tab);
     void setSelectedTranscriptVersion(TranscriptVersion version);
+    void setTranscriptBusy(bool busy);
+    void openTranscriptEditor(QList<EditableTranscriptTurn> turns);
+    void storeEditedTranscript(const TranscriptTurns::SavedEdit& saved, const QString& segmentsJSONBefore);
     void setEditingFullTranscript(bool editing);
     void setProcessingSpeakers(bool processing);
     void setRecordingErrorText(const std::optional<QString>& text);
@@ -527,6 +537,7 @@ private:
     std::optional<TranscriptVersion> m_copiedTranscriptVersion;
     quint64 m_copyGeneration = 0;
     bool m_isEditingFullTranscript = false;
+    bool m_isTranscriptBusy = false;
     TranscriptTurnsModel* m_turns = nullptr;
     QStringListModel* m_speakerChoices = nullptr;
     TranscriptPiecesModel* m_transcriptBlocks = nullptr;

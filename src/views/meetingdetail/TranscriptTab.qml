@@ -195,6 +195,7 @@ ColumnLayout {
                     visible: tab.viewModel.hasFullTranscript && !tab.viewModel.isEditingFullTranscript
                     title: "Edit Full"
                     symbol: "pencil"
+                    enabled: !tab.viewModel.isTranscriptBusy
                     onClicked: tab.viewModel.beginFullTranscriptEdit()
                 }
                 CapsuleButton {
@@ -203,6 +204,7 @@ ColumnLayout {
                     title: "Save"
                     symbol: "checkmark"
                     tint: Theme.emerald
+                    enabled: !tab.viewModel.isTranscriptBusy
                     onClicked: tab.viewModel.saveEditedTranscript()
                 }
                 CapsuleButton {
@@ -211,6 +213,7 @@ ColumnLayout {
                     title: "Cancel"
                     symbol: "xmark"
                     tint: Theme.secondaryLabel
+                    enabled: !tab.viewModel.isTranscriptBusy
                     onClicked: tab.viewModel.cancelFullTranscriptEdit()
                 }
                 CapsuleButton {

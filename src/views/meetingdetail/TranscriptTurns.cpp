@@ -1,5 +1,6 @@
 #include "views/meetingdetail/TranscriptTurns.h"
 
+#include "models/MeetingValueRecords.h"
 #include "platform/Text.h"
 
 #include <QRandomGenerator>
@@ -119,6 +120,29 @@ QString serialize(const QList<EditableTranscriptTurn>& turns)
         blocks.append(speaker.isEmpty() ? text : boldMarker + speaker + QStringLiteral(":** ") + text);
     }
     return blocks.join(QStringLiteral("\n\n"));
+}
+
+SavedEdit savedEdit(const QList<EditableTranscriptTurn>& turns, const QString& segmentsJSON)
+{
+    SavedEdit saved{serialize(turns), std::nullopt};
+    if (saved.transcript.isEmpty())
+        return saved;
+    // When the editor showed other turns than the timed ones, the times stay as they were.
+    const std::optional<QList<TranscriptSegment>> segments = decodeJsonList<TranscriptSegment>(segmentsJSON);
+    if (!segments || segments->size() != turns.size())
+        return saved;
+    QList<TranscriptSegment> edited;
+    edited.reserve(segments->size());
+    for (qsizetype at = 0; at < turns.size(); ++at) {
+        if (Text::isBlank(turns[at].text))
+            continue;
+        TranscriptSegment segment = segments->at(at);
+        segment.speaker = turns[at].speaker.isEmpty() ? std::nullopt : std::optional<QString>(turns[at].speaker);
+        segment.text = Text::trimmed(turns[at].text);
+        edited.append(std::move(segment));
+    }
+    saved.segmentsJSON = encodeJsonList(edited);
+    return saved;
 }
 
 QStringList speakerOptions(const QStringList& detectedSpeakerLabels, const QList<EditableTranscriptTurn>& turns)

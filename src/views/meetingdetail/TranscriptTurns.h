@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <optional>
+
 namespace tanvo {
 
 struct EditableTranscriptTurn {
@@ -55,6 +57,17 @@ QList<EditableTranscriptTurn> parse(const QString& transcript);
 // (trimmed) speaker is written "**speaker:** text", one without as its text; blocks joined by a
 // blank line. No turns give the empty text.
 QString serialize(const QList<EditableTranscriptTurn>& turns);
+
+// What saving the edited turns stores: the transcript (`serialize`) and, when the meeting's
+// timed segments (`segmentsJSON`, its stored text) are as many as the turns, the segments
+// following the edit one for one (a turn emptied here goes, the others take its speaker and
+// trimmed text); no segments text when they stay as they were. Touches no record: a long
+// transcript's is worked out on a worker.
+struct SavedEdit {
+    QString transcript;
+    std::optional<QString> segmentsJSON;
+};
+SavedEdit savedEdit(const QList<EditableTranscriptTurn>& turns, const QString& segmentsJSON);
 
 // The names offered in a turn's speaker menu: "You", "Remote", the detected speaker labels, then
 // the speakers of the turns, each trimmed, empty and repeated names (exact comparison) skipped.

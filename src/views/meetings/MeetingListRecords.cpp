@@ -187,7 +187,9 @@ void MeetingListRecords::search(const QString& text)
 {
     cancelSearch();
     const QByteArray folded = text.isEmpty() ? QByteArray() : Text::caseFoldedUtf8(text);
-    if (!text.isEmpty() && m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+    // A few meetings can hold transcripts of tens of megabytes: a store of that size is searched
+    // on a worker whatever its number of meetings.
+    if (!text.isEmpty() && m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_pendingSearch = std::make_unique<PendingSearch>();
         m_pendingSearch->text = text;
         m_pendingSearch->foldedQuery = folded;

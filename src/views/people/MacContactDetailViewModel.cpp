@@ -223,15 +223,27 @@ void MacContactDetailViewModel::start()
     if (!m_contact || !m_context)
         return;
     m_service.setModelContext(m_context);
-    const auto fetched = m_service.fetchMeetingsForContact(*m_contact);
+    loadMeetings();
+}
+
+QCoro::Task<void> MacContactDetailViewModel::loadMeetings()
+{
+    QPointer<MacContactDetailViewModel> self(this);
+    const std::shared_ptr<Contact> contact = m_contact;
+    // Read on a worker for a large store: the page shows at once, its history when it is in.
+    auto reading = m_service.readMeetingsForContact(contact);
+    const std::optional<QList<ContactMeeting>> fetched = co_await std::move(reading);
+    if (!self || m_contact != contact)
+        co_return;
     QList<PeopleMeetingEntry> entries;
     if (fetched) {
-        for (const auto& meeting : *fetched) {
+        entries.reserve(fetched->size());
+        for (const ContactMeeting& meeting : *fetched) {
             PeopleMeetingEntry entry;
-            entry.id = uuidText(meeting->id());
-            entry.title = meeting->title();
-            entry.dateText = DateFormat::abbreviatedDateShortTime(meeting->date());
-            entry.hasTranscript = !meeting->transcript().isEmpty();
+            entry.id = uuidText(meeting.id);
+            entry.title = meeting.title;
+            entry.dateText = meeting.dateText;
+            entry.hasTranscript = meeting.hasTranscript;
             entries.append(entry);
         }
         if (!entries.isEmpty())
@@ -241,8 +253,8 @@ void MacContactDetailViewModel::start()
         m_contact->setMeetingCount(fetched->size());
         const QDateTime now = Dates::now();
         const auto held = std::find_if(fetched->begin(), fetched->end(),
-                                       [&](const std::shared_ptr<Meeting>& meeting) { return meeting->hasTakenPlace(now); });
-        m_contact->setLastMeetingAt(held == fetched->end() ? std::nullopt : std::optional((*held)->date()));
+                                       [&](const ContactMeeting& meeting) { return Meeting::isHeldBy(meeting.date, now); });
+        m_contact->setLastMeetingAt(held == fetched->end() ? std::nullopt : std::optional(held->date));
     }
     m_meetingRows.setEntries(std::move(entries), PeopleMeetingRows::UpdateKind::newQuery);
     m_lastPropagatedEmail = Text::trimmed(m_contact->email());

@@ -138,6 +138,7 @@ private:
     void scheduleEmailPropagation(const QString& value);
     void touchAndSave();
     void save();
+    QCoro::Task<void> loadMeetings();
     QCoro::Task<void> lookupAppleSuggestion();
 
     QPointer<DataContext> m_context;

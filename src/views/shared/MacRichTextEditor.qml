@@ -46,10 +46,14 @@ Item {
         onSelectRequested: (start, end) => area.select(start, end)
         onTextSettled: editor.writeBack()
     }
-    // The text area's text into `text`, unless a text set from outside is still going in.
+    // The text area's text into `text`, unless a text set from outside is still going in. The
+    // model gives it as written: a long line is kept in the document as several paragraphs.
     function writeBack() {
-        if (!editorModel.isReplacing && area.text !== editor.text)
-            editor.text = area.text
+        if (editorModel.isReplacing)
+            return
+        const written = editorModel.text()
+        if (written !== editor.text)
+            editor.text = written
     }
 
     Shortcut {
@@ -282,7 +286,10 @@ Item {
             detail: "Ctrl+C"
             // Not the selected text itself: copied out of a long note at every change of the selection.
             enabled: area.selectionEnd > area.selectionStart
-            onTriggered: area.copy()
+            onTriggered: {
+                if (!editorModel.copySelection(area.selectionStart, area.selectionEnd))
+                    area.copy()
+            }
         }
         MacMenuItem {
             objectName: "pasteItem"
@@ -297,7 +304,7 @@ Item {
     }
 
     onTextChanged: {
-        if (editor.isAreaComplete && area.text !== editor.text)
+        if (editor.isAreaComplete && editorModel.text() !== editor.text)
             editorModel.setText(editor.text, area.selectionStart, area.selectionEnd)
     }
 }

@@ -243,7 +243,7 @@ void MacRichTextEditorModel::setText(const QString& text, int selectionStart, in
     endSteps();
     // Set first: the editor writes back no text of the document while it is replaced, not even
     // the empty one it starts from.
-    m_fill = Fill{text, 0, 0, false, 0, true, selectionStart, selectionEnd};
+    m_fill = Fill{withLineFeeds(text), 0, 0, false, 0, true, selectionStart, selectionEnd};
     // Outside the undo history; the first paragraph takes the line spacing before any text, and
     // every paragraph after it takes it from the one it is split from.
     doc->setUndoRedoEnabled(false);
@@ -271,18 +271,32 @@ bool MacRichTextEditorModel::pasteLongText(int selectionStart, int selectionEnd)
     // The editor takes no typing while a text goes in.
     if (isLoading())
         return true;
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = withLineFeeds(QGuiApplication::clipboard()->text());
     if (!doc || text.isEmpty())
         return false;
     const int length = doc->characterCount() - 1;
     const int start = std::clamp(std::min(selectionStart, selectionEnd), 0, length);
     const int end = std::clamp(std::max(selectionStart, selectionEnd), 0, length);
-    if (!isLong(text))
-        return replaceLongSelection(start, end, text);
+    if (!isLong(text)) {
+        if (replaceLongSelection(start, end, text))
+            return true;
+        // Lines pasted into a long line's paragraph begin paragraphs of their own.
+        if (!text.contains(u'\n') || !continuesLine(doc->findBlock(start)))
+            return false;
+        QTextCursor cursor(doc);
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        insertDocumentText(cursor, text);
+        cursor.endEditBlock();
+        emit selectRequested(cursor.position(), cursor.position());
+        return true;
+    }
     // The selection goes first (a piece a step when it is long), then the text a piece a turn,
     // each piece a step of the same edit.
     const quint64 edit = ++m_lastEdit;
-    const QString replaced = textBetween(start, end);
+    const QString replaced = documentText(start, end);
     {
         const QScopedValueRollback<bool> quiet(m_isQuiet, true);
         if (isLong(replaced))
@@ -292,6 +306,9 @@ bool MacRichTextEditorModel::pasteLongText(int selectionStart, int selectionEnd)
                                                          TextPieceStep::Place::first, stepObserver()));
     }
     m_fill = Fill{text, 0, start, true, edit, replaced.isEmpty(), 0, 0, true};
+    // The paste goes on the line it starts in.
+    const QTextBlock block = doc->findBlock(start);
+    m_fill->lineCost = Text::layoutCost(block.text().first(std::clamp(start - block.position(), 0, int(block.text().size()))));
     if (insertPiece()) {
         endFill();
         return true;
@@ -307,10 +324,21 @@ bool MacRichTextEditorModel::cutLongSelection(int selectionStart, int selectionE
         return true;
     const int start = std::min(selectionStart, selectionEnd);
     const int end = std::max(selectionStart, selectionEnd);
-    const QString selected = textBetween(start, end);
-    if (!isLong(selected))
-        return false;
-    QGuiApplication::clipboard()->setText(selected);
+    const QString selected = documentText(start, end);
+    if (!isLong(selected)) {
+        if (!selected.contains(softLineBreak))
+            return false;
+        // A short selection across a line kept in paragraphs: what it holds of the text, not
+        // the paragraph breaks, goes to the clipboard.
+        QGuiApplication::clipboard()->setText(textBetween(start, end));
+        QTextCursor cursor(document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        emit selectRequested(start, start);
+        return true;
+    }
+    QGuiApplication::clipboard()->setText(textBetween(start, end));
     return replaceLongSelection(start, end, QString());
 }
 
@@ -329,11 +357,19 @@ bool MacRichTextEditorModel::takeKey(int key, int modifiers, const QString& text
         return pasteLongText(selectionStart, selectionEnd);
     if (event.matches(QKeySequence::Cut))
         return cutLongSelection(selectionStart, selectionEnd);
+    if (event.matches(QKeySequence::Copy))
+        return copySelection(selectionStart, selectionEnd);
+    const bool withCommand = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    if (!isLoading() && selectionStart == selectionEnd && !withCommand) {
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+            return deleteAcrossLineParagraphs(selectionStart, key == Qt::Key_Backspace);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(event.modifiers() & Qt::ShiftModifier))
+            return startLineInLongLine(selectionStart);
+    }
     if (isLoading() || selectionStart == selectionEnd)
         return false;
     // What the key types over the selection, as the text area would type it; or nothing for a
     // key that only takes the selection out.
-    const bool withCommand = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     QString typed;
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
         typed = QString();
@@ -346,12 +382,82 @@ bool MacRichTextEditorModel::takeKey(int key, int modifiers, const QString& text
     return replaceLongSelection(std::min(selectionStart, selectionEnd), std::max(selectionStart, selectionEnd), typed);
 }
 
+bool MacRichTextEditorModel::copySelection(int selectionStart, int selectionEnd)
+{
+    const int start = std::min(selectionStart, selectionEnd);
+    const int end = std::max(selectionStart, selectionEnd);
+    if (!documentText(start, end).contains(softLineBreak))
+        return false;
+    QGuiApplication::clipboard()->setText(textBetween(start, end));
+    return true;
+}
+
+bool MacRichTextEditorModel::deleteAcrossLineParagraphs(int position, bool backward)
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return false;
+    // Past the breaks of a long line (no characters of the text) to the character the key
+    // takes out, which may be a line break.
+    int at = position;
+    if (backward) {
+        for (QTextBlock block = doc->findBlock(at); at > 0 && block.position() == at && isSoftStart(block); block = doc->findBlock(at))
+            at = block.position() - 1;
+    } else {
+        for (QTextBlock block = doc->findBlock(at); at == block.position() + block.length() - 1 && isSoftStart(block.next());
+             block = block.next())
+            at = block.next().position();
+    }
+    if (at == position)
+        return false;
+    QTextCursor cursor(doc);
+    cursor.setPosition(at);
+    backward ? cursor.deletePreviousChar() : cursor.deleteChar();
+    return true;
+}
+
+bool MacRichTextEditorModel::startLineInLongLine(int position)
+{
+    QTextDocument* doc = document();
+    if (!doc || !continuesLine(doc->findBlock(position)))
+        return false;
+    // The new paragraph begins a line: it does not take the mark of the one it is split from.
+    QTextCursor cursor(doc);
+    cursor.setPosition(position);
+    QTextCharFormat format = cursor.charFormat();
+    format.clearProperty(continuesLineProperty);
+    cursor.insertBlock(cursor.blockFormat(), format);
+    cursor.setCharFormat(format);
+    emit selectRequested(cursor.position(), cursor.position());
+    return true;
+}
+
+void MacRichTextEditorModel::markTypedLineStarts()
+{
+    QTextDocument* doc = document();
+    const QList<QTextBlock> blocks = std::exchange(m_typedLineStarts, {});
+    if (!doc)
+        return;
+    const QScopedValueRollback<bool> formatting(m_isFormatting, true);
+    for (const QTextBlock& block : blocks) {
+        if (!block.isValid() || !continuesLine(block))
+            continue;
+        // Joined to the edit that started the paragraph: undone with it.
+        QTextCursor cursor(block);
+        cursor.joinPreviousEditBlock();
+        QTextCharFormat format = block.charFormat();
+        format.clearProperty(continuesLineProperty);
+        cursor.setBlockCharFormat(format);
+        cursor.endEditBlock();
+    }
+}
+
 bool MacRichTextEditorModel::replaceLongSelection(int start, int end, const QString& typed)
 {
     QTextDocument* doc = document();
     if (!doc || !doc->isUndoRedoEnabled())
         return false;
-    const QString selected = textBetween(start, end);
+    const QString selected = documentText(start, end);
     if (!isLong(selected))
         return false;
     {
@@ -411,16 +517,78 @@ TextPieceStep::Observer MacRichTextEditorModel::stepObserver()
     };
 }
 
-QString MacRichTextEditorModel::textBetween(int start, int end) const
+QString MacRichTextEditorModel::documentText(int start, int end) const
 {
     QTextDocument* doc = document();
     if (!doc || start >= end)
         return QString();
     QTextCursor cursor(doc);
     const int length = doc->characterCount() - 1;
-    cursor.setPosition(std::clamp(start, 0, length));
+    const int from = std::clamp(start, 0, length);
+    cursor.setPosition(from);
     cursor.setPosition(std::clamp(end, 0, length), QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    // Every paragraph break is a paragraph separator here: those that start a line are line feeds.
+    QString text = cursor.selectedText();
+    for (QTextBlock block = doc->findBlock(from).next(); block.isValid() && block.position() - 1 - from < text.size();
+         block = block.next()) {
+        if (!isSoftStart(block))
+            text[block.position() - 1 - from] = u'\n';
+    }
+    return text;
+}
+
+QString MacRichTextEditorModel::textBetween(int start, int end) const
+{
+    return documentText(start, end).remove(softLineBreak);
+}
+
+bool MacRichTextEditorModel::isSoftStart(const QTextBlock& block) const
+{
+    return continuesLine(block) && !m_typedLineStarts.contains(block);
+}
+
+QString MacRichTextEditorModel::text() const
+{
+    QList<qsizetype> softBreaks;
+    return text(softBreaks);
+}
+
+QString MacRichTextEditorModel::text(QList<qsizetype>& softBreaks) const
+{
+    // Made at every look, not kept: the text area reads it back as soon as its document
+    // changed, which may be before this model hears of the change.
+    softBreaks.clear();
+    QTextDocument* doc = document();
+    if (!doc)
+        return QString();
+    // The document's text as the text area gives it (every paragraph break a line feed), less
+    // the breaks of long lines.
+    const QString whole = doc->toPlainText();
+    for (QTextBlock block = doc->begin().next(); block.isValid(); block = block.next()) {
+        if (isSoftStart(block))
+            softBreaks.append(block.position() - 1);
+    }
+    if (softBreaks.isEmpty())
+        return whole;
+    QString text;
+    text.reserve(whole.size() - softBreaks.size());
+    qsizetype from = 0;
+    for (qsizetype& at : softBreaks) {
+        text.append(QStringView(whole).mid(from, at - from));
+        from = at + 1;
+        // From here on: where the break stands in the text (before the character it went before).
+        at = text.size();
+    }
+    text.append(QStringView(whole).mid(from));
+    return text;
+}
+
+int MacRichTextEditorModel::documentPosition(const QList<qsizetype>& softBreaks, qsizetype offset, bool isEnd)
+{
+    // The breaks before the character at `offset` (for an end, those before the one that ends it).
+    const auto breaks = isEnd ? std::lower_bound(softBreaks.cbegin(), softBreaks.cend(), offset)
+                              : std::upper_bound(softBreaks.cbegin(), softBreaks.cend(), offset);
+    return int(offset + (breaks - softBreaks.cbegin()));
 }
 
 bool MacRichTextEditorModel::isLong(QStringView text)
@@ -448,7 +616,10 @@ bool MacRichTextEditorModel::insertPiece()
         return true;
     const QStringView rest = QStringView(m_fill->text).mid(m_fill->offset);
     const qsizetype length = textPieceLength(rest, nextPieceCost());
-    const QString piece = rest.first(length).toString();
+    const QStringView piece = rest.first(length);
+    // A long line is kept in paragraphs of bounded length: laid out whole, a line of megabytes
+    // takes seconds at every piece that goes on it.
+    const QString marked = withSoftLineBreaks(piece, m_fill->lineCost);
     const bool isLastPiece = m_fill->offset + length >= m_fill->text.size();
     const int position = std::min(m_fill->position, doc->characterCount() - 1);
     const QScopedValueRollback<bool> inserting(m_isInserting, true);
@@ -458,13 +629,13 @@ bool MacRichTextEditorModel::insertPiece()
         const bool opens = m_fill->opensEdit && m_fill->offset == 0;
         const auto place = TextPieceStep::Place(int(opens ? TextPieceStep::Place::first : TextPieceStep::Place::within)
                                                 | int(isLastPiece ? TextPieceStep::Place::last : TextPieceStep::Place::within));
-        auto* step = new TextPieceStep(*doc, TextPieceStep::Change::insertion, position, piece, m_fill->edit, place, stepObserver());
+        auto* step = new TextPieceStep(*doc, TextPieceStep::Change::insertion, position, marked, m_fill->edit, place, stepObserver());
         TextPieceStep::apply(*doc, step);
         m_fill->position = step->endAfter(false);
     } else {
         QTextCursor cursor(doc);
         cursor.setPosition(position);
-        cursor.insertText(piece);
+        insertDocumentText(cursor, marked);
         m_fill->position = cursor.position();
     }
     notePieceTime(Text::layoutCost(piece), clock.nsecsElapsed());
@@ -662,6 +833,20 @@ void MacRichTextEditorModel::onContentsChange(int position, int removed, int add
 {
     if (m_isFormatting)
         return;
+    // A paragraph started by the user (Return, a short paste) inside a long line's paragraph took
+    // its format: it begins a line of its own, and is marked so on the next turn.
+    if (!m_isInserting && added > 0 && m_document) {
+        bool found = false;
+        for (QTextBlock block = m_document->findBlock(position).next(); block.isValid() && block.position() <= position + added;
+             block = block.next()) {
+            if (continuesLine(block) && !m_typedLineStarts.contains(block)) {
+                m_typedLineStarts.append(block);
+                found = true;
+            }
+        }
+        if (found)
+            QMetaObject::invokeMethod(this, &MacRichTextEditorModel::markTypedLineStarts, Qt::QueuedConnection);
+    }
     observeViewportWhenLong();
     // A character or two typed at the caret (not a piece of a text set or pasted): the word it
     // ends is still being written.
@@ -803,10 +988,12 @@ void MacRichTextEditorModel::refreshMatches()
         m_currentMatch >= 0 && m_currentMatch < m_matches.size() ? std::optional(m_matches.at(m_currentMatch)) : std::nullopt;
     QList<std::pair<int, int>> matches;
     if (m_document && !m_findText.isEmpty()) {
-        const QString text = m_document->toPlainText();
-        for (qsizetype at = text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(m_findText, at + m_findText.size(), Qt::CaseInsensitive))
-            matches.append({int(at), int(at + m_findText.size())});
+        // In the text as written, a match across the paragraphs of a long line included.
+        QList<qsizetype> softBreaks;
+        const QString whole = text(softBreaks);
+        for (qsizetype at = whole.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
+             at = whole.indexOf(m_findText, at + m_findText.size(), Qt::CaseInsensitive))
+            matches.append({documentPosition(softBreaks, at, false), documentPosition(softBreaks, at + m_findText.size(), true)});
     }
     const int index = current ? int(matches.indexOf(*current)) : -1;
     if (matches == m_matches && index == m_currentMatch)

@@ -15,6 +15,11 @@
 // a piece a turn (`undo`, `redo`). While a text goes in or an edit is undone or redone,
 // `isLoading` is true and the editor takes no typing.
 //
+// A line longer than a few thousand characters is kept in the document as several paragraphs
+// (see `continuesLineProperty`): a paste of megabytes on one line was laid out whole again at
+// every piece. The model gives the text back as written (`text`), and Backspace, Delete,
+// Return, copy, cut and the find bar treat those breaks as no characters of it.
+//
 // The text area draws only the lines about its visible part while its text is long (its own
 // `setText` would ask for that; the text goes in here by other ways): drawn whole, each piece
 // and each change of the selection took as long again as its layout.
@@ -24,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVariantList>
 
@@ -140,6 +146,10 @@ public:
 
     bool isLoading() const { return m_fill.has_value() || m_stepping.has_value(); }
     bool isReplacing() const { return !m_holdsText || (m_fill && !m_fill->isPaste) || m_isQuiet; }
+    // The text as written: the document's, less the breaks of the paragraphs a long line is kept
+    // in (see `continuesLineProperty`), every other paragraph break a line feed. What the editor
+    // writes back into its bound text.
+    Q_INVOKABLE QString text() const;
     // Replaces the whole text (no step of undo), then selects `selectionStart` to `selectionEnd`
     // within the new text; a long text in pieces. Stops a text still going in.
     Q_INVOKABLE void setText(const QString& text, int selectionStart = 0, int selectionEnd = 0);
@@ -150,6 +160,9 @@ public:
     // Cuts a long selection as one long edit; false (nothing done) when it is short enough for the
     // text view's own cut.
     Q_INVOKABLE bool cutLongSelection(int selectionStart, int selectionEnd);
+    // Copies a selection across the paragraphs of a long line as the text it holds; false
+    // (nothing done) for one the text view's own copy gives as it is.
+    Q_INVOKABLE bool copySelection(int selectionStart, int selectionEnd);
     // A key pressed in the text area, before the text area takes it (`key` and `modifiers` as
     // Qt names them, `text` what the key types): undo and redo (see `undo`), and a key that
     // types over, deletes or cuts a long selection (a long edit). True when taken here.
@@ -221,8 +234,26 @@ private:
     // when the whole text is in.
     bool insertPiece();
     void endFill();
-    // The text from `start` to `end` as the document holds it, line breaks as line feeds.
+    // The text from `start` to `end` as the document holds it: line breaks as line feeds, the
+    // breaks of a long line's paragraphs as `softLineBreak` (one position each, as a step keeps it).
+    QString documentText(int start, int end) const;
+    // The same as written (`text`): no breaks of a long line's paragraphs.
     QString textBetween(int start, int end) const;
+    // `text`, with where its long lines' paragraph breaks stand (before the character at each
+    // offset).
+    QString text(QList<qsizetype>& softBreaks) const;
+    // The document's position of `offset` in that text; an end's stays before a break at it.
+    static int documentPosition(const QList<qsizetype>& softBreaks, qsizetype offset, bool isEnd);
+    // Whether `block` goes on with the line before it (a paragraph the user started in a long
+    // line's paragraph does not, though marked until the next turn: `markTypedLineStarts`).
+    bool isSoftStart(const QTextBlock& block) const;
+    // Backspace (Delete) with the caret at a long line's paragraph break: the character before
+    // (after) the break goes, as in the text as written. False away from such a break.
+    bool deleteAcrossLineParagraphs(int position, bool backward);
+    // Return in a long line's paragraph: the new paragraph begins a line. False elsewhere.
+    bool startLineInLongLine(int position);
+    // Takes the mark of going on with the line off the paragraphs the user started.
+    void markTypedLineStarts();
     // Whether `text` takes more than one piece to put back.
     static bool isLong(QStringView text);
     // The size of the next piece, after the measured speed of the last ones.
@@ -261,6 +292,8 @@ private:
         int selectionEnd = 0;
         // Whether `isLoading` turned true for it.
         bool isAnnounced = false;
+        // The layout cost of the line the next piece goes on, so far.
+        qsizetype lineCost = 0;
     };
     std::optional<Fill> m_fill;
     // Whether a text set from outside went in whole.
@@ -283,6 +316,9 @@ private:
     bool m_isQuiet = false;
     // A text given before the document was.
     std::optional<QString> m_pendingText;
+    // Paragraphs the user started inside a long line's paragraph, marked as going on with it
+    // until the next turn.
+    QList<QTextBlock> m_typedLineStarts;
 
     SpellingService& m_spelling;
     QPointer<QQuickTextDocument> m_quickDocument;

@@ -13,6 +13,7 @@
 // which is where undoing and redoing the edit end.
 
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     // redo: the step, and whether the change was its undoing.
     using Observer = std::function<void(const TextPieceStep& step, bool undone)>;
 
+    // `text` as the document holds it (see `insertDocumentText`): line feeds for paragraph breaks,
+    // `softLineBreak` where a long line goes on in the next paragraph.
     TextPieceStep(QTextDocument& document, Change change, int position, QString text, quint64 edit, Place place,
                   Observer observer);
 
@@ -64,6 +67,37 @@ private:
     // Whether the document shows the step's change. Not yet when it is put into the history.
     bool m_isApplied = false;
 };
+
+// A line too long to lay out at once (a paste of megabytes without a line break: the text
+// layout of one paragraph takes the whole paragraph again at every change in it) is kept in the
+// document as paragraphs of bounded length, each after the first marked as going on with the
+// line before (`continuesLineProperty`). The text the editor gives back joins them again; on the
+// screen such a break looks as a line wrapped there. The mark is on the paragraph break itself
+// (the character format of the break before a paragraph, its block character format), which
+// goes and comes back with the break whatever is deleted, typed or undone around it: a block
+// format stays with a paragraph, and a deletion from the start of a paragraph into the next one
+// leaves the later one's format.
+inline constexpr int continuesLineProperty = QTextFormat::UserProperty + 2;
+// Such a break in a text given to `insertDocumentText` (and kept in a step): the paragraph
+// separator, which a text coming from outside never holds by then (its paragraph separators,
+// carriage returns and CR LF pairs are line feeds first: `withLineFeeds`).
+inline constexpr QChar softLineBreak = QChar::ParagraphSeparator;
+// The layout cost (`Text::layoutCost`) after which a line goes on in a paragraph of its own:
+// a few milliseconds of layout for each change in it.
+inline constexpr qsizetype softLineCost = 2'000;
+
+// Whether `block` goes on with the line of the paragraph before it.
+bool continuesLine(const QTextBlock& block);
+// `text` with every paragraph separator, carriage return and CR LF pair as one line feed.
+QString withLineFeeds(QString text);
+// `text` with a `softLineBreak` wherever one of its lines would cost more than `softLineCost` to
+// lay out: after the last white space within the second half of the allowed part when there is
+// one, else where the cost runs out (never inside a surrogate pair). `lineCost` is the cost of
+// the line the text goes on (before its first line feed); on return, that of the line it ends in.
+QString withSoftLineBreaks(QStringView text, qsizetype& lineCost);
+// Inserts `text` (with its line feeds and soft breaks) at `cursor`, which ends after it: a line
+// feed starts a paragraph of its own, a soft break one that continues the line.
+void insertDocumentText(QTextCursor& cursor, QStringView text);
 
 // Where the next piece of `rest` ends: as much as a layout cost of `cost` allows (see
 // `Text::layoutCost`), after its last line break when it has one in its second half, never

@@ -297,6 +297,58 @@ TEST_F(MeetingDetailViewModelTest, TranscriptEditorSavesTurnsBackInTheStoredForm
     EXPECT_FALSE(model->isEditingFullTranscript());
 }
 
+// A transcript of MacMeetingDetailViewModel::transcriptLengthOnWorker characters and more is
+// read into turns and written back on a worker, with its timed segments, while the window goes
+// on: the editor opens, and the meeting changes, only once the worker is done.
+TEST_F(MeetingDetailViewModelTest, ALongTranscriptIsReadAndSavedOnAWorkerWithItsTimes)
+{
+    QStringList blocks;
+    QList<TranscriptSegment> segments;
+    for (int i = 0; blocks.join(QStringLiteral("\n\n")).size() < MacMeetingDetailViewModel::transcriptLengthOnWorker; ++i) {
+        const QString speaker = i % 2 ? QStringLiteral("You") : QStringLiteral("Remote");
+        const QString text = QStringLiteral("Turn %1 of the all-day workshop, about the budget and the launch.").arg(i);
+        for (int j = 0; j < 200; ++j, ++i) {
+            blocks.append(QStringLiteral("**%1:** %2").arg(speaker, text));
+            segments.append(TranscriptSegment{QUuid::createUuid(), i * 2.0, i * 2.0 + 1.5, speaker, text});
+        }
+    }
+    auto meeting = fixture->meeting(QStringLiteral("Workshop"), blocks.join(QStringLiteral("\n\n")));
+    meeting->setTranscriptSegments(segments);
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+
+    model->beginFullTranscriptEdit();
+    EXPECT_TRUE(model->isTranscriptBusy());
+    EXPECT_FALSE(model->isEditingFullTranscript()) << "parsed on the spot";
+    ASSERT_TRUE(test::waitUntil([&] { return model->isEditingFullTranscript(); }, 60000));
+    EXPECT_FALSE(model->isTranscriptBusy());
+    TranscriptTurnsModel* turns = model->turns();
+    ASSERT_EQ(turns->rowCount(), segments.size());
+    turns->setSpeaker(0, QStringLiteral("Dana"));
+    turns->setText(1, QStringLiteral("  "));
+
+    const QString before = meeting->transcript();
+    model->saveEditedTranscript();
+    EXPECT_TRUE(model->isTranscriptBusy());
+    EXPECT_EQ(meeting->transcript(), before) << "written back on the spot";
+    model->cancelFullTranscriptEdit();
+    EXPECT_TRUE(model->isEditingFullTranscript()) << "a save under way cannot be cancelled";
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isTranscriptBusy(); }, 60000));
+    EXPECT_FALSE(model->isEditingFullTranscript());
+    EXPECT_EQ(turns->rowCount(), 0);
+    EXPECT_TRUE(meeting->transcript().startsWith(QStringLiteral("**Dana:** Turn 0 of")));
+    EXPECT_EQ(meeting->transcript().size(), before.size() - blocks.at(1).size() - 2 - (QStringLiteral("Remote").size() - 4));
+    const QList<TranscriptSegment> saved = meeting->transcriptSegments();
+    ASSERT_EQ(saved.size(), segments.size() - 1) << "the emptied turn's segment goes";
+    EXPECT_EQ(saved.at(0).speaker, QStringLiteral("Dana"));
+    EXPECT_EQ(saved.at(0).startTime, segments.at(0).startTime);
+    EXPECT_EQ(saved.at(1).id, segments.at(2).id);
+    // The store holds it once its writer is done.
+    ASSERT_TRUE(test::waitUntil([&] { return !fixture->context().isSavingInBackground(); }, 60000));
+    EXPECT_FALSE(fixture->context().hasChanges());
+    EXPECT_TRUE(model->saveError().isEmpty());
+}
+
 TEST_F(MeetingDetailViewModelTest, ChoosingTheLiveVersionDropsUnsavedEdits)
 {
     auto meeting = fixture->meeting(QStringLiteral("Two versions"), QStringLiteral("**You:** final"));

@@ -102,10 +102,18 @@ QStringList badgeLabels(MacMeetingListRows& rows, const QString& title)
 
 // Four meetings whose only match for a search lies in their texts (or title), newest first,
 // then `fillers` older ones with a plain transcript every second one; saved in one go, so that
-// a store of more than BackgroundRead::minimumRecords is read and searched on workers.
+// a store of more than BackgroundRead::minimumRecords is read and searched on workers. With
+// `longTranscript`, one more of a transcript that makes the store BackgroundRead::largeStoreBytes
+// (also searched on workers, however few the meetings).
 struct SearchFixture : ListFixture {
-    explicit SearchFixture(int fillers)
+    explicit SearchFixture(int fillers, bool longTranscript = false)
     {
+        if (longTranscript) {
+            QString turns;
+            while (turns.size() < BackgroundRead::largeStoreBytes)
+                turns += QStringLiteral("**You:** nothing to see in this turn\n\n");
+            add(QStringLiteral("Workshop"), 5, turns, {});
+        }
         add(QStringLiteral("Budget review"), 1, QStringLiteral("**You:** hello"), {});
         add(QStringLiteral("Summer"), 2, QStringLiteral("**Remote:** the ÉTÉ BUDGET numbers"), {});
         add(QStringLiteral("Plan"), 3, {}, QStringLiteral("The Straße plan"));
@@ -611,20 +619,26 @@ TEST(MeetingListViewModel, TheSearchFindsWhatOnlyTheTranscriptsAndSummariesSay)
         {"ete", {"Plain"}},
         {"zanzibar", {}},
     };
-    for (const int fillers : {10, int(BackgroundRead::minimumRecords) + 20}) {
-        SCOPED_TRACE(fillers);
-        SearchFixture fixture(fillers);
+    struct Store {
+        int fillers;
+        bool longTranscript;
+        bool onWorker;
+    };
+    for (const Store store : {Store{10, false, false}, Store{int(BackgroundRead::minimumRecords) + 20, false, true},
+                              Store{10, true, true}}) {
+        SCOPED_TRACE(testing::Message() << store.fillers << (store.longTranscript ? " and a long transcript" : ""));
+        const int fillers = store.fillers + (store.longTranscript ? 1 : 0);
+        SearchFixture fixture(store.fillers, store.longTranscript);
         MacMeetingListViewModel model;
         ASSERT_TRUE(waitUntil([&] { return model.listState() != u"loading"; }));
         // The list reads whether a meeting has a transcript or summary, not the texts.
         EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Plan")), (QStringList{"Summary"}));
         EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Summer")), (QStringList{"Transcript"}));
         EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Sync 0")), QStringList());
-        const bool onWorker = fillers > BackgroundRead::minimumRecords;
         for (const Query& query : queries) {
             SCOPED_TRACE(query.text);
             model.setSearchText(QString::fromUtf8(query.text));
-            EXPECT_EQ(model.isSearching(), onWorker);
+            EXPECT_EQ(model.isSearching(), store.onWorker);
             ASSERT_TRUE(waitUntil([&] { return !model.isSearching(); }));
             EXPECT_EQ(meetingTitles(*model.rows()), query.found);
             EXPECT_EQ(model.listState(), query.found.isEmpty() ? QStringLiteral("noMatches") : QStringLiteral("sections"));

@@ -6,10 +6,12 @@
 
 #include "models/Client.h"
 #include "models/Contact.h"
+#include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/SqliteDatabase.h"
 #include "store/ClientService.h"
+#include "store/BackgroundRead.h"
 #include "store/ContactService.h"
 #include "views/people/MacAddClientSheetModel.h"
 #include "views/people/MacAddContactSheetModel.h"
@@ -477,35 +479,51 @@ TEST(AddContactSheet, TrimsSpacesAndTabsOnlyAndCarriesTheAddressIntoMeetings)
     EXPECT_EQ(store.context().fetchCount<Contact>(), 2);
 }
 
+// The same over a small store, read at once, and over one of BackgroundRead::largeStoreBytes,
+// whose meetings are read on a worker (the page shows at once, its history once the read is in).
 TEST(ContactDetail, LoadingRewritesTheFiguresFromTheMeetingsThatNameTheContact)
 {
-    PeopleStore store;
-    auto ada = store.contact(QStringLiteral("Ada Byron"), QStringLiteral("  "));
-    ada->setMeetingCount(9);
-    store.context().save();
-    store.attended({QStringLiteral("ada byron"), QStringLiteral("Bob")}, QStringLiteral("Old"), utc(2025, 1, 2));
-    auto newest = store.attended({QStringLiteral("ADA BYRON")}, QString(), std::nullopt);
-    newest->setTranscript(QStringLiteral(" "));
-    store.attended({QStringLiteral("Ada Byron ")}, QStringLiteral("Trailing space still matches"), utc(2024, 6, 1));
-    store.attended({QStringLiteral("Adam")}, QStringLiteral("Someone else"), utc(2025, 3, 1));
-    store.context().save();
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a large store" : "a small store");
+        PeopleStore store;
+        auto ada = store.contact(QStringLiteral("Ada Byron"), QStringLiteral("  "));
+        ada->setMeetingCount(9);
+        store.context().save();
+        store.attended({QStringLiteral("ada byron"), QStringLiteral("Bob")}, QStringLiteral("Old"), utc(2025, 1, 2));
+        auto newest = store.attended({QStringLiteral("ADA BYRON")}, QString(), std::nullopt);
+        newest->setTranscript(QStringLiteral(" "));
+        store.attended({QStringLiteral("Ada Byron ")}, QStringLiteral("Trailing space still matches"), utc(2024, 6, 1));
+        store.attended({QStringLiteral("Adam")}, QStringLiteral("Someone else"), utc(2025, 3, 1));
+        if (large) {
+            auto workshop = store.attended({QStringLiteral("Bob")}, QStringLiteral("Workshop"), utc(2025, 2, 1));
+            workshop->setTranscript(QString(BackgroundRead::largeStoreBytes, u'w'));
+        }
+        store.context().save();
 
-    MacContactDetailViewModel page(store.context(), store.contactService);
-    page.setContactID(uuidText(ada->id()));
-    page.start();
-    EXPECT_EQ(page.meetingCountText(), QStringLiteral("3"));
-    EXPECT_EQ(ada->meetingCount(), 3);
-    EXPECT_EQ(ada->lastMeetingAt(), newest->createdAt());
-    ASSERT_EQ(page.meetings()->rowCount(), 3);
-    const auto& rows = page.meetings()->entries();
-    EXPECT_EQ(rows[0].title, QString());
-    EXPECT_TRUE(rows[0].hasTranscript);
-    EXPECT_FALSE(rows[0].isLast);
-    EXPECT_TRUE(rows[2].isLast);
-    EXPECT_EQ(page.lastPropagatedEmail(), QString());
-    EXPECT_TRUE(page.hasEmail());  // spaces count as an address
-    EXPECT_EQ(page.statusText(), QStringLiteral("Linked"));
-    EXPECT_FALSE(page.canApplyEmailToAllMeetings());
+        MacContactDetailViewModel page(store.context(), store.contactService);
+        page.setContactID(uuidText(ada->id()));
+        page.start();
+        EXPECT_EQ(page.meetings()->rowCount(), large ? 0 : 3) << "read on a worker only for a large store";
+        ASSERT_TRUE(test::waitUntil([&] { return page.meetings()->rowCount() == 3; }));
+        EXPECT_EQ(page.meetingCountText(), QStringLiteral("3"));
+        EXPECT_EQ(ada->meetingCount(), 3);
+        EXPECT_EQ(ada->lastMeetingAt(), newest->createdAt());
+        const auto& rows = page.meetings()->entries();
+        QStringList titles;
+        for (const auto& row : rows)
+            titles.append(row.title);
+        EXPECT_EQ(titles, (QStringList{QString(), QStringLiteral("Old"), QStringLiteral("Trailing space still matches")}));
+        EXPECT_EQ(rows[1].dateText, DateFormat::abbreviatedDateShortTime(utc(2025, 1, 2)));
+        EXPECT_TRUE(rows[0].hasTranscript);
+        EXPECT_FALSE(rows[1].hasTranscript);
+        EXPECT_FALSE(rows[0].isLast);
+        EXPECT_TRUE(rows[2].isLast);
+        EXPECT_FALSE(store.context().hasChanges()) << "the figures are saved";
+        EXPECT_EQ(page.lastPropagatedEmail(), QString());
+        EXPECT_TRUE(page.hasEmail());  // spaces count as an address
+        EXPECT_EQ(page.statusText(), QStringLiteral("Linked"));
+        EXPECT_FALSE(page.canApplyEmailToAllMeetings());
+    }
 }
 
 TEST(ContactDetail, SourceBadgeByExactSourceText)

@@ -606,6 +606,9 @@ TEST(PeopleViews, DetailPagesOfThousandsOfMeetingsMakeTheRowsInView)
             return nullptr;
         };
         ASSERT_TRUE(waitFor([&] { return titled(QStringLiteral("Meeting 0")) != nullptr; }));
+        // The contact's meetings of a store this large come from a worker: the page takes its
+        // full height a turn or two after the rows.
+        ASSERT_TRUE(waitFor([&] { return scroller->property("contentHeight").toReal() > 10 * scroller->height(); }));
         const QList<QQuickItem*> made = findItems(view, QString::fromLatin1(page.row));
         EXPECT_FALSE(std::any_of(made.cbegin(), made.cend(), [&](QQuickItem* row) {
             return textOf(findItem(row, QString::fromLatin1(page.title))) == QStringLiteral("Meeting 30");
