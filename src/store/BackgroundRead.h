@@ -19,10 +19,12 @@
 #include <QException>
 #include <QFuture>
 #include <QFutureInterface>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -143,17 +145,30 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
     // other cores with the items.
     QList<QFuture<QList<Item>>> slices;
     QList<StoreFileReader::StoredValues> slice;
+    const auto makeSlice = [make, &type, indexes, &stopped](QList<StoreFileReader::StoredValues> rows) {
+        QList<Item> items;
+        items.reserve(rows.size());
+        for (StoreFileReader::StoredValues& row : rows) {
+            if (stopped && stopped())
+                break;
+            items.append(make(StoreFileReader::valuesOf(type, indexes, std::exchange(row, {}))));
+        }
+        return items;
+    };
+    // The rows read wait in memory only for the slices under way: while the other reads of a
+    // start-up kept every worker busy, the reading thread read a whole store ahead of them (a
+    // hundred megabytes of rows of 50,000 meetings at once, which left the heaps in pieces once
+    // freed). With this many slices handed out and not yet made, it makes the next one itself.
+    const qsizetype mostWaiting = std::max(2, WorkerPool::shared()->maxThreadCount());
+    qsizetype firstUnmade = 0;
     const auto handOut = [&] {
-        slices.append(QtConcurrent::run(WorkerPool::shared(), [rows = std::exchange(slice, {}), make, &type, indexes, &stopped]() mutable {
-            QList<Item> items;
-            items.reserve(rows.size());
-            for (StoreFileReader::StoredValues& row : rows) {
-                if (stopped && stopped())
-                    break;
-                items.append(make(StoreFileReader::valuesOf(type, indexes, std::exchange(row, {}))));
-            }
-            return items;
-        }));
+        while (firstUnmade < slices.size() && slices[firstUnmade].isFinished())
+            ++firstUnmade;
+        if (slices.size() - firstUnmade >= mostWaiting) {
+            slices.append(QtFuture::makeReadyFuture(makeSlice(std::exchange(slice, {}))));
+            return;
+        }
+        slices.append(QtConcurrent::run(WorkerPool::shared(), makeSlice, std::exchange(slice, {})));
     };
     try {
         reader.forEachStoredValues(
