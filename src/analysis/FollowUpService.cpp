@@ -64,14 +64,19 @@ QHash<QUuid, std::shared_ptr<Meeting>> meetingsById(DataContext& context, const 
 // (transcript and analysis included), and a batch of 200 held the window 100-200 ms at start.
 constexpr qsizetype analysisBatchSize = 50;
 
-// What a meeting's suggestion is worked out from.
+// What a meeting's suggestion is worked out from: of its open deadlines and action items, what
+// the rules read and the suggestion keeps.
 struct FollowUpFacts {
+    struct OpenDeadline {
+        QUuid id;
+        QDateTime dueDate;
+    };
     QUuid id;
     std::optional<QUuid> recurringGroupId;
     QDateTime updatedAt;
     bool isCancelled = false;
-    QList<Deadline> openDeadlines;
-    QList<ActionItem> openItems;
+    QList<OpenDeadline> openDeadlines;
+    QList<QUuid> openItems;
 
     static FollowUpFacts of(const Meeting& meeting)
     {
@@ -84,11 +89,11 @@ struct FollowUpFacts {
     {
         for (const Deadline& deadline : deadlines) {
             if (!deadline.isCompleted)
-                openDeadlines.append(deadline);
+                openDeadlines.append({deadline.id, deadline.dueDate});
         }
         for (const ActionItem& item : items) {
             if (!item.isCompleted)
-                openItems.append(item);
+                openItems.append(item.id);
         }
     }
 };
@@ -151,14 +156,19 @@ std::optional<FollowUpSuggestion> suggestionFor(const FollowUpFacts& facts, cons
     FollowUpSuggestion suggestion;
     suggestion.id = QUuid::createUuid();
 
-    QList<Deadline> overdue;
-    QList<Deadline> upcoming;
+    QList<QUuid> overdue;
+    QList<QUuid> upcoming;
+    std::optional<QDateTime> earliest;
     const QDateTime soon = LocalCalendar::addDays(now, 3);
-    for (const Deadline& deadline : facts.openDeadlines) {
-        if (deadline.dueDate < now)
-            overdue.append(deadline);
-        else if (deadline.dueDate < soon)
-            upcoming.append(deadline);
+    for (const FollowUpFacts::OpenDeadline& deadline : facts.openDeadlines) {
+        if (deadline.dueDate < now) {
+            overdue.append(deadline.id);
+        } else if (deadline.dueDate < soon) {
+            upcoming.append(deadline.id);
+            // The first of equal earliest dates.
+            if (!earliest || deadline.dueDate < *earliest)
+                earliest = deadline.dueDate;
+        }
     }
     if (!overdue.isEmpty()) {
         suggestion.reason = FollowUpSuggestion::SuggestionReason::overdueDeadlines;
@@ -168,17 +178,14 @@ std::optional<FollowUpSuggestion> suggestionFor(const FollowUpFacts& facts, cons
         return suggestion;
     }
     if (!upcoming.isEmpty()) {
-        QDateTime earliest = upcoming.front().dueDate;
-        for (const Deadline& deadline : upcoming)
-            earliest = std::min(earliest, deadline.dueDate);
         suggestion.reason = FollowUpSuggestion::SuggestionReason::upcomingDeadlines;
         suggestion.priority = FollowUpSuggestion::Priority::high;
-        suggestion.suggestedDate = LocalCalendar::addDays(earliest, -1);
+        suggestion.suggestedDate = LocalCalendar::addDays(*earliest, -1);
         suggestion.relatedDeadlines = upcoming;
         return suggestion;
     }
 
-    const QList<ActionItem>& open = facts.openItems;
+    const QList<QUuid>& open = facts.openItems;
     if (open.size() >= 3) {
         suggestion.reason = FollowUpSuggestion::SuggestionReason::pendingActionItems;
         suggestion.priority = open.size() >= 5 ? FollowUpSuggestion::Priority::high : FollowUpSuggestion::Priority::medium;

@@ -58,8 +58,11 @@ struct FollowUpSuggestion {
     SuggestionReason reason = SuggestionReason::pendingActionItems;
     Priority priority = Priority::low;
     std::optional<QDateTime> suggestedDate;
-    QList<ActionItem> relatedItems;
-    QList<Deadline> relatedDeadlines;
+    // The open action items and the deadlines behind the suggestion, by their ids (may be
+    // empty): the views show how many there are, and over a store saved all at once the
+    // suggestions held nearly every open item and deadline of it whole.
+    QList<QUuid> relatedItems;
+    QList<QUuid> relatedDeadlines;
 
     // "Pending Action Items", "Overdue Deadlines", "Upcoming Deadlines", "Recurring Series",
     // "No Recent Updates": also the text shown for the reason.

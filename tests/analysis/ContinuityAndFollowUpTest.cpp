@@ -432,7 +432,7 @@ TEST(FollowUpSuggestions, AFewMeetingsHoldingLongListsAreAnalysedOffTheMainThrea
     EXPECT_EQ(pile->reason, Reason::pendingActionItems);
     EXPECT_EQ(pile->priority, Priority::high);
     EXPECT_EQ(pile->relatedItems.size(), 40'000 - 40) << "every open item, none of the completed ones";
-    EXPECT_EQ(pile->relatedItems.first().description, QStringLiteral("Follow up on backlog ticket 1 with the vendor"));
+    EXPECT_EQ(pile->relatedItems.first(), items[1].id) << "the first open item";
 
     // A meeting deleted since is left out of the next analysis.
     fixture.context().remove(overdue);

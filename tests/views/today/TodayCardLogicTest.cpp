@@ -338,7 +338,7 @@ TEST(SeriesRows, EventSuggestionAndSeriesItemValues)
     suggestion.meeting = FollowUpMeeting(*meeting(QString(), at(9, 9)));
     suggestion.reason = FollowUpSuggestion::SuggestionReason::overdueDeadlines;
     suggestion.priority = FollowUpSuggestion::Priority::high;
-    suggestion.relatedItems = {ActionItem::make(QStringLiteral("a")), ActionItem::make(QStringLiteral("b"))};
+    suggestion.relatedItems = {QUuid::createUuid(), QUuid::createUuid()};
     values = suggestionRowValues(suggestion, now);
     EXPECT_EQ(values.value(QStringLiteral("title")).toString(), QStringLiteral("Untitled Meeting"));
     EXPECT_EQ(values.value(QStringLiteral("reasonTitle")).toString(), QStringLiteral("Overdue Deadlines"));
