@@ -12,6 +12,7 @@
 #include "store/BackgroundRead.h"
 
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,69 @@ TEST(BackgroundRead, AnItemThatCannotBeMadeGivesItsErrorOnceEverySliceIsDone)
     EXPECT_THROW((BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst, make)), std::runtime_error);
     // Every other slice ran to its end before the error came back.
     EXPECT_EQ(made.load(), Fixture::meetingCount - (sliceEnd - position - 1));
+}
+
+// With every worker busy (a start-up's other reads), the rows read wait only for the slices
+// already handed out: the reading thread makes the next slices itself as it reads, instead of
+// reading the whole store ahead of the workers, and the items still come in the query's order,
+// each made once.
+TEST(BackgroundRead, WithEveryWorkerBusyTheReadingThreadMakesSlicesItself)
+{
+    Fixture fixture;
+    QThreadPool& pool = *WorkerPool::shared();
+    const int threads = pool.maxThreadCount();
+    const auto restore = qScopeGuard([&pool, threads] { pool.setMaxThreadCount(threads); });
+    pool.setMaxThreadCount(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int busy = 0;
+    bool released = false;
+    for (int i = 0; i < 2; ++i) {
+        pool.start([&] {
+            std::unique_lock lock(mutex);
+            ++busy;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return busy == 2; }));
+    }
+    const auto release = qScopeGuard([&] {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        pool.waitForDone();
+    });
+
+    const QList<QVariantList> expected = fixture.context().fetchValues(Meeting::schema(), fields, newestFirst);
+    // A condition that keeps every meeting: the read goes slice by slice through its index.
+    const QList<FieldCondition> every{{QStringLiteral("startTime"), FieldCondition::Op::IsPresent, {}}};
+    std::atomic<int> made = 0;
+    std::atomic<int> firstMade = -1;
+    StoreFileReader reader(fixture.path());
+    const QList<QString> titles = BackgroundRead::mappedRows<QString>(
+        reader, Meeting::schema(), fields, newestFirst,
+        [&](const QVariantList& values) {
+            ++made;
+            const QString title = values.value(0).toString();
+            int none = -1;
+            firstMade.compare_exchange_strong(none, title.mid(QStringLiteral("Meeting ").size()).toInt());
+            return title;
+        },
+        {}, every);
+    EXPECT_EQ(made.load(), Fixture::meetingCount) << "each row made once";
+    ASSERT_EQ(titles.size(), Fixture::meetingCount);
+    for (int i = 0; i < Fixture::meetingCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(titles[i], expected[i].value(0).toString());
+    }
+    // Newest first: the first two slices wait for the busy workers, the third is the first made.
+    EXPECT_EQ(firstMade.load(), Fixture::meetingCount - 1 - 2 * int(BackgroundRead::sliceRows))
+        << "the reading thread made no slice while it read";
 }
 
 TEST(BackgroundRead, ItemsMadeInPartsKeepTheQueryOrder)
