@@ -28,6 +28,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tanvo::BackgroundRead {
 
@@ -100,19 +102,28 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
     QList<QFuture<QList<Item>>> others;
     for (int part = 1; part < parts.count(); ++part)
         others.append(QtConcurrent::run(WorkerPool::shared(), readPart, part));
-    QList<Item> made;
+    std::vector<QList<Item>> made(1);
     try {
-        made = readPart(0);
+        made[0] = readPart(0);
     } catch (...) {
         waitForAll(others, std::current_exception());
     }
     waitForAll(others, nullptr);
     for (QFuture<QList<Item>>& part : others)
-        made.append(part.takeResult());
+        made.push_back(part.takeResult());
+    // Put in order straight from the parts' lists: joined into one list first, the items of a
+    // whole store stood in three lists of their size at once.
+    std::vector<std::pair<std::size_t, qsizetype>> places;
+    for (std::size_t part = 0; part < made.size(); ++part) {
+        for (qsizetype row = 0; row < made[part].size(); ++row)
+            places.emplace_back(part, row);
+    }
     QList<Item> items;
-    items.reserve(made.size());
-    for (const qsizetype position : parts.order())
-        items.append(std::move(made[position]));
+    items.reserve(qsizetype(places.size()));
+    for (const qsizetype position : parts.order()) {
+        const auto& [part, row] = places[std::size_t(position)];
+        items.append(std::move(made[part][row]));
+    }
     return items;
 }
 
