@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <utility>
 
@@ -216,20 +217,26 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
         today::FactList facts;
         today::PlateIndex plateIndex;
     };
+    // A meeting outside the window is read as facts that are in no window, and left out where
+    // the facts lie: the facts of 50,000 meetings moved from a list of optional ones into a list
+    // of their own stood in two lists of their size at once.
     auto reading = BackgroundRead::takeWhenDone(
-        BackgroundRead::items<std::optional<today::MeetingFacts>>(
+        BackgroundRead::items<today::MeetingFacts>(
             *m_context, Meeting::schema(), today::storedFactFields(),
             {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}},
-            [cutoff, inbox, digestStart](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox, digestStart); })
-            .then([now](QList<std::optional<today::MeetingFacts>> read) {
+            [cutoff, inbox, digestStart](const QVariantList& values) {
+                if (auto facts = today::factsFromValues(values, cutoff, inbox, digestStart))
+                    return std::move(*facts);
+                today::MeetingFacts outside;
+                outside.windowMs = std::numeric_limits<qint64>::min();
+                return outside;
+            })
+            .then([now, cutoff](QList<today::MeetingFacts> read) {
                 Read result;
-                // Reserved as read: grown one by one, the list of 50,000 facts kept a third more
-                // room than it used.
-                result.facts.reserve(std::count_if(read.cbegin(), read.cend(), [](const auto& fact) { return fact.has_value(); }));
-                for (auto& fact : read) {
-                    if (fact)
-                        result.facts.append(std::move(*fact));
-                }
+                result.facts = std::move(read);
+                result.facts.removeIf([&cutoff](const today::MeetingFacts& facts) { return !facts.isInWindow(cutoff); });
+                // Grown one by one, the list of 50,000 facts kept a third more room than it used.
+                result.facts.squeeze();
                 today::sortByStartThenCreation(result.facts);
                 result.plateIndex.reset(result.facts, now);
                 return result;
