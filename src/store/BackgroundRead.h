@@ -111,8 +111,25 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
     waitForAll(others, nullptr);
     for (QFuture<QList<Item>>& part : others)
         made.push_back(part.takeResult());
-    // Put in order straight from the parts' lists: joined into one list first, the items of a
-    // whole store stood in three lists of their size at once.
+    const QList<qsizetype> order = parts.order();
+    // In storage order (no sort, or one the rows were stored in): the parts' lists one after the
+    // other, each let go of once moved, so that the items stand in one list of their size and a
+    // part at most.
+    bool isStorageOrder = true;
+    for (qsizetype position = 0; position < order.size() && isStorageOrder; ++position)
+        isStorageOrder = order[position] == position;
+    if (isStorageOrder) {
+        QList<Item> items = std::move(made[0]);
+        items.reserve(order.size());
+        for (std::size_t part = 1; part < made.size(); ++part) {
+            for (Item& item : made[part])
+                items.append(std::move(item));
+            made[part] = QList<Item>();
+        }
+        return items;
+    }
+    // Else put in order straight from the parts' lists: joined into one list first, the items of
+    // a whole store stood in three lists of their size at once.
     std::vector<std::pair<std::size_t, qsizetype>> places;
     for (std::size_t part = 0; part < made.size(); ++part) {
         for (qsizetype row = 0; row < made[part].size(); ++row)
@@ -120,7 +137,7 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
     }
     QList<Item> items;
     items.reserve(qsizetype(places.size()));
-    for (const qsizetype position : parts.order()) {
+    for (const qsizetype position : order) {
         const auto& [part, row] = places[std::size_t(position)];
         items.append(std::move(made[part][row]));
     }
