@@ -217,10 +217,11 @@ QList<DeltaCommitmentFacts> factsOf(const QList<std::shared_ptr<Commitment>>& co
 }
 
 // One stored meeting as a read of the store gives it: its key, and its facts when the week
-// takes it.
+// takes it. The facts stand apart: held in place, every meeting's item kept their room (some
+// four hundred bytes each, in two lists of 50,000 as the read ended) though few meetings have any.
 struct StoredMeeting {
     ContinuityKey key;
-    std::optional<DeltaMeetingFacts> facts;
+    std::shared_ptr<DeltaMeetingFacts> facts;
 };
 
 }  // namespace
@@ -370,9 +371,9 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
     // The key of every stored meeting, the facts of those the week takes: the week's test reads
     // the update time, the field after the key's.
     std::function<StoredMeeting(const QVariantList&)> make = [window, keyFields](const QVariantList& values) {
-        StoredMeeting stored{ContinuityKey::fromValues(values.mid(0, keyFields)), std::nullopt};
+        StoredMeeting stored{ContinuityKey::fromValues(values.mid(0, keyFields)), nullptr};
         if (window.takes(stored.key.startTime, stored.key.createdAt, values.value(keyFields).toDateTime()))
-            stored.facts = DeltaMeetingFacts::fromValues(values);
+            stored.facts = std::make_shared<DeltaMeetingFacts>(DeltaMeetingFacts::fromValues(values));
         return stored;
     };
     const auto gather = [](QList<StoredMeeting> stored) {
