@@ -139,13 +139,20 @@ MeetingContactFacts contactFactsFrom(const QVariantList& values)
     MeetingContactFacts facts;
     facts.id = values.value(0);
     facts.participants = Meeting::splitCommaList(values.value(1).toString());
-    for (const QString& participant : facts.participants) {
-        facts.names.append(Text::trimmed(participant));
+    // A name that trimming leaves as listed shares the listed text, and its key serves as the
+    // listed name's key too: every meeting's names and keys made twice over stood at some fifty
+    // megabytes at once over a store of 50,000 meetings.
+    QStringList participantKeys;
+    for (const QString& participant : std::as_const(facts.participants)) {
+        const QStringView trimmed = QStringView(participant).trimmed();
+        const bool isTrimmed = trimmed.size() == participant.size();
+        facts.names.append(isTrimmed ? participant : trimmed.toString());
         facts.keys.append(nameKey(facts.names.constLast()));
+        participantKeys.append(isTrimmed ? facts.keys.constLast() : nameKey(participant));
     }
     facts.attendeeEmails = Meeting::textMapFromJSON(values.value(2).toString());
     facts.isCalendarImport = values.value(5).toBool();
-    facts.people.participantKeys = MeetingPeopleFacts::keysOf(facts.participants);
+    facts.people.participantKeys = MeetingPeopleFacts::distinctKeys(std::move(participantKeys));
     facts.people.date = optionalDateValue(values.value(3)).value_or(values.value(4).toDateTime());
     return facts;
 }

@@ -37,14 +37,21 @@ MeetingPeopleFacts fromValues(const QVariantList& values)
 QStringList MeetingPeopleFacts::keysOf(const QStringList& participants)
 {
     QStringList keys;
+    keys.reserve(participants.size());
+    for (const QString& participant : participants)
+        keys.append(MeetingPeopleFacts::nameKey(participant));
+    return distinctKeys(std::move(keys));
+}
+
+QStringList MeetingPeopleFacts::distinctKeys(QStringList keys)
+{
     QSet<QString> seen;
-    for (const QString& participant : participants) {
-        QString key = MeetingPeopleFacts::nameKey(participant);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            keys.append(std::move(key));
-        }
-    }
+    keys.removeIf([&seen](const QString& key) {
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
     return keys;
 }
 

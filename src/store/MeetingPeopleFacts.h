@@ -32,6 +32,8 @@ struct MeetingPeopleFacts {
     static QString nameKey(const QString& name);
     // The name keys of `participants`, each once, in their order.
     static QStringList keysOf(const QStringList& participants);
+    // `keys` (name keys already made), each once, in their order.
+    static QStringList distinctKeys(QStringList keys);
 };
 
 // The facts of every meeting of `context`: read on a worker from the store file when the store
