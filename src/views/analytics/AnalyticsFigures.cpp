@@ -7,6 +7,7 @@
 #include "models/PersonText.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
+#include "platform/JsonFlatListReader.h"
 #include "platform/Percent.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
@@ -224,7 +225,10 @@ bool AnalyticsMeeting::isInboxRow(const QVariantList& values, const std::optiona
 namespace {
 
 // The stored lists are read for the few fields the page uses, by the rules their records decode
-// by (a list that would not decode counts as empty): see `fromJson` of each record.
+// by (a list that would not decode counts as empty): see `fromJson` of each record. Each is read
+// straight from its text by the flat list reader where it is sure of the list, by the scan
+// (which decides) otherwise: the page reads every meeting's lists each time it opens, and the
+// scan's conversion to UTF-8 and parse took most of the read of 50,000 meetings.
 
 std::optional<QString> scannedText(const Json::ScannedValue& value)
 {
@@ -233,34 +237,71 @@ std::optional<QString> scannedText(const Json::ScannedValue& value)
     return std::nullopt;
 }
 
+// The elements `flat` reads of `json`, each made by `fromFlat`; else (a list it is not sure
+// of) those `scan` reads, each made by `fromScanned`; none when the list does not decode.
+template <typename T, typename FromFlat, typename FromScanned>
+QList<T> readList(const QString& json, const Json::ListScan& scan, const Json::FlatListReader& flat, FromFlat fromFlat,
+                  FromScanned fromScanned)
+{
+    QList<T> list;
+    if (flat.read(json, [&](Json::FlatElement& element) { list.append(fromFlat(element)); }))
+        return list;
+    list.clear();
+    if (scan.scan(json, [&](const Json::ScannedElement& element) { list.append(fromScanned(element)); }))
+        return list;
+    return {};
+}
+
+// The number of elements of a list, as `scan` counts it.
+qint64 listCount(const QString& json, const Json::ListScan& scan, const Json::FlatListReader& flat)
+{
+    if (const auto count = flat.read(json, {}))
+        return *count;
+    return scan.count(json).value_or(0);
+}
+
+QString topicTitle(QString title, std::optional<QString> summary)
+{
+    KeyTopic topic;
+    topic.title = std::move(title);
+    topic.summary = std::move(summary);
+    return topic.withAnswerFieldsSplit().title;
+}
+
 QStringList topicTitlesOf(const QString& json)
 {
     static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
                                      {"title", Json::FieldKind::text, true},
                                      {"summary", Json::FieldKind::text, false},
                                      {"discussionDuration", Json::FieldKind::number, false}};
-    QStringList titles;
-    const auto read = scan.scan(json, [&](const Json::ScannedElement& element) {
-        KeyTopic topic;
-        topic.title = scannedText(element[1]).value_or(QString());
-        topic.summary = scannedText(element[2]);
-        titles.append(topic.withAnswerFieldsSplit().title);
-    });
-    return read ? titles : QStringList();
+    static const Json::FlatListReader flat(scan);
+    return readList<QString>(
+        json, scan, flat,
+        [](Json::FlatElement& element) { return topicTitle(std::move(std::get<QString>(element[1])), Json::optionalText(element[2])); },
+        [](const Json::ScannedElement& element) { return topicTitle(scannedText(element[1]).value_or(QString()), scannedText(element[2])); });
+}
+
+AnalyticsActionItem actionItemOf(bool isCompleted, double createdAt, const double* completedAt)
+{
+    AnalyticsActionItem item;
+    item.isCompleted = isCompleted;
+    item.createdAt = Dates::fromReferenceSeconds(createdAt);
+    if (completedAt)
+        item.completedAt = Dates::fromReferenceSeconds(*completedAt);
+    return item;
 }
 
 QList<AnalyticsActionItem> actionItemsOf(const QString& json)
 {
-    QList<AnalyticsActionItem> items;
-    const auto read = actionItemListScan().scan(json, [&](const Json::ScannedElement& element) {
-        AnalyticsActionItem item;
-        item.isCompleted = std::get<bool>(element[3]);
-        item.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
-        if (const auto* completed = std::get_if<double>(&element[5]))
-            item.completedAt = Dates::fromReferenceSeconds(*completed);
-        items.append(std::move(item));
-    });
-    return read ? items : QList<AnalyticsActionItem>();
+    static const Json::FlatListReader flat(actionItemListScan());
+    return readList<AnalyticsActionItem>(
+        json, actionItemListScan(), flat,
+        [](Json::FlatElement& element) {
+            return actionItemOf(std::get<bool>(element[3]), std::get<double>(element[4]), std::get_if<double>(&element[5]));
+        },
+        [](const Json::ScannedElement& element) {
+            return actionItemOf(std::get<bool>(element[3]), std::get<double>(element[4]), std::get_if<double>(&element[5]));
+        });
 }
 
 const Json::ListScan& deadlineScan()
@@ -297,8 +338,10 @@ AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
     meeting.calendarEventId = values.value(12).toString();
     meeting.topicTitles = topicTitlesOf(values.value(13).toString());
     meeting.actionItems = actionItemsOf(values.value(14).toString());
-    meeting.decisionCount = decisionListScan().count(values.value(15).toString()).value_or(0);
-    meeting.deadlineCount = deadlineScan().count(values.value(16).toString()).value_or(0);
+    static const Json::FlatListReader decisions(decisionListScan());
+    static const Json::FlatListReader deadlines(deadlineScan());
+    meeting.decisionCount = listCount(values.value(15).toString(), decisionListScan(), decisions);
+    meeting.deadlineCount = listCount(values.value(16).toString(), deadlineScan(), deadlines);
     meeting.prepare();
     return meeting;
 }

@@ -155,6 +155,11 @@ TEST(AnalyticsFigures, StoredListsReadAsTheirRecordsDecode)
     const auto without = [](QString text, const QString& key) {
         return text.replace(u'"' + key + QStringLiteral("\":"), QStringLiteral("\"was") + key + QStringLiteral("\":"));
     };
+    // Each element with a member its decoder ignores, holding what the fast reader leaves to the
+    // full scan (an object, a list of numbers).
+    const auto withNested = [](QString text, const QString& before) {
+        return text.replace(u'"' + before + QStringLiteral("\":"), QStringLiteral("\"extra\":{\"x\":[1,2]},\"") + before + QStringLiteral("\":"));
+    };
     struct Case {
         const char* name;
         QString topics, items, decisions, deadlines;
@@ -169,6 +174,9 @@ TEST(AnalyticsFigures, StoredListsReadAsTheirRecordsDecode)
         {"an optional field missing", topics, without(items, QStringLiteral("completedAt")), without(decisions, QStringLiteral("madeBy")),
          without(deadlines, QStringLiteral("relatedActionItemId"))},
         {"malformed", topics.chopped(1), items.chopped(1), decisions + u']', u'x' + deadlines},
+        {"an ignored member holding an object", withNested(topics, QStringLiteral("title")),
+         withNested(items, QStringLiteral("description")), withNested(decisions, QStringLiteral("description")),
+         withNested(deadlines, QStringLiteral("description"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +215,16 @@ TEST(AnalyticsFigures, StoredListsReadAsTheirRecordsDecode)
     EXPECT_EQ(whole.actionItems[1].completedAt, created.addSecs(5400));
     EXPECT_EQ(whole.decisionCount, 2);
     EXPECT_EQ(whole.deadlineCount, 1);
+    // So do lists the fast reader leaves to the scan.
+    const AnalyticsMeeting nested = AnalyticsMeeting::fromValues(
+        QVariantList{QUuid::createUuid(), {}, created, created, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                     withNested(topics, QStringLiteral("title")), withNested(items, QStringLiteral("description")),
+                     withNested(decisions, QStringLiteral("description")), withNested(deadlines, QStringLiteral("description")), {}});
+    EXPECT_EQ(nested.topicTitles, whole.topicTitles);
+    ASSERT_EQ(nested.actionItems.size(), 2);
+    EXPECT_EQ(nested.actionItems[1].completedAt, created.addSecs(5400));
+    EXPECT_EQ(nested.decisionCount, 2);
+    EXPECT_EQ(nested.deadlineCount, 1);
 }
 
 // A meeting's local day, worked out from the zone's offsets by the day and, on a day that holds a
