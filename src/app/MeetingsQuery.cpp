@@ -1,8 +1,10 @@
 #include "app/MeetingsQuery.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/Ids.h"
+#include "platform/JsonFlatListReader.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -24,6 +26,20 @@ int openCount(const QList<ActionItem>& items)
     return int(std::count_if(items.begin(), items.end(), [](const ActionItem& item) { return !item.isCompleted; }));
 }
 
+// The open items of a stored list, counted as `decodeJsonList<ActionItem>` reads it, straight
+// from its text where the flat list reader is sure of it (the scan decides the others): every
+// meeting's list was decoded whole, item by item, for its count.
+int openCount(const QString& json)
+{
+    static const Json::FlatListReader flat(actionItemListScan());
+    int open = 0;
+    if (flat.read(json, [&open](Json::FlatElement& element) { open += std::get<bool>(element[3]) ? 0 : 1; }))
+        return open;
+    open = 0;
+    const auto scanned = actionItemListScan().scan(json, [&open](const Json::ScannedElement& element) { open += std::get<bool>(element[3]) ? 0 : 1; });
+    return scanned ? open : 0;
+}
+
 const QStringList& summaryFields()
 {
     static const QStringList fields{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("createdAt"),
@@ -33,15 +49,18 @@ const QStringList& summaryFields()
 
 MeetingsQuery::Summary summaryOf(const QVariantList& row)
 {
-    const QUuid id = row[0].toUuid();
-    return {uuidText(id), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
-            openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>())), id};
+    return {row[1].toString(), row[2].toDateTime(), row[3].toDateTime(), openCount(row[4].toString()), row[0].toUuid()};
 }
 
 // Up to this many meetings saved together are put in their places one by one.
 constexpr qsizetype fewSavedMeetings = 8;
 
 }  // namespace
+
+QString MeetingsQuery::Summary::id() const
+{
+    return uuidText(uuid);
+}
 
 MeetingsQuery::MeetingsQuery(Order order, DataContext* context, QObject* parent)
     : QObject(parent), m_order(order), m_context(context)
@@ -144,13 +163,12 @@ void MeetingsQuery::loaded()
 void MeetingsQuery::note(const SavedRecords& records)
 {
     for (const auto& record : records.deleted)
-        m_pending.append({uuidText(std::static_pointer_cast<Meeting>(record)->id()), std::nullopt});
+        m_pending.append({std::static_pointer_cast<Meeting>(record)->id(), std::nullopt});
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             const auto meeting = std::static_pointer_cast<Meeting>(record);
-            const QString id = uuidText(meeting->id());
-            m_pending.append({id, Summary{id, meeting->title(), meeting->createdAt(), meeting->updatedAt(),
-                                          openCount(meeting->actionItems()), meeting->id()}});
+            m_pending.append({meeting->id(), Summary{meeting->title(), meeting->createdAt(), meeting->updatedAt(),
+                                                     openCount(meeting->actionItems()), meeting->id()}});
         }
     }
 }
@@ -169,8 +187,8 @@ bool MeetingsQuery::apply()
     // The saved meetings leave the list and come back at their place: the saves cost a pass
     // over the list, never a sort of it. A meeting saved more than once comes back as it was
     // last saved (or stays away when that save deleted it).
-    QHash<QString, std::optional<Summary>> latest;
-    QStringList order;
+    QHash<QUuid, std::optional<Summary>> latest;
+    QList<QUuid> order;
     for (auto& [id, summary] : std::exchange(m_pending, {})) {
         if (!latest.contains(id))
             order.append(id);
@@ -186,23 +204,21 @@ bool MeetingsQuery::apply()
     // place one by one: a pass that looked each listed meeting up among the saved ones, and a
     // merge that moved every meeting, took milliseconds at 50,000.
     if (latest.size() <= fewSavedMeetings) {
-        for (const QString& id : std::as_const(order)) {
-            const QUuid uuid = latest.value(id) ? latest.value(id)->uuid : QUuid::fromString(id);
-            const auto listed = std::find_if(m_meetings.cbegin(), m_meetings.cend(),
-                                             [&](const Summary& summary) { return summary.uuid == uuid && summary.id == id; });
+        for (const QUuid& id : std::as_const(order)) {
+            const auto listed = std::find_if(m_meetings.cbegin(), m_meetings.cend(), [&](const Summary& summary) { return summary.uuid == id; });
             if (listed != m_meetings.cend())
                 m_meetings.erase(listed);
         }
-        for (const QString& id : std::as_const(order)) {
+        for (const QUuid& id : std::as_const(order)) {
             if (const auto& summary = latest[id])
                 m_meetings.insert(std::upper_bound(m_meetings.cbegin(), m_meetings.cend(), *summary, newerFirst), *summary);
         }
         emit meetingsChanged();
         return true;
     }
-    m_meetings.removeIf([&](const Summary& summary) { return latest.contains(summary.id); });
+    m_meetings.removeIf([&](const Summary& summary) { return latest.contains(summary.uuid); });
     QList<Summary> saved;
-    for (const QString& id : order) {
+    for (const QUuid& id : order) {
         if (auto& summary = latest[id])
             saved.append(std::move(*summary));
     }

@@ -31,15 +31,16 @@ public:
     enum class Order { updatedAtNewestFirst, createdAtNewestFirst };
 
     struct Summary {
-        QString id;  // upper-case UUID text
         QString title;
         QDateTime createdAt;
         QDateTime updatedAt;
         // Open (not completed) action items; a list that is not a JSON array of action items
         // counts as none.
         int openActionItemCount = 0;
-        // `id` as a value: a saved meeting is found in the list without reading each text.
         QUuid uuid;
+        // `uuid` as upper-case text, made when asked for: kept for every meeting, the texts
+        // took some six megabytes at 50,000 meetings.
+        QString id() const;
     };
 
     // How long a quiet save (DataContext::Announcement::later) waits to be taken in, with the
@@ -80,7 +81,7 @@ private:
     bool m_isLoading = false;
     // What the saves not yet taken in left of each meeting they wrote (nothing: deleted), in
     // their order: saves made while the first read runs, or not yet announced.
-    QList<std::pair<QString, std::optional<Summary>>> m_pending;
+    QList<std::pair<QUuid, std::optional<Summary>>> m_pending;
     QTimer m_applyLater;
 };
 

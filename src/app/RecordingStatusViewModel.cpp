@@ -88,11 +88,11 @@ QString RecordingStatusViewModel::pauseResumeIcon() const
 
 std::optional<QString> RecordingStatusViewModel::activeMeetingTitle() const
 {
-    const QString activeID = m_capture.activeMeetingID();
-    if (activeID.isEmpty())
+    const QUuid activeID = QUuid::fromString(m_capture.activeMeetingID());
+    if (activeID.isNull())
         return std::nullopt;
     for (const auto& meeting : m_meetings->meetings()) {
-        if (meeting.id.compare(activeID, Qt::CaseInsensitive) != 0)
+        if (meeting.uuid != activeID)
             continue;
         if (m_placement == Placement::Sidebar && Text::isBlank(meeting.title))
             return std::nullopt;

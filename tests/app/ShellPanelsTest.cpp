@@ -126,7 +126,7 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
     const auto ids = [](const MeetingsQuery& query) {
         QStringList list;
         for (const auto& summary : query.meetings())
-            list.append(summary.id);
+            list.append(summary.id());
         return list;
     };
     EXPECT_EQ(byUpdate.meetings().size(), 45);
