@@ -2,6 +2,7 @@
 
 #include "ai/MLXService.h"
 #include "models/Meeting.h"
+#include "models/ActionItemListScan.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -39,8 +40,8 @@ std::optional<QUuid> candidateOf(const QVariantList& values)
 {
     if (Text::trimmed(values.value(1).toString()).isEmpty())
         return std::nullopt;
-    const auto items = decodeJsonList<ActionItem>(values.value(2).toString());
-    if (items && !items->isEmpty())
+    const auto items = countActionItemList(values.value(2).toString());
+    if (items && *items > 0)
         return std::nullopt;
     return values.value(0).toUuid();
 }

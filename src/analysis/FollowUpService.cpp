@@ -1,6 +1,7 @@
 #include "analysis/FollowUpService.h"
 
 #include "analysis/LocalCalendar.h"
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
@@ -124,7 +125,7 @@ struct StoredFollowUpFacts {
         facts.updatedAt = values.value(first).toDateTime();
         facts.isCancelled = values.value(first + 1).toString() == QStringLiteral("cancelled");
         facts.keepOpen(decodeJsonList<Deadline>(values.value(first + 2).toString()).value_or(QList<Deadline>()),
-                       decodeJsonList<ActionItem>(values.value(first + 3).toString()).value_or(QList<ActionItem>()));
+                       readActionItemList(values.value(first + 3).toString()).value_or(QList<ActionItem>()));
         return stored;
     }
 };

@@ -31,9 +31,8 @@ int openCount(const QList<ActionItem>& items)
 // meeting's list was decoded whole, item by item, for its count.
 int openCount(const QString& json)
 {
-    static const Json::FlatListReader flat(actionItemListScan());
     int open = 0;
-    if (flat.read(json, [&open](Json::FlatElement& element) { open += std::get<bool>(element[3]) ? 0 : 1; }))
+    if (actionItemFlatListReader().read(json, [&open](Json::FlatElement& element) { open += std::get<bool>(element[3]) ? 0 : 1; }))
         return open;
     open = 0;
     const auto scanned = actionItemListScan().scan(json, [&open](const Json::ScannedElement& element) { open += std::get<bool>(element[3]) ? 0 : 1; });

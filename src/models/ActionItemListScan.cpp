@@ -22,9 +22,22 @@ const Json::ListScan& actionItemListScan()
     return scan;
 }
 
-std::optional<QList<ActionItem>> readActionItemList(QStringView text)
+const Json::FlatListReader& actionItemFlatListReader()
 {
     static const Json::FlatListReader reader(actionItemListScan());
+    return reader;
+}
+
+std::optional<qsizetype> countActionItemList(QStringView text)
+{
+    if (const auto count = actionItemFlatListReader().read(text, {}))
+        return count;
+    return actionItemListScan().count(text);
+}
+
+std::optional<QList<ActionItem>> readActionItemList(QStringView text)
+{
+    const Json::FlatListReader& reader = actionItemFlatListReader();
     return reader.readOr<ActionItem>(
         text,
         [](Json::FlatElement& element) {

@@ -2,6 +2,7 @@
 
 #include "analysis/LocalCalendar.h"
 #include "analysis/reports/ReportCalendar.h"
+#include "models/ActionItemListScan.h"
 #include "models/Commitment.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
@@ -141,7 +142,7 @@ DeltaMeetingFacts DeltaMeetingFacts::fromValues(const QVariantList& values)
     facts.updatedAt = values.value(first).toDateTime();
     facts.projectId = optionalUuidValue(values.value(first + 1));
     facts.location = values.value(first + 2).toString();
-    facts.actionItems = itemFacts(decodeJsonList<ActionItem>(values.value(first + 3).toString()).value_or(QList<ActionItem>()));
+    facts.actionItems = itemFacts(readActionItemList(values.value(first + 3).toString()).value_or(QList<ActionItem>()));
     facts.decisions = decisionTexts(decodeJsonList<Decision>(values.value(first + 4).toString()).value_or(QList<Decision>()));
     facts.topics = topicTitles(decodeJsonList<KeyTopic>(values.value(first + 5).toString()).value_or(QList<KeyTopic>()));
     return facts;

@@ -293,9 +293,8 @@ AnalyticsActionItem actionItemOf(bool isCompleted, double createdAt, const doubl
 
 QList<AnalyticsActionItem> actionItemsOf(const QString& json)
 {
-    static const Json::FlatListReader flat(actionItemListScan());
     return readList<AnalyticsActionItem>(
-        json, actionItemListScan(), flat,
+        json, actionItemListScan(), actionItemFlatListReader(),
         [](Json::FlatElement& element) {
             return actionItemOf(std::get<bool>(element[3]), std::get<double>(element[4]), std::get_if<double>(&element[5]));
         },

@@ -2,6 +2,7 @@
 
 #include "analysis/reports/WeeklyDigestStatistics.h"
 
+#include "models/ActionItemListScan.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Text.h"
@@ -139,7 +140,7 @@ std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QD
     const QString itemsText = values.value(itemsValue).toString();
     facts.itemsTextLength = itemsText.size();
     facts.itemsTextHash = qHash(itemsText);
-    setOpenItems(facts, decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
+    setOpenItems(facts, readActionItemList(itemsText).value_or(QList<ActionItem>()));
     const QVariant project = values.value(projectValue);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
     if (!facts.actionItems.isEmpty()) {
