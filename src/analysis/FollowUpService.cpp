@@ -6,6 +6,7 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/SharedTexts.h"
 #include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -246,9 +247,13 @@ BuiltSuggestions suggestionsOf(const QList<StoredFollowUpFacts>& stored, const Q
     const QHash<QUuid, QUuid> latestOfSeries =
         latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
     BuiltSuggestions built;
+    // A series' meetings share their title: each kept once.
+    SharedTexts titles;
     for (const StoredFollowUpFacts& entry : stored) {
         if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
-            suggestion->meeting = FollowUpMeeting(entry.order.id, entry.title, entry.order.date);
+            QString title = entry.title;
+            titles.share(title);
+            suggestion->meeting = FollowUpMeeting(entry.order.id, title, entry.order.date);
             built.suggestions.append(std::move(*suggestion));
         }
     }

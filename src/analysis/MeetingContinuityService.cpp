@@ -3,6 +3,7 @@
 #include "analysis/LocalCalendar.h"
 #include "models/Meeting.h"
 #include "platform/Text.h"
+#include "platform/SharedTexts.h"
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
 
@@ -316,19 +317,11 @@ void PreviousMeetingIndex::assign(const QList<ContinuityKey>& keys)
     // Titles and names repeat over thousands of meetings (a series, the same few people), and
     // each key read them anew: each text is kept once, some ten megabytes fewer at 50,000
     // meetings.
-    QSet<QString> texts;
-    const auto keepOnce = [&texts](QString& text) {
-        if (text.isEmpty())
-            return;
-        if (const auto found = texts.constFind(text); found != texts.cend())
-            text = *found;
-        else
-            texts.insert(text);
-    };
+    SharedTexts texts;
     for (ContinuityKey key : keys) {
-        keepOnce(key.normalizedTitle);
+        texts.share(key.normalizedTitle);
         for (QString& name : key.participants)
-            keepOnce(name);
+            texts.share(name);
         insertOrReplace(key);
     }
 }

@@ -392,7 +392,11 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
         // dropped), and the saves made meanwhile wait for the newest one.
         m_weekReadRunning = true;
         m_weekRead.setFuture(BackgroundRead::items<StoredMeeting>(*m_context, type, DeltaMeetingFacts::storedFields(), {}, make)
-                                 .then(WorkerPool::shared(), gather));
+                                 .then(WorkerPool::shared(), [gather](QFuture<QList<StoredMeeting>> reading) {
+                                     // Taken from the read: a copy of its result, the keys moved
+                                     // out of it, was a copy of it whole.
+                                     return gather(reading.takeResult());
+                                 }));
         return;
     }
     QList<StoredMeeting> stored;

@@ -11,6 +11,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/SharedTexts.h"
 #include "platform/MemoryRelease.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
@@ -218,8 +219,8 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
         today::PlateIndex plateIndex;
     };
     // A meeting outside the window is read as facts that are in no window, and left out where
-    // the facts lie: the facts of 50,000 meetings moved from a list of optional ones into a list
-    // of their own stood in two lists of their size at once.
+    // the facts lie, in the list taken from the read (a copy of the read's result, changed, was
+    // a copy of it whole): the facts of 50,000 meetings stood in two lists of their size at once.
     auto reading = BackgroundRead::takeWhenDone(
         BackgroundRead::items<today::MeetingFacts>(
             *m_context, Meeting::schema(), today::storedFactFields(),
@@ -231,10 +232,18 @@ QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
                 outside.windowMs = std::numeric_limits<qint64>::min();
                 return outside;
             })
-            .then([now, cutoff](QList<today::MeetingFacts> read) {
+            .then([now, cutoff](QFuture<QList<today::MeetingFacts>> read) {
                 Read result;
-                result.facts = std::move(read);
+                result.facts = read.takeResult();
                 result.facts.removeIf([&cutoff](const today::MeetingFacts& facts) { return !facts.isInWindow(cutoff); });
+                // The titles and the owners of the open items repeat (a series, the same few
+                // people): each kept once.
+                SharedTexts texts;
+                for (today::MeetingFacts& facts : result.facts) {
+                    texts.share(facts.title);
+                    for (today::OpenActionItem& item : facts.actionItems)
+                        texts.share(item.assignee);
+                }
                 // Grown one by one, the list of 50,000 facts kept a third more room than it used.
                 result.facts.squeeze();
                 today::sortByStartThenCreation(result.facts);
