@@ -9,7 +9,12 @@ namespace tanvo::BackgroundRead {
 
 bool isWorthwhile(DataContext& context, const RecordType& type)
 {
-    if (context.hasChanges(type) || context.container().path().isEmpty())
+    return !context.hasChanges(type) && isWorthwhileBesideUnsaved(context, type);
+}
+
+bool isWorthwhileBesideUnsaved(DataContext& context, const RecordType& type)
+{
+    if (context.container().path().isEmpty())
         return false;
     try {
         return context.fetchCount(type) >= minimumRecords;

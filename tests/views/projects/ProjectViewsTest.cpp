@@ -597,6 +597,92 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The Link Meetings and team sheets over 1,500 meetings and 1,500 contacts (read on a worker):
+// each makes only the rows in its view; a click on a row links its meeting (or a membership
+// button makes its contact a member) and shows it on that row; keys typed into the search field
+// narrow the rows to the matching ones.
+TEST_F(ProjectViewsTest, TheLinkAndTeamSheetsOfThousandsMakeTheRowsInView)
+{
+    constexpr int count = 1500;
+    constexpr qsizetype madeRowsBound = 60;
+    const auto project = store.addProject(QStringLiteral("Migration"));
+    for (int i = 0; i < count; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), store.now.addSecs(-3600LL * i),
+                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
+        meeting->setSummary(i % 7 == 0 ? QStringLiteral("The Budget for next year") : QStringLiteral("Hiring plans"));
+        store.context().insert(meeting);
+        store.context().insert(Contact::create(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@example.com").arg(i), QString(),
+                                               QString(), QStringLiteral("manual")));
+    }
+    store.context().save();
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    const auto rowsOf = [](QQuickItem* sheet) {
+        QObject* model = sheet ? sheet->property("viewModel").value<QObject*>() : nullptr;
+        auto* rows = model ? model->property("rows").value<QAbstractItemModel*>() : nullptr;
+        return rows ? rows->rowCount() : -1;
+    };
+    // The first rows in the sheet's view, top first.
+    const auto shownRows = [&](QQuickItem* sheet, const char* name) {
+        QList<QQuickItem*> rows = visibleItems(sheet, QString::fromLatin1(name));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        return rows;
+    };
+
+    click(visibleItem(view, QStringLiteral("linkMeetingsButton")));
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = findItem(&qml.window, QStringLiteral("linkMeetingSheet"));
+        return rowsOf(sheet) == count && visibleItems(sheet, QStringLiteral("linkMeetingRow")).size() >= 3;
+    }, 20000));
+    EXPECT_LT(findItems(sheet, QStringLiteral("linkMeetingRow")).size(), madeRowsBound);
+    QList<QQuickItem*> rows = shownRows(sheet, "linkMeetingRow");
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.at(0)->property("title").toString(), QStringLiteral("Meeting 0")) << "newest first";
+    QQuickItem* second = rows.at(1);
+    ASSERT_EQ(second->property("title").toString(), QStringLiteral("Meeting 1"));
+    click(second);
+    ASSERT_TRUE(test::waitUntil([&] { return second->property("isLinked").toBool(); }, 10000));
+    EXPECT_EQ(findItem(second, QStringLiteral("linkStateMark"))->property("name").toString(), QStringLiteral("checkmark.circle.fill"));
+    const auto linked = store.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("projectId"), project->id()));
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_EQ(linked.front()->title(), QStringLiteral("Meeting 1"));
+    EXPECT_FALSE(rows.at(0)->property("isLinked").toBool()) << "the other rows stay as they were";
+
+    click(findItem(sheet, QStringLiteral("meetingSearchField")));
+    typeText(qml.window, QStringLiteral("bUDGET"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowsOf(sheet) == (count + 6) / 7; }, 20000)) << rowsOf(sheet);
+    rows = shownRows(sheet, "linkMeetingRow");
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->property("title").toString(), QStringLiteral("Meeting 0"));
+    EXPECT_EQ(rows.at(1)->property("title").toString(), QStringLiteral("Meeting 7"));
+    EXPECT_LT(findItems(sheet, QStringLiteral("linkMeetingRow")).size(), madeRowsBound);
+    click(findItem(sheet, QStringLiteral("linkDoneButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return findItem(&qml.window, QStringLiteral("linkMeetingSheet")) == nullptr; }, 5000));
+
+    click(visibleItem(view, QStringLiteral("manageTeamButton")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = findItem(&qml.window, QStringLiteral("teamSheet"));
+        return rowsOf(sheet) == count && visibleItems(sheet, QStringLiteral("teamContactRow")).size() >= 3;
+    }, 20000));
+    EXPECT_LT(findItems(sheet, QStringLiteral("teamContactRow")).size(), madeRowsBound);
+    rows = shownRows(sheet, "teamContactRow");
+    ASSERT_GE(rows.size(), 3);
+    // By name, runs of digits by their value.
+    EXPECT_EQ(rows.at(0)->property("name").toString(), QStringLiteral("Person 0"));
+    EXPECT_EQ(rows.at(2)->property("name").toString(), QStringLiteral("Person 2"));
+    QQuickItem* member = rows.at(2);
+    click(findItem(member, QStringLiteral("memberButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return member->property("isMember").toBool(); }, 10000));
+    ASSERT_EQ(store.stored<Project>(project->id())->teamMemberIDs().size(), 1);
+    EXPECT_FALSE(rows.at(1)->property("isMember").toBool());
+    click(findItem(sheet, QStringLiteral("teamSearchField")));
+    typeText(qml.window, QStringLiteral("P149"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowsOf(sheet) == 11; }, 20000)) << "Person 149 and 1490 to 1499, by their addresses";
+    EXPECT_LT(findItems(sheet, QStringLiteral("teamContactRow")).size(), madeRowsBound);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A project of thousands of risks, decisions and tags opens with its header at once and its
 // Overview once the lists are decoded (on a worker): the Overview's counts and the Risks tab's
 // badge count every open risk, a change made to the project meanwhile shows, and the header's
