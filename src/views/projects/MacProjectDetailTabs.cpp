@@ -122,9 +122,10 @@ void MacProjectDetailViewModel::deriveDecisionRows()
             });
         }
         bool meetingHeader = false;
-        for (const auto& meeting : m_linkedMeetings) {
-            const QDateTime date = meeting->startTime().value_or(meeting->createdAt());
-            for (const Decision& decision : meeting->decisions()) {
+        for (const ProjectMeetingPointer& meeting : m_meetingRows.items()) {
+            const QString meetingID = uuidText(meeting->id);
+            const QString date = DateFormat::abbreviatedDate(meeting->date);
+            for (const Decision& decision : meeting->decisions) {
                 if (!meetingHeader) {
                     decisions.append({{QStringLiteral("key"), QStringLiteral("header:meetings")}, {QStringLiteral("kind"), QStringLiteral("header")},
                                       {QStringLiteral("label"), QStringLiteral("FROM MEETINGS")}});
@@ -132,15 +133,15 @@ void MacProjectDetailViewModel::deriveDecisionRows()
                 }
                 // Keyed by meeting and decision: a decision copied into two meetings is two rows.
                 decisions.append({
-                    {QStringLiteral("key"), uuidText(meeting->id()) + u':' + uuidText(decision.id)},
+                    {QStringLiteral("key"), meetingID + u':' + uuidText(decision.id)},
                     {QStringLiteral("kind"), QStringLiteral("decision")},
                     {QStringLiteral("decisionID"), uuidText(decision.id)},
-                    {QStringLiteral("meetingID"), uuidText(meeting->id())},
+                    {QStringLiteral("meetingID"), meetingID},
                     {QStringLiteral("summary"), decision.description},
                     {QStringLiteral("rationale"), decision.context.value_or(QString())},
                     {QStringLiteral("madeBy"), decision.madeBy.value_or(QString())},
-                    {QStringLiteral("dateText"), DateFormat::abbreviatedDate(date)},
-                    {QStringLiteral("meetingTitle"), meeting->title()},
+                    {QStringLiteral("dateText"), date},
+                    {QStringLiteral("meetingTitle"), meeting->title},
                 });
             }
         }
@@ -524,7 +525,7 @@ QVariantList MacProjectDetailViewModel::reportStats() const
         return QVariantMap{{QStringLiteral("symbol"), QString::fromLatin1(symbol)}, {QStringLiteral("count"), count},
                            {QStringLiteral("label"), QString::fromLatin1(label)}};
     };
-    return {stat("calendar", meetingCount(), "meetings"), stat("checklist", int(m_openMeetingTasks.size()), "open tasks"),
+    return {stat("calendar", meetingCount(), "meetings"), stat("checklist", m_meetingTaskRows.rowCount(), "open tasks"),
             stat("exclamationmark.triangle.fill", openRiskCount(), "open risks"), stat("flag.checkered", dueSoon, "next 30 days")};
 }
 

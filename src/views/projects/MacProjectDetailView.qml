@@ -96,11 +96,11 @@ Rectangle {
     }
     Component {
         id: meetingsTab
-        ProjectMeetingsTab { viewModel: detailModel }
+        ProjectMeetingsTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: tasksTab
-        ProjectTasksTab { viewModel: detailModel }
+        ProjectTasksTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: decisionsTab

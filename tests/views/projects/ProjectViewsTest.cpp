@@ -683,6 +683,80 @@ TEST_F(ProjectViewsTest, TheLinkAndTeamSheetsOfThousandsMakeTheRowsInView)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A project of 1,500 linked meetings, each with two open action items: the Meetings and Tasks
+// tabs make only the rows in the page's view, newest first, the last ones once the page is
+// scrolled to its end; a row's menu unlinks its meeting.
+TEST_F(ProjectViewsTest, TheMeetingsAndTasksTabsOfThousandsMakeTheRowsInView)
+{
+    constexpr int count = 1500;
+    constexpr qsizetype madeRowsBound = 60;
+    const auto project = store.addProject(QStringLiteral("Migration"));
+    for (int i = 0; i < count; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), store.now.addSecs(-3600LL * i),
+                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
+        meeting->setProjectId(project->id());
+        meeting->setProjectName(project->name());
+        ActionItem done = ActionItem::make(QStringLiteral("Done %1").arg(i));
+        done.isCompleted = true;
+        meeting->setActionItems({ActionItem::make(QStringLiteral("Task %1a").arg(i)), done, ActionItem::make(QStringLiteral("Task %1b").arg(i))});
+        store.context().insert(meeting);
+    }
+    store.context().save();
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isDecodingLists() && model->meetingCount() == count; }, 20000));
+    QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    const auto shownTexts = [&](const char* rowName, const char* textName) {
+        QList<QQuickItem*> rows = visibleItems(view, QString::fromLatin1(rowName));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        QStringList texts;
+        for (QQuickItem* row : rows)
+            texts.append(text(row, QString::fromLatin1(textName)));
+        return texts;
+    };
+    const auto toEnd = [&] {
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+    };
+
+    click(findItem(view, QStringLiteral("tabButton_meetings")));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts("projectMeetingRow", "meetingTitle").mid(0, 2) == QStringList({"Meeting 0", "Meeting 1"}); }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("projectMeetingRow")).size(), madeRowsBound);
+    // Scrolled to the end (the list's estimate of its height grows as it makes rows: again until
+    // the page stays there).
+    ASSERT_TRUE(test::waitUntil([&] {
+        toEnd();
+        return shownTexts("projectMeetingRow", "meetingTitle").contains(QStringLiteral("Meeting 1499"));
+    }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("projectMeetingRow")).size(), madeRowsBound);
+    QQuickItem* last = nullptr;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectMeetingRow"))) {
+        if (text(row, QStringLiteral("meetingTitle")) == u"Meeting 1499")
+            last = row;
+    }
+    ASSERT_TRUE(last);
+    click(findItem(last, QStringLiteral("meetingRowMenuButton")));
+    QQuickItem* unlink = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (unlink = visibleItem(qml.window.contentItem(), QStringLiteral("unlinkMeetingItem"))) != nullptr; }, 5000));
+    click(unlink);
+    ASSERT_TRUE(test::waitUntil([&] { return model->meetingCount() == count - 1; }, 10000));
+    EXPECT_EQ(store.context().fetchCount<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("projectId"), project->id())), count - 1);
+
+    page->setProperty("contentY", 0);
+    model->setSelectedTab(QStringLiteral("tasks"));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts("meetingTaskRow", "itemDescription").mid(0, 3) == QStringList({"Task 0a", "Task 0b", "Task 1a"}); }, 20000))
+        << shownTexts("meetingTaskRow", "itemDescription").join(u',').toStdString();
+    EXPECT_LT(findItems(view, QStringLiteral("meetingTaskRow")).size(), madeRowsBound);
+    ASSERT_TRUE(test::waitUntil([&] {
+        toEnd();
+        return shownTexts("meetingTaskRow", "itemDescription").contains(QStringLiteral("Task 1498b"));
+    }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("meetingTaskRow")).size(), madeRowsBound);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A project of thousands of risks, decisions and tags opens with its header at once and its
 // Overview once the lists are decoded (on a worker): the Overview's counts and the Risks tab's
 // badge count every open risk, a change made to the project meanwhile shows, and the header's
