@@ -597,6 +597,64 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A project of 10,000 milestones and 10,000 documents: each tab makes only the rows in the page's
+// view, from its first row to its last once the page is scrolled to its end.
+TEST_F(ProjectViewsTest, TheMilestoneAndDocumentTabsOfTenThousandMakeTheRowsInView)
+{
+    constexpr int rowCount = 10'000;
+    constexpr qsizetype madeRowsBound = 100;
+    const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        QList<ProjectMilestone> milestones(rowCount);
+        QList<ProjectDocumentRef> documents(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            milestones[i].title = QStringLiteral("Milestone %1").arg(i);
+            milestones[i].dueDate = store.now.addDays(i);
+            documents[i].title = QStringLiteral("Document %1").arg(i);
+            documents[i].urlString = QStringLiteral("https://example.com/%1").arg(i);
+        }
+        p.setMilestones(milestones);
+        p.setDocuments(documents);
+    });
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isDecodingLists(); }, 20000));
+    QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    const auto shown = [&](const QString& rowName, const QString& titleName, const QString& title) {
+        for (QQuickItem* row : visibleItems(view, rowName)) {
+            if (text(row, titleName) == title)
+                return true;
+        }
+        return false;
+    };
+    struct TabCase {
+        const char* tab;
+        const char* row;
+        const char* title;
+        const char* first;
+        const char* last;
+    };
+    for (const TabCase& tab : {TabCase{"milestones", "milestoneRow", "milestoneTitle", "Milestone 0", "Milestone 9999"},
+                               TabCase{"documents", "documentRow", "documentTitle", "Document 0", "Document 9999"}}) {
+        SCOPED_TRACE(tab.tab);
+        const QString row = QString::fromLatin1(tab.row);
+        const QString title = QString::fromLatin1(tab.title);
+        page->setProperty("contentY", 0);
+        model->setSelectedTab(QString::fromLatin1(tab.tab));
+        ASSERT_TRUE(test::waitUntil([&] { return shown(row, title, QString::fromLatin1(tab.first)); }, 20000));
+        EXPECT_LT(findItems(view, row).size(), madeRowsBound);
+        // The list's estimate of its height grows as it makes rows: scrolled again until the end stays.
+        ASSERT_TRUE(test::waitUntil([&] {
+            page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+            return shown(row, title, QString::fromLatin1(tab.last));
+        }, 20000));
+        EXPECT_LT(findItems(view, row).size(), madeRowsBound);
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // The Link Meetings and team sheets over 1,500 meetings and 1,500 contacts (read on a worker):
 // each makes only the rows in its view; a click on a row links its meeting (or a membership
 // button makes its contact a member) and shows it on that row; keys typed into the search field
