@@ -10,7 +10,8 @@
 //   its rows are in; Done, and the memory still held after it;
 //   the team sheet opened over every contact; membership buttons tapped; a search typed; Done;
 //   the workspace of the project of 20,000 meetings opened; its Meetings tab opened; its Tasks
-//   tab opened; the workspace left.
+//   tab opened; its task sheet opened and the sheet's assignee picker opened over every contact,
+//   a name typed into its search key by key; the workspace left.
 //
 //   bench_project_sheets                  the full form above
 //   bench_project_sheets --quick          the test suite's form: 1,000 meetings, 1,000
@@ -254,6 +255,7 @@ public:
         });
         openTab("Meetings tab opened", "tabButton_meetings", "projectMeetingRow");
         openTab("Tasks tab opened", "tabButton_tasks", "meetingTaskRow");
+        assigneePicker();
         const qint64 before = residentMemory();
         report(measure("workspace left", [this] { m_view.reset(); }, [] { return true; }, phaseTimeoutMs));
         std::printf("resident memory after the workspace was left: %.1f MB (%.1f MB less)\n", megabytes(residentMemory()),
@@ -391,6 +393,52 @@ private:
         typeSearch("team search typed, each key until its rows are in", test::findItem(shown, QStringLiteral("teamSearchField")),
                    QStringLiteral("hana berg"), [this](const QString& text) { return contactMatches(m_workspace, text); }, "teamSheet");
         closeSheet("team sheet Done", "teamSheet", "teamDoneButton", before);
+    }
+
+    // The task sheet of the Tasks tab, its assignee picker opened over every contact and a name
+    // typed into its search.
+    void assigneePicker()
+    {
+        report(measure(
+            "task sheet opened", [&] { click(test::visibleItem(m_view.get(), QStringLiteral("addTaskButton"))); },
+            [&] { return !test::visibleItems(m_window.contentItem(), QStringLiteral("personField")).isEmpty(); }, phaseTimeoutMs));
+        QQuickItem* picker = test::visibleItem(m_window.contentItem(), QStringLiteral("personField"));
+        if (!picker)
+            return;
+        // The project has no team: the matching contacts under one header, and the row that
+        // creates a contact of the typed name unless one has it.
+        const auto pickerRows = [this](const QString& text) {
+            const int matches = contactMatches(m_workspace, text);
+            const bool named = std::any_of(m_workspace.contacts.begin(), m_workspace.contacts.end(),
+                                           [&](const StoredContact& contact) { return contact.name.compare(text.trimmed(), Qt::CaseInsensitive) == 0; });
+            const int create = text.trimmed().isEmpty() || named ? 0 : 1;
+            return matches + create + (matches > 0 ? 1 : 0) + (matches == 0 && create == 0 ? 1 : 0);
+        };
+        const auto shownRows = [picker] {
+            auto* model = picker->property("viewModel").value<QObject*>();
+            auto* rows = model ? model->property("rows").value<QAbstractItemModel*>() : nullptr;
+            return rows ? rows->rowCount() : -1;
+        };
+        report(measure(
+            "assignee picker opened", [&] { click(picker); },
+            [&] {
+                return !test::visibleItems(m_window.contentItem(), QStringLiteral("assigneeRow_contact")).isEmpty()
+                       && shownRows() == pickerRows(QString());
+            },
+            phaseTimeoutMs));
+        QList<Phase> keys;
+        const QString text = QStringLiteral("hana");
+        for (qsizetype length = 1; length <= text.size(); ++length) {
+            const int count = pickerRows(text.left(length));
+            keys.append(measure(
+                "key", [&] { QTest::keyClick(&m_window, text.at(length - 1).toLatin1()); }, [&] { return shownRows() == count; },
+                phaseTimeoutMs));
+        }
+        reportAll("assignee search typed, each key until its rows are in", keys);
+        QTest::keyClick(&m_window, Qt::Key_Escape);
+        runFor(200);
+        QTest::keyClick(&m_window, Qt::Key_Escape);
+        runUntil([&] { return test::visibleItems(m_window.contentItem(), QStringLiteral("personField")).isEmpty(); }, phaseTimeoutMs);
     }
 
     void openTab(const char* name, const char* tabName, const char* rowName)
