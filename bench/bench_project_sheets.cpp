@@ -11,7 +11,8 @@
 //   the team sheet opened over every contact; membership buttons tapped; a search typed; Done;
 //   the workspace of the project of 20,000 meetings opened; its Meetings tab opened; its Tasks
 //   tab opened; its task sheet opened and the sheet's assignee picker opened over every contact,
-//   a name typed into its search key by key; the workspace left.
+//   a name typed into its search key by key; its Decisions and Insights tabs opened; a task
+//   completed on its Tasks tab; the workspace left.
 //
 //   bench_project_sheets                  the full form above
 //   bench_project_sheets --quick          the test suite's form: 1,000 meetings, 1,000
@@ -256,6 +257,10 @@ public:
         openTab("Meetings tab opened", "tabButton_meetings", "projectMeetingRow");
         openTab("Tasks tab opened", "tabButton_tasks", "meetingTaskRow");
         assigneePicker();
+        openTab("Decisions tab opened", "tabButton_decisions", "decisionCard");
+        openTab("Insights tab opened", "tabButton_insights", "weeklyDigestText");
+        openTab("Tasks tab opened again", "tabButton_tasks", "meetingTaskRow");
+        completeTask();
         const qint64 before = residentMemory();
         report(measure("workspace left", [this] { m_view.reset(); }, [] { return true; }, phaseTimeoutMs));
         std::printf("resident memory after the workspace was left: %.1f MB (%.1f MB less)\n", megabytes(residentMemory()),
@@ -439,6 +444,26 @@ private:
         runFor(200);
         QTest::keyClick(&m_window, Qt::Key_Escape);
         runUntil([&] { return test::visibleItems(m_window.contentItem(), QStringLiteral("personField")).isEmpty(); }, phaseTimeoutMs);
+    }
+
+    // The first open item of the Tasks tab completed by a click on its row, until it has left the
+    // tab and is stored (the Decisions tab read before: its rows follow the save too).
+    void completeTask()
+    {
+        DataContext& context = DataController::shared().mainContext();
+        auto* model = m_view ? m_view->property("viewModel").value<QObject*>() : nullptr;
+        auto* tasks = model ? model->property("meetingTaskRows").value<QAbstractItemModel*>() : nullptr;
+        QQuickItem* row = test::visibleItem(m_view.get(), QStringLiteral("meetingTaskRow"));
+        QQuickItem* button = row ? test::findItem(row, QStringLiteral("completionButton")) : nullptr;
+        if (!tasks || !button) {
+            std::printf("no task to complete\n");
+            return;
+        }
+        const int before = tasks->rowCount();
+        report(measure(
+            "a meeting's task completed on the Tasks tab", [&] { click(button); },
+            [&] { return tasks->rowCount() == before - 1 && !context.hasChanges() && !context.isSavingInBackground(); },
+            phaseTimeoutMs));
     }
 
     void openTab(const char* name, const char* tabName, const char* rowName)

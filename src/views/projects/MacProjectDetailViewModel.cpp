@@ -29,8 +29,6 @@ namespace tanvo {
 
 namespace {
 
-const QByteArrayList decisionRoles{"key", "kind", "label", "decisionID", "meetingID", "summary", "rationale", "madeBy",
-                                   "dateText", "meetingTitle"};
 const QByteArrayList riskRoles{"key", "riskID", "title", "details", "severityName", "severityColor", "statusName",
                                "statusSymbol", "statusColor", "owner", "isClosed", "statusChoices"};
 const QByteArrayList milestoneRoles{"key", "milestoneID", "title", "details", "dueText", "owner", "statusSymbol",
@@ -73,7 +71,7 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(QObject* parent)
 }
 
 MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObject* parent)
-    : QObject(parent), m_context(&context), m_decisionRows(decisionRoles, "key"), m_riskRows(riskRoles, "key"),
+    : QObject(parent), m_context(&context), m_riskRows(riskRoles, "key"),
       m_milestoneRows(milestoneRoles, "key"), m_documentRows(documentRoles, "key"),
       m_meetingRead(std::make_unique<StoreListRead<ProjectMeetingItem>>(this))
 {

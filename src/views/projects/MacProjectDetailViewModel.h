@@ -102,7 +102,7 @@ class MacProjectDetailViewModel : public QObject {
 
     // Decisions tab rows: kind "header" ("label") or "decision" ("decisionID", "meetingID" empty
     // for a project-level one, "summary", "rationale", "madeBy", "dateText", "meetingTitle").
-    Q_PROPERTY(KeyedRowsModel* decisionRows READ decisionRows CONSTANT)
+    Q_PROPERTY(ProjectDecisionRows* decisionRows READ decisionRows CONSTANT)
     // Risks tab rows: "riskID", "title", "details", "severityName", "severityColor",
     // "statusName", "statusSymbol", "statusColor" (empty: secondary), "owner", "isClosed",
     // "statusChoices" (each "raw", "title").
@@ -201,10 +201,10 @@ public:
     ProjectTaskRows* projectTaskRows() { return &m_projectTaskRows; }
     MeetingTaskRows* meetingTaskRows() { return &m_meetingTaskRows; }
 
-    KeyedRowsModel* decisionRows() { return tabRows(TabRowsList::decisions); }
-    KeyedRowsModel* riskRows() { return tabRows(TabRowsList::risks); }
-    KeyedRowsModel* milestoneRows() { return tabRows(TabRowsList::milestones); }
-    KeyedRowsModel* documentRows() { return tabRows(TabRowsList::documents); }
+    ProjectDecisionRows* decisionRows() { return tabRows(TabRowsList::decisions, m_decisionRows); }
+    KeyedRowsModel* riskRows() { return tabRows(TabRowsList::risks, m_riskRows); }
+    KeyedRowsModel* milestoneRows() { return tabRows(TabRowsList::milestones, m_milestoneRows); }
+    KeyedRowsModel* documentRows() { return tabRows(TabRowsList::documents, m_documentRows); }
     QString notes() const;
     void setNotes(const QString& notes);
 
@@ -326,7 +326,13 @@ private:
     void deriveDocumentRows();
     enum class TabRowsList { decisions, risks, milestones, documents };
     // That list's rows, derived first when they were not since the last change.
-    KeyedRowsModel* tabRows(TabRowsList which);
+    template <typename Rows>
+    Rows* tabRows(TabRowsList which, Rows& rows)
+    {
+        deriveIfStale(which);
+        return &rows;
+    }
+    void deriveIfStale(TabRowsList which);
     // Decodes the project's long lists on a worker when some are not decoded yet, then shows the
     // project; whether it started.
     bool decodeLongListsOnWorker();
@@ -344,7 +350,7 @@ private:
     ProjectMeetingRows m_meetingRows;
     ProjectTaskRows m_projectTaskRows;
     MeetingTaskRows m_meetingTaskRows;
-    KeyedRowsModel m_decisionRows;
+    ProjectDecisionRows m_decisionRows;
     KeyedRowsModel m_riskRows;
     KeyedRowsModel m_milestoneRows;
     KeyedRowsModel m_documentRows;
@@ -361,16 +367,15 @@ private:
     bool m_isReadingMeetings = false;
     // Each tab list's rows: derived with every change once read, else when next read.
     struct TabRows {
-        KeyedRowsModel* model;
         void (MacProjectDetailViewModel::*derive)();
         bool isRead = false;
         bool isStale = true;
     };
     std::array<TabRows, 4> m_tabRows{{
-        {&m_decisionRows, &MacProjectDetailViewModel::deriveDecisionRows},
-        {&m_riskRows, &MacProjectDetailViewModel::deriveRiskRows},
-        {&m_milestoneRows, &MacProjectDetailViewModel::deriveMilestoneRows},
-        {&m_documentRows, &MacProjectDetailViewModel::deriveDocumentRows},
+        {&MacProjectDetailViewModel::deriveDecisionRows},
+        {&MacProjectDetailViewModel::deriveRiskRows},
+        {&MacProjectDetailViewModel::deriveMilestoneRows},
+        {&MacProjectDetailViewModel::deriveDocumentRows},
     }};
     std::unique_ptr<StoreListRead<ProjectMeetingItem>> m_meetingRead;
 };

@@ -187,4 +187,101 @@ void ProjectTaskRows::setTasks(const QList<ProjectActionItem>& tasks)
     setEntries(std::move(entries), UpdateKind::sameQuery);
 }
 
+ProjectDecisionKey ProjectDecisionEntry::key() const
+{
+    using Kind = ProjectDecisionKey::Kind;
+    switch (kind) {
+    case Kind::project: return {kind, {}, projectDecision().id, occurrence};
+    case Kind::meeting: return {kind, meeting->id, meetingDecision().id, 0};
+    default: return {kind};
+    }
+}
+
+bool ProjectDecisionEntry::sameContent(const ProjectDecisionEntry& other) const
+{
+    using Kind = ProjectDecisionKey::Kind;
+    switch (kind) {
+    case Kind::project: return projectDecision() == other.projectDecision();
+    case Kind::meeting:
+        return (meeting == other.meeting && decision == other.decision)
+               || (meeting->title == other.meeting->title && meeting->date == other.meeting->date
+                   && meetingDecision() == other.meetingDecision());
+    default: return true;
+    }
+}
+
+ProjectDecisionRows::ProjectDecisionRows(QObject* parent)
+    : KeyedListModel<ProjectDecisionEntry>(parent), m_dateFormat(DateFormat::Formatter::abbreviatedDate(false))
+{
+    notifyCountChanges(&ProjectDecisionRows::countChanged);
+}
+
+QHash<int, QByteArray> ProjectDecisionRows::roleNames() const
+{
+    return {{KindRole, "kind"},           {LabelRole, "label"},   {DecisionIDRole, "decisionID"},
+            {MeetingIDRole, "meetingID"}, {SummaryRole, "summary"}, {RationaleRole, "rationale"},
+            {MadeByRole, "madeBy"},       {DateTextRole, "dateText"}, {MeetingTitleRole, "meetingTitle"}};
+}
+
+QVariant ProjectDecisionRows::data(const QModelIndex& index, int role) const
+{
+    using Kind = ProjectDecisionKey::Kind;
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const ProjectDecisionEntry& entry = m_entries[index.row()];
+    if (entry.kind == Kind::projectHeader || entry.kind == Kind::meetingsHeader) {
+        switch (role) {
+        case KindRole: return QStringLiteral("header");
+        case LabelRole: return entry.kind == Kind::projectHeader ? QStringLiteral("PROJECT-LEVEL") : QStringLiteral("FROM MEETINGS");
+        default: return QString();
+        }
+    }
+    // The texts are written here, for the rows made: a project's meetings may hold thousands.
+    if (entry.kind == Kind::project) {
+        const ProjectDecision& decision = entry.projectDecision();
+        switch (role) {
+        case KindRole: return QStringLiteral("decision");
+        case DecisionIDRole: return uuidText(decision.id);
+        case SummaryRole: return decision.summary;
+        case RationaleRole: return decision.rationale;
+        case MadeByRole: return decision.madeBy;
+        case DateTextRole: return m_dateFormat.format(decision.madeAt);
+        default: return QString();
+        }
+    }
+    const Decision& decision = entry.meetingDecision();
+    switch (role) {
+    case KindRole: return QStringLiteral("decision");
+    case DecisionIDRole: return uuidText(decision.id);
+    case MeetingIDRole: return uuidText(entry.meeting->id);
+    case SummaryRole: return decision.description;
+    case RationaleRole: return decision.context.value_or(QString());
+    case MadeByRole: return decision.madeBy.value_or(QString());
+    case DateTextRole: return m_dateFormat.format(entry.meeting->date);
+    case MeetingTitleRole: return entry.meeting->title;
+    default: return QString();
+    }
+}
+
+void ProjectDecisionRows::setDecisions(const QList<ProjectDecision>& projectDecisions, const QList<ProjectMeetingPointer>& meetings)
+{
+    using Kind = ProjectDecisionKey::Kind;
+    QList<ProjectDecisionEntry> entries;
+    if (!projectDecisions.isEmpty())
+        entries.append({Kind::projectHeader});
+    const auto logged = std::make_shared<const QList<ProjectDecision>>(projectDecisions);
+    QHash<QUuid, int> seen;
+    for (qsizetype i = 0; i < logged->size(); ++i)
+        entries.append({Kind::project, logged, seen[(*logged)[i].id]++, nullptr, i});
+    bool meetingHeader = false;
+    for (const ProjectMeetingPointer& meeting : meetings) {
+        for (qsizetype i = 0; i < meeting->decisions.size(); ++i) {
+            if (!std::exchange(meetingHeader, true))
+                entries.append({Kind::meetingsHeader});
+            entries.append({Kind::meeting, nullptr, 0, meeting, i});
+        }
+    }
+    setEntries(std::move(entries), UpdateKind::sameQuery);
+}
+
 }  // namespace tanvo

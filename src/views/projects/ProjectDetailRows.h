@@ -179,4 +179,71 @@ signals:
     void countChanged();
 };
 
+// The Decisions tab: the decisions logged on the project under "PROJECT-LEVEL", then those of
+// the linked meetings (meetings newest first, each meeting's in stored order) under "FROM
+// MEETINGS"; a heading only above decisions. A decision copied into two meetings is two rows, and
+// decisions of the project sharing an identifier are told apart by their count.
+struct ProjectDecisionKey {
+    enum class Kind { projectHeader, meetingsHeader, project, meeting } kind = Kind::project;
+    QUuid meetingID;
+    QUuid decisionID;
+    int occurrence = 0;
+
+    friend bool operator==(const ProjectDecisionKey&, const ProjectDecisionKey&) = default;
+    friend size_t qHash(const ProjectDecisionKey& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, int(key.kind), key.meetingID, key.decisionID, key.occurrence);
+    }
+};
+
+struct ProjectDecisionEntry {
+    ProjectDecisionKey::Kind kind = ProjectDecisionKey::Kind::project;
+    // A project's decision: the project's list and its place there, and its count among those
+    // sharing its identifier.
+    std::shared_ptr<const QList<ProjectDecision>> projectDecisions;
+    int occurrence = 0;
+    // A meeting's decision: the meeting and the decision's place in `meeting->decisions`.
+    ProjectMeetingPointer meeting;
+    qsizetype decision = 0;
+
+    const ProjectDecision& projectDecision() const { return (*projectDecisions)[decision]; }
+    const Decision& meetingDecision() const { return meeting->decisions[decision]; }
+    ProjectDecisionKey key() const;
+    bool sameContent(const ProjectDecisionEntry& other) const;
+};
+
+class ProjectDecisionRows : public KeyedListModel<ProjectDecisionEntry> {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,  // "header" or "decision"
+        LabelRole,                    // a heading's text
+        DecisionIDRole,
+        MeetingIDRole,  // empty for a project-level decision
+        SummaryRole,
+        RationaleRole,
+        MadeByRole,
+        DateTextRole,
+        MeetingTitleRole,
+    };
+    explicit ProjectDecisionRows(QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return rowCount(); }
+
+    // The project's own decisions and those of `meetings`, in their order; rows that stay keep
+    // their place.
+    void setDecisions(const QList<ProjectDecision>& projectDecisions, const QList<ProjectMeetingPointer>& meetings);
+
+signals:
+    void countChanged();
+
+private:
+    DateFormat::Formatter m_dateFormat;
+};
+
 }  // namespace tanvo

@@ -513,7 +513,7 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
 
     // Decisions.
     model->setSelectedTab(QStringLiteral("decisions"));
-    const QString first = model->decisionRows()->get(1).value(QStringLiteral("summary")).toString();
+    const QString first = roleValue(*model->decisionRows(), 1, "summary").toString();
     ASSERT_TRUE(test::waitUntil([&] { return withText(QStringLiteral("decisionSummary"), first) != nullptr; }, 20000));
     EXPECT_EQ(model->decisionRows()->count(), rowCount + 1) << "a header and every decision";
     EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
@@ -536,15 +536,15 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
     for (int step = 1; step <= 40; ++step) {
         QTest::keyClick(&qml.window, Qt::Key_Down);
         ASSERT_TRUE(focusedRow()) << step;
-        ASSERT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(1 + step).value(QStringLiteral("summary")).toString());
+        ASSERT_EQ(focusedRow()->property("summary").toString(), roleValue(*model->decisionRows(), 1 + step, "summary").toString());
         ASSERT_TRUE(test::waitUntil([&] { return inPage(qml.window.activeFocusItem()); }, 5000)) << "row " << step << " in view";
     }
     QTest::keyClick(&qml.window, Qt::Key_Up);
-    EXPECT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(40).value(QStringLiteral("summary")).toString());
+    EXPECT_EQ(focusedRow()->property("summary").toString(), roleValue(*model->decisionRows(), 40, "summary").toString());
     EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
 
     // The menu of a row in view deletes that row's decision.
-    const QString doomed = model->decisionRows()->get(40).value(QStringLiteral("summary")).toString();
+    const QString doomed = roleValue(*model->decisionRows(), 40, "summary").toString();
     QQuickItem* doomedRow = focusedRow();
     click(visibleItem(doomedRow, QStringLiteral("decisionMenuButton")));
     QQuickItem* deleteItem = nullptr;
