@@ -47,7 +47,8 @@ public:
     // Reads the values of `fields` of the records of `type` (on a worker, those that `where`
     // keeps: an indexed field reads only theirs; at once, every record, for `make` to choose),
     // makes their items, stably sorted by `before` when given, and calls `done`. A read under
-    // way is dropped first. Failures are logged under `component` and give no items.
+    // way is dropped first. A store that cannot be read gives no items (a failure of the read at
+    // once is logged under `component`).
     void start(DataContext& context, const RecordType& type, QStringList fields, Make make,
                std::function<bool(const Item&, const Item&)> before, Done done, const QString& component,
                QList<FieldCondition> where = {})
