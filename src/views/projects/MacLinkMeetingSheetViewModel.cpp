@@ -51,6 +51,9 @@ void MacLinkMeetingSheetViewModel::setProjectID(const QString& id)
 {
     m_project = ProjectStore::project(m_context, id, component);
     m_rows.setProjectID(m_project ? m_project->id() : QUuid());
+    // The meetings another project's sheet listed are not shown meanwhile: the read starts from
+    // no rows.
+    m_rows.setItems({});
     emit changed();
     reload();
 }

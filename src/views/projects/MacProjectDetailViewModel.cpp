@@ -115,6 +115,8 @@ void MacProjectDetailViewModel::setProjectID(const QString& id)
         return;
     m_project = ProjectStore::project(m_context, id, component);
     m_report.reset();
+    // Another project's meetings are not shown meanwhile: its read starts from no rows.
+    m_meetingRows.setItems({});
     reloadMeetings();
     if (decodeLongListsOnWorker()) {
         emit projectChanged();

@@ -68,7 +68,7 @@ TEST_F(ProjectDetailTest, LinkedMeetingsAreNewestFirstWithTheirOpenItems)
 // saved while the read runs. After that every save changes the rows of the meetings it wrote
 // alone: an edit updates its row, a completed item leaves the tasks, a meeting linked elsewhere
 // comes in at its place, an unlinked one leaves, a save of another project's meeting changes
-// nothing.
+// nothing. Shown for another project, the workspace starts from no meetings.
 TEST_F(ProjectDetailTest, AProjectOfThousandsOfMeetingsFollowsEachSaveRowByRow)
 {
     constexpr int count = 1100;
@@ -137,6 +137,12 @@ TEST_F(ProjectDetailTest, AProjectOfThousandsOfMeetingsFollowsEachSaveRowByRow)
     EXPECT_FALSE(roleColumn(*model->meetingRows(), "title").contains(QStringLiteral("Meeting 5")));
     EXPECT_EQ(roleValue(*model->meetingTaskRows(), 0, "description"), QStringLiteral("Task 0"));
     EXPECT_EQ(roleValue(*model->meetingTaskRows(), 1, "description"), QStringLiteral("Task 2"));
+
+    // Shown for another project, the workspace lists none of the first one's meetings meanwhile.
+    model->setProjectID(uuidText(other->id()));
+    EXPECT_EQ(model->meetingCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !model->isDecodingLists(); }));
+    EXPECT_EQ(roleColumn(*model->meetingRows(), "title"), QStringList({"Still elsewhere"}));
 }
 
 TEST_F(ProjectDetailTest, BadgesAndFiguresCountOpenWork)

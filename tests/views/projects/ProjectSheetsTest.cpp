@@ -327,7 +327,7 @@ TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
 // them as the context holds them: a rename still unsaved as it opens, and one saved while the read
 // runs. A tap changes its own row and nothing else; a search of thousands runs on a worker and
 // shows its rows once, a newer key's rows in place of an older one's, and a tap while it runs
-// still shows once they are in.
+// still shows once they are in. Opened for another project it starts from no rows.
 TEST_F(ProjectSheetsTest, ALinkSheetOfThousandsIsReadOnAWorkerAndATapChangesItsRowAlone)
 {
     open();
@@ -383,6 +383,16 @@ TEST_F(ProjectSheetsTest, ALinkSheetOfThousandsIsReadOnAWorkerAndATapChangesItsR
     EXPECT_EQ(titleOf(*linker, 1), QStringLiteral("Meeting 3"));
     EXPECT_TRUE(roleValue(*linker->rows(), 0, "isLinked").toBool()) << "the tap made while the search ran";
     EXPECT_TRUE(roleValue(*linker->rows(), 1, "isLinked").toBool());
+
+    // Opened for another project, the sheet lists none of the first one's rows meanwhile.
+    const auto other = addProject(QStringLiteral("Other"));
+    linker->setSearchText(QString());
+    linker->setProjectID(uuidText(other->id()));
+    EXPECT_EQ(linker->rows()->count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !linker->isLoading(); }));
+    EXPECT_EQ(linker->rows()->count(), count - 2) << "the first project's two meetings are not listed";
+    EXPECT_EQ(titleOf(*linker, 0), QStringLiteral("Meeting 1"));
+    EXPECT_FALSE(roleValue(*linker->rows(), 0, "isLinked").toBool());
 }
 
 // The team sheet over 1,100 contacts (read and sorted on a worker, runs of digits by their
