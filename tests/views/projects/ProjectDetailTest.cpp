@@ -74,15 +74,9 @@ TEST_F(ProjectDetailTest, AProjectOfThousandsOfMeetingsFollowsEachSaveRowByRow)
     constexpr int count = 1100;
     const auto project = addProject(QStringLiteral("Apollo"));
     const auto other = addProject(QStringLiteral("Other"));
-    QList<std::shared_ptr<Meeting>> meetings;
-    for (int i = 0; i < count; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), now.addSecs(-3600LL * i), std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setProjectId(project->id());
-        meeting->setActionItems({ActionItem::make(QStringLiteral("Task %1").arg(i))});
-        context().insert(meeting);
-        meetings.append(meeting);
-    }
+    const auto meetings = addMeetings(count, project, 3600, [](Meeting& meeting, int i) {
+        meeting.setActionItems({ActionItem::make(QStringLiteral("Task %1").arg(i))});
+    });
     const auto free = Meeting::create(QUuid::createUuid(), QStringLiteral("Free"), now.addSecs(-1800), std::nullopt,
                                       MeetingStatus::completed, {}, {}, {});
     const auto elsewhere = Meeting::create(QUuid::createUuid(), QStringLiteral("Elsewhere"), now, std::nullopt,

@@ -155,6 +155,28 @@ struct ProjectFixture : StoreFixture {
         context().save();
         return meeting;
     }
+    // `count` completed meetings "Meeting 0", "Meeting 1"…, each `secondsApart` before the one
+    // before it (Meeting 0 starts now), filed under `project` (none: unfiled) and edited by
+    // `edit` with its number; saved once, as a long list of a real store is.
+    QList<std::shared_ptr<Meeting>> addMeetings(int count, const std::shared_ptr<Project>& project, qint64 secondsApart,
+                                                const std::function<void(Meeting&, int)>& edit = {})
+    {
+        QList<std::shared_ptr<Meeting>> meetings;
+        for (int i = 0; i < count; ++i) {
+            auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), now.addSecs(-secondsApart * i),
+                                           std::nullopt, MeetingStatus::completed, {}, {}, {});
+            if (project) {
+                meeting->setProjectId(project->id());
+                meeting->setProjectName(project->name());
+            }
+            if (edit)
+                edit(*meeting, i);
+            context().insert(meeting);
+            meetings.append(meeting);
+        }
+        context().save();
+        return meetings;
+    }
     template <typename T>
     std::shared_ptr<T> stored(const QUuid& id)
     {

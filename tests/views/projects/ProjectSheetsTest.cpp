@@ -332,15 +332,9 @@ TEST_F(ProjectSheetsTest, ALinkSheetOfThousandsIsReadOnAWorkerAndATapChangesItsR
 {
     open();
     constexpr int count = 2100;
-    QList<std::shared_ptr<Meeting>> meetings;
-    for (int i = 0; i < count; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), now.addSecs(-60LL * i), std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setSummary(i % 3 == 0 ? QStringLiteral("Budget review") : QStringLiteral("Hiring"));
-        context().insert(meeting);
-        meetings.append(meeting);
-    }
-    context().save();
+    const auto meetings = addMeetings(count, nullptr, 60, [](Meeting& meeting, int i) {
+        meeting.setSummary(i % 3 == 0 ? QStringLiteral("Budget review") : QStringLiteral("Hiring"));
+    });
     const auto titleOf = [&](MacLinkMeetingSheetViewModel& linker, int row) { return roleValue(*linker.rows(), row, "title").toString(); };
     const auto opened = [&] {
         auto linker = std::make_unique<MacLinkMeetingSheetViewModel>(context(), nullptr);

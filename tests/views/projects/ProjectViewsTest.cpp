@@ -664,15 +664,11 @@ TEST_F(ProjectViewsTest, TheLinkAndTeamSheetsOfThousandsMakeTheRowsInView)
     constexpr int count = 1500;
     constexpr qsizetype madeRowsBound = 60;
     const auto project = store.addProject(QStringLiteral("Migration"));
-    for (int i = 0; i < count; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), store.now.addSecs(-3600LL * i),
-                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
-        meeting->setSummary(i % 7 == 0 ? QStringLiteral("The Budget for next year") : QStringLiteral("Hiring plans"));
-        store.context().insert(meeting);
+    store.addMeetings(count, nullptr, 3600, [&](Meeting& meeting, int i) {
+        meeting.setSummary(i % 7 == 0 ? QStringLiteral("The Budget for next year") : QStringLiteral("Hiring plans"));
         store.context().insert(Contact::create(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@example.com").arg(i), QString(),
                                                QString(), QStringLiteral("manual")));
-    }
-    store.context().save();
+    });
     QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
     ASSERT_TRUE(view);
     const auto rowsOf = [](QQuickItem* sheet) {
@@ -749,17 +745,11 @@ TEST_F(ProjectViewsTest, TheMeetingsAndTasksTabsOfThousandsMakeTheRowsInView)
     constexpr int count = 1500;
     constexpr qsizetype madeRowsBound = 60;
     const auto project = store.addProject(QStringLiteral("Migration"));
-    for (int i = 0; i < count; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), store.now.addSecs(-3600LL * i),
-                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
-        meeting->setProjectId(project->id());
-        meeting->setProjectName(project->name());
+    store.addMeetings(count, project, 3600, [](Meeting& meeting, int i) {
         ActionItem done = ActionItem::make(QStringLiteral("Done %1").arg(i));
         done.isCompleted = true;
-        meeting->setActionItems({ActionItem::make(QStringLiteral("Task %1a").arg(i)), done, ActionItem::make(QStringLiteral("Task %1b").arg(i))});
-        store.context().insert(meeting);
-    }
-    store.context().save();
+        meeting.setActionItems({ActionItem::make(QStringLiteral("Task %1a").arg(i)), done, ActionItem::make(QStringLiteral("Task %1b").arg(i))});
+    });
     QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
     ASSERT_TRUE(view);
     auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
