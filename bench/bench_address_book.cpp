@@ -9,6 +9,7 @@
 //
 // `--quick` makes the book 10,000 cards (the test suite runs it that way, so that the benchmark
 // keeps working).
+#include "AddressBookBench.h"
 #include "StallBench.h"
 
 #include "models/Contact.h"
@@ -34,18 +35,6 @@
 using namespace tanvo;
 
 namespace {
-
-QByteArray cards(int first, int count)
-{
-    QByteArray text;
-    for (int i = first; i < first + count; ++i) {
-        const QByteArray number = QByteArray::number(i);
-        text += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:urn:uuid:person-" + number + "\r\nN:Person " + number + ";Given;;;\r\nFN:Given Person "
-                + number + "\r\nEMAIL;TYPE=work:given.person" + number + "@example.com\r\nTEL;TYPE=cell:+1 555 " + number
-                + "\r\nORG:Company " + QByteArray::number(i % 997) + "\r\nEND:VCARD\r\n";
-    }
-    return text;
-}
 
 // One start's work on the contacts by a service as a start makes it, watched: `work` answers
 // what it did, printed after the figures.
@@ -97,18 +86,11 @@ int main(int argc, char** argv)
     bench::usePrivateHome(home.path());
     QCoreApplication application(argc, argv);
 
-    UserDefaults defaults(home.path() + QStringLiteral("/defaults.sqlite"));
-    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
-    UserDefaults::setStandardForTesting(&defaults);
-    DataController store(home.path() + QStringLiteral("/Mosswick.store"), applicationStoreSchema(), defaults);
-    DataController::setSharedForTesting(&store);
+    bench::BenchStore bench(home.path());
+    UserDefaults& defaults = bench.defaults;
+    DataController& store = bench.store;
     const QString path = home.path() + QStringLiteral("/people.vcf");
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        for (int first = 0; first < people; first += 10'000)
-            file.write(cards(first, 10'000));
-    }
+    bench::writeAddressBook(path, people);
     defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{path});
     const QByteArray count = QByteArray::number(people);
     importOnce(("first import of " + count + " cards").constData(), store, defaults);
@@ -116,7 +98,7 @@ int main(int argc, char** argv)
     {
         QFile file(path);
         file.open(QIODevice::Append);
-        file.write(cards(people, 100));
+        file.write(bench::addressBookCards(people, 100));
     }
     importOnce("later start, 100 new cards", store, defaults);
 
@@ -133,8 +115,5 @@ int main(int argc, char** argv)
     store.mainContext().save();
     rebuildOnce(("first rebuild over " + QByteArray::number(people / 50) + " meetings").constData(), store, defaults);
     rebuildOnce("later start's rebuild, nothing new", store, defaults);
-
-    DataController::setSharedForTesting(nullptr);
-    UserDefaults::setStandardForTesting(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "views/shared/FileDialogLook.h"
 #include "views/shared/ButtonKeys.h"
+#include "views/shared/TextEntry.h"
 #include "views/shared/ReadOnlyTextKeys.h"
 #include "platform/WorkerPool.h"
 
@@ -48,6 +49,8 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     ReadOnlyTextKeys::install();
     // Return and Enter click the focused button, as Space does.
     ButtonKeys::install();
+    // Ctrl+Tab leaves any text area, the multi-line editors whose Tab types a tab included.
+    TextEntry::installLeavingKeys();
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(menuBarExtraKey)) {
             emit menuBarExtraEnabledChanged();

@@ -5,7 +5,8 @@ import Tanvo.App
 import Tanvo.Views
 
 // Asked at quit when changes could not be saved (a full disk): what failed, and the choice
-// between keeping Tanvo running, which goes on trying to save them, and quitting without them.
+// between keeping Tanvo running, which goes on trying to save what still waits (an edit undone
+// by its failed write waits no more, but can be made again), and quitting without them.
 ThemedApplicationWindow {
     id: dialog
     objectName: "unsavedChangesDialog"
@@ -56,7 +57,7 @@ ThemedApplicationWindow {
             objectName: "unsavedChangesAdvice"
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: "Keep Tanvo running and free some disk space: it saves them as soon as it can. Quitting now loses them."
+            text: "Keep Tanvo running and free some disk space: changes still waiting are saved as soon as there is room, and an undone change can be made again. Quitting now loses them."
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody

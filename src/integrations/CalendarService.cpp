@@ -5,6 +5,7 @@
 #include "models/Meeting.h"
 #include "models/VectorDocument.h"
 #include "platform/Dates.h"
+#include "platform/DomainError.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
@@ -1789,10 +1790,12 @@ void repointReferences(DataContext& context, const Meeting& kept, const Meeting&
     NotificationService::removePendingRemindersForMeeting(removed.id());
 }
 
-// The merge itself: fills the kept meeting's gaps from the others and deletes them.
+// The merge itself: fills the kept meeting's gaps from the others and deletes them. When its
+// save fails, `failure` (if given) receives why.
 std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::shared_ptr<Meeting>> meetings, DataContext& context,
                                                                 const QString& failureText,
-                                                                DataContext::Announcement announcement = DataContext::Announcement::now)
+                                                                DataContext::Announcement announcement = DataContext::Announcement::now,
+                                                                QString* failure = nullptr)
 {
     if (meetings.size() < 2 || inUseCount(meetings) > 1)
         return std::nullopt;
@@ -1825,6 +1828,8 @@ std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::share
     } catch (const std::exception& error) {
         // Nothing half-merged stays behind: the copies come back and the merge reports nothing.
         log(failureText + QString::fromUtf8(error.what()));
+        if (failure)
+            *failure = errorDescription(error);
         context.rollback();
         return std::nullopt;
     }
@@ -1863,8 +1868,11 @@ QList<CalendarService::DuplicateGroup> CalendarService::findDuplicateGroups()
     return meetings ? buildGroups(*meetings) : QList<DuplicateGroup>{};
 }
 
-std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
+std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings,
+                                                                                          QString* failure)
 {
+    if (failure)
+        failure->clear();
     if (meetings.size() < 2)
         return std::nullopt;
     DataContext* context = m_modelContext ? m_modelContext : dynamic_cast<DataContext*>(meetings.first()->context());
@@ -1877,10 +1885,12 @@ std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDupl
             context->save();
         } catch (const std::exception& error) {
             log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
+            if (failure)
+                *failure = errorDescription(error);
             return std::nullopt;
         }
     }
-    return mergeInto(meetings, *context, QStringLiteral("❌ mergeDuplicateMeetings save failed: "));
+    return mergeInto(meetings, *context, QStringLiteral("❌ mergeDuplicateMeetings save failed: "), DataContext::Announcement::now, failure);
 }
 
 namespace {

@@ -158,7 +158,13 @@ public:
 
     // Duplicates.
     QList<DuplicateGroup> findDuplicateGroups();
-    std::optional<MergeDuplicatesResult> mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings);
+    // Merges `meetings` into the copy that holds the most data. Nothing when fewer than two are
+    // given, there is no data context, or a save failed: the changes pending in the context are
+    // saved first, and a merge whose own save fails is rolled back (the copies stay as they
+    // were). `failure`, when given, is emptied, then receives why a save failed, in the user's
+    // words ("the disk is full").
+    std::optional<MergeDuplicatesResult> mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings,
+                                                                QString* failure = nullptr);
     // One pass over the store (in its container's main context; what is pending there is saved
     // first when the pass has something to merge or repair, and left pending otherwise); passes
     // run one at a time (a pass asked for while one runs answers 0). Repairs the

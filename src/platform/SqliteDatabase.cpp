@@ -10,7 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 namespace tanvo {
@@ -269,14 +273,35 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
 // Checkpoints of one database file, run one at a time on a thread of their own over a
 // connection opened for each run. A commit that leaves the log long asks for one; asks made while
 // one is queued are the same ask, and a commit made while one runs queues the next.
+//
+// A checkpoint copies the log into the file without holding up writers or readers, but the log
+// is written from its start again only by a commit that begins after a checkpoint copied all of
+// it, and its file never shrinks by itself: in a long run of commits (an address book of 400,000
+// people saved a part at a time) each commit began before the checkpoint the last one asked for
+// had ended, and the log grew to many times the store and stayed so. So a log file longer than
+// its limit is emptied here once all of it is in the file. Not right after a commit, while more
+// may come: emptying holds them up while it cuts the file (the file system's wait) and copies
+// what they wrote first (the disk's). But once no commit came for a while, or when work that
+// commits again and again asks for it between two commits (`shortenNow`). It waits for nobody: a
+// write under way or a reader still on the log make it give up at once, and it is tried again
+// later, less and less often.
 class SqliteDatabase::WorkerCheckpoints {
 public:
-    WorkerCheckpoints(const QString& path, int logPages) : m_path(path), m_logPages(logPages)
+    WorkerCheckpoints(const QString& path, int logPages, qint64 logSizeLimit)
+        : m_path(path), m_logPath(path + QStringLiteral("-wal")), m_logPages(logPages), m_logSizeLimit(logSizeLimit)
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(30'000);
     }
-    ~WorkerCheckpoints() { m_pool.waitForDone(); }
+    ~WorkerCheckpoints()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_isStopping = true;
+        }
+        m_retryWake.notify_all();
+        m_pool.waitForDone();
+    }
 
     // SQLite's hook after each commit, on the committing thread.
     static int afterCommit(void* context, sqlite3*, const char*, int logPages)
@@ -287,26 +312,106 @@ public:
         return SQLITE_OK;
     }
 
-    void wait() { m_pool.waitForDone(); }
+    bool isLogLong() const { return QFileInfo(m_logPath).size() > m_logSizeLimit; }
+
+    // Waits for the checkpoints running or queued; a wait to empty the log later is dropped.
+    void wait()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_waitsForAll;
+        }
+        m_retryWake.notify_all();
+        m_pool.waitForDone();
+        const std::lock_guard lock(m_mutex);
+        --m_waitsForAll;
+    }
 
     // A checkpoint run after those asked before it.
     QFuture<bool> runNow()
     {
-        return QtConcurrent::run(&m_pool, [this] { return run(); });
+        return runOnce(Moment::afterCommit, [](const Outcome& outcome) { return outcome.isDone; });
+    }
+
+    // A checkpoint that also empties a long log, run after those asked before it.
+    QFuture<bool> shortenNow()
+    {
+        return runOnce(Moment::quiet, [](const Outcome& outcome) { return outcome.isDone && !outcome.isLogLeftLong; });
     }
 
 private:
+    // Whether commits may be coming (one just asked for the run) or none is (none came for a
+    // while, or the work that would commit asked for the run and waits for it).
+    enum class Moment { afterCommit, quiet };
+    struct Outcome {
+        bool isDone = false;
+        // The log file is longer than its limit still.
+        bool isLogLeftLong = false;
+    };
+    static constexpr std::chrono::milliseconds firstRetryDelay{250};
+    static constexpr std::chrono::milliseconds longestRetryDelay{30'000};
+
+    QFuture<bool> runOnce(Moment moment, bool (*answer)(const Outcome&))
+    {
+        noteQueued();
+        return QtConcurrent::run(&m_pool, [this, moment, answer] {
+            noteStarted();
+            const Outcome outcome = run(moment);
+            // Tried again later.
+            if (outcome.isLogLeftLong)
+                request();
+            return answer(outcome);
+        });
+    }
+
     void request()
     {
         if (m_queued.exchange(true))
             return;
+        noteQueued();
         m_pool.start([this] {
+            noteStarted();
             m_queued = false;
-            run();
+            runUntilTheLogIsShort();
         });
     }
 
-    bool run() const
+    void runUntilTheLogIsShort()
+    {
+        std::chrono::milliseconds delay = firstRetryDelay;
+        Moment moment = Moment::afterCommit;
+        while (run(moment).isLogLeftLong && waitToRetry(delay)) {
+            // No commit asked for a run meanwhile.
+            moment = Moment::quiet;
+            delay = std::min(delay * 2, longestRetryDelay);
+        }
+    }
+
+    // A run waiting to try again gives way to the ones queued behind it.
+    void noteQueued()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_queuedRuns;
+        }
+        m_retryWake.notify_all();
+    }
+
+    void noteStarted()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_queuedRuns;
+    }
+
+    // False when cut short: the database closes, its checkpoints are waited for, or another run
+    // is queued (which runs next).
+    bool waitToRetry(std::chrono::milliseconds delay)
+    {
+        std::unique_lock lock(m_mutex);
+        return !m_retryWake.wait_for(lock, delay, [this] { return m_isStopping || m_waitsForAll > 0 || m_queuedRuns > 0; });
+    }
+
+    Outcome run(Moment moment) const
     {
         sqlite3* connection = nullptr;
         // Never created here: a file that went away is not made again as an empty one.
@@ -320,18 +425,38 @@ private:
         int checkpointed = 0;
         if (code == SQLITE_OK)
             code = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &checkpointed);
-        if (code != SQLITE_OK) {
+        Outcome outcome;
+        outcome.isDone = code == SQLITE_OK;
+        // Busy: the other connection's worker is checkpointing the same file.
+        outcome.isLogLeftLong = (code == SQLITE_OK || code == SQLITE_BUSY) && isLogLong();
+        if (outcome.isLogLeftLong && moment == Moment::quiet && code == SQLITE_OK && checkpointed == logFrames) {
+            // All of it is in the file: emptying it copies nothing unless a commit came meanwhile.
+            // Busy (a write under way, a reader on the log) is not waited out.
+            sqlite3_busy_timeout(connection, 0);
+            const int emptied = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            outcome.isLogLeftLong = emptied != SQLITE_OK;
+            if (emptied != SQLITE_OK && emptied != SQLITE_BUSY)
+                code = emptied;
+        }
+        if (code != SQLITE_OK && code != SQLITE_BUSY) {
             Log::write(u"⚠️", u"SqliteDatabase",
                        QStringLiteral("Checkpoint of %1 on the worker failed: %2")
                            .arg(m_path, QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code))));
         }
         sqlite3_close(connection);
-        return code == SQLITE_OK;
+        return outcome;
     }
 
     const QString m_path;
+    const QString m_logPath;
     const int m_logPages;
+    const qint64 m_logSizeLimit;
     std::atomic<bool> m_queued{false};
+    std::mutex m_mutex;
+    std::condition_variable m_retryWake;
+    int m_queuedRuns = 0;
+    int m_waitsForAll = 0;
+    bool m_isStopping = false;
     QThreadPool m_pool;
 };
 
@@ -346,11 +471,11 @@ SqliteDatabase::~SqliteDatabase()
         sqlite3_close_v2(m_database);
 }
 
-void SqliteDatabase::checkpointOnWorker(int logPages)
+void SqliteDatabase::checkpointOnWorker(int logPages, qint64 logSizeLimit)
 {
     if (m_workerCheckpoints)
         return;
-    m_workerCheckpoints = std::make_unique<WorkerCheckpoints>(m_path, logPages);
+    m_workerCheckpoints = std::make_unique<WorkerCheckpoints>(m_path, logPages, logSizeLimit);
     // The hook takes the place of SQLite's own checkpoint after a commit.
     sqlite3_wal_hook(m_database, &WorkerCheckpoints::afterCommit, m_workerCheckpoints.get());
 }
@@ -365,6 +490,17 @@ QFuture<bool> SqliteDatabase::checkpointOnWorkerNow()
 {
     checkpointOnWorker();
     return m_workerCheckpoints->runNow();
+}
+
+bool SqliteDatabase::isLogLong() const
+{
+    return m_workerCheckpoints && m_workerCheckpoints->isLogLong();
+}
+
+QFuture<bool> SqliteDatabase::shortenLogOnWorker()
+{
+    checkpointOnWorker();
+    return m_workerCheckpoints->shortenNow();
 }
 
 void SqliteDatabase::execute(const QString& sql)

@@ -112,8 +112,16 @@ public:
     // durable as before and this connection reads it at once; only copying the log's pages into
     // the file and the disk's waits for that leave the committing thread. For a database in WAL
     // mode.
-    void checkpointOnWorker(int logPages = 1000);
-    // Waits until no checkpoint runs or is queued on the worker.
+    //
+    // A log file longer than `logSizeLimit` bytes is emptied on the worker once all of it is in
+    // the file and no commit came for a while (it tries again later, less and less often, while
+    // a write under way or a reader still on the log stand in the way: it waits for neither). A
+    // long run of commits keeps it from being emptied: work that commits again and again waits
+    // between two of them for `shortenLogOnWorker` once `isLogLong`.
+    static constexpr qint64 defaultLogSizeLimit = 16 << 20;
+    void checkpointOnWorker(int logPages = 1000, qint64 logSizeLimit = defaultLogSizeLimit);
+    // Waits until no checkpoint runs or is queued on the worker (one waiting to be tried again
+    // is dropped: the caller checkpoints itself).
     void waitForWorkerCheckpoint();
     // Runs a checkpoint on the worker (see `checkpointOnWorker`, started here when it was not)
     // after the ones asked before it, whatever the log's length. It waits for the disk as a full
@@ -121,6 +129,14 @@ public:
     // synchronous setting that does not wait for the disk included, is on the disk. The calling
     // thread is not held.
     QFuture<bool> checkpointOnWorkerNow();
+    // Whether the write-ahead log file is longer than the limit `checkpointOnWorker` was given
+    // (false before it was called).
+    bool isLogLong() const;
+    // Runs a checkpoint on the worker (started here when it was not) after the ones asked before
+    // it, and empties a log longer than its limit, unless a write under way or a reader still on
+    // the log stand in the way (neither is waited for; the worker tries again later). True once
+    // the log is no longer than its limit. The calling thread is not held.
+    QFuture<bool> shortenLogOnWorker();
 
     // A transaction that rolls back unless committed.
     class Transaction {

@@ -1,7 +1,7 @@
 #include "store/BackgroundRead.h"
 
+#include "platform/SqliteDatabase.h"
 #include "store/ModelContainer.h"
-#include "store/StoreError.h"
 
 #include <QFileInfo>
 
@@ -9,11 +9,19 @@ namespace tanvo::BackgroundRead {
 
 bool isWorthwhile(DataContext& context, const RecordType& type)
 {
-    if (context.hasChanges(type) || context.container().path().isEmpty())
+    return !context.hasChanges(type) && isWorthwhileBesideUnsaved(context, type);
+}
+
+bool isWorthwhileBesideUnsaved(DataContext& context, const RecordType& type)
+{
+    if (context.container().path().isEmpty())
         return false;
+    // The saved records alone, counted in the store: the context's count of what it holds
+    // unsaved too fetches every record.
     try {
-        return context.fetchCount(type) >= minimumRecords;
-    } catch (const StoreError&) {
+        auto count = context.container().database().prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ModelContainer::tableName(type)));
+        return count.step() && count.columnInt(0) >= minimumRecords;
+    } catch (const SqliteError&) {
         return false;
     }
 }

@@ -39,6 +39,12 @@ inline constexpr qsizetype minimumRecords = 1000;
 // Whether a list of `type` is better read by `items` than by the context itself.
 bool isWorthwhile(DataContext& context, const RecordType& type);
 
+// Whether a list of `type` is better read by `items` whatever the context holds unsaved of it: a
+// store file of many records. The caller then takes in the context's unsaved records of the type
+// (`DataContext::unsavedRecords`) once the read is in, as it takes in a save: a list opened while
+// an edit waits for its save is read off the main thread too.
+bool isWorthwhileBesideUnsaved(DataContext& context, const RecordType& type);
+
 // From this size of the store file (its write-ahead log included) a list that decodes a long
 // field of each record is read on a worker whatever its number of records.
 inline constexpr qint64 largeStoreBytes = qint64(4) << 20;

@@ -764,6 +764,16 @@ QCoro::Task<int> ContactService::importAddressBook()
             co_await std::move(rebuiltMeanwhile);
             if (!self)
                 co_return created;
+            // The parts commit one after the other, faster than the write-ahead log is emptied
+            // between two of them: past its limit the next part waits for it (on a worker; the
+            // window is not held), so that a large book does not fill the disk with the log.
+            if (context && context->container().isLogLong()) {
+                QFuture<bool> emptying = context->container().shortenLogInBackground();
+                auto shortening = BackgroundRead::takeWhenDone(std::move(emptying));
+                co_await std::move(shortening);
+                if (!self)
+                    co_return created;
+            }
         }
         if (!context || context != m_context)
             break;

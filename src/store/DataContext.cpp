@@ -1073,6 +1073,7 @@ void DataContext::save(Announcement announcement)
         // Why, in words a person can be shown ("the disk is full"): the statement that failed is
         // no help to the person the text is shown to.
         setSaveError(error.reason());
+        emit saveFailed(error.reason());
         throw StoreError(StoreError::SaveFailed, error.reason());
     }
     setSaveError(QString());
@@ -1214,6 +1215,7 @@ void DataContext::finishSaveInBackground()
         setSaveError(result.reason);
         if (flight->done)
             flight->done(result.reason);
+        emit saveFailed(result.reason);
         startWaitingSaves();
         return;
     }
@@ -1410,7 +1412,7 @@ void DataContext::UndoableEdit::note(Change change, const std::shared_ptr<Record
     m_records.push_back(std::move(note));
 }
 
-void DataContext::UndoableEdit::undo()
+void DataContext::UndoableEdit::undo(const QString& description)
 {
     close();
     if (m_isUndone || !m_context)
@@ -1473,6 +1475,7 @@ void DataContext::UndoableEdit::undo()
     }
     if (!context.hasChanges())
         context.setSaveError(QString());
+    emit context.editUndone(description);
 }
 
 }  // namespace tanvo

@@ -144,8 +144,11 @@ public:
         // list's text), which a save would store first.
         void completePendingValues();
         // Puts back what the edit replaced (once; it closes the edit first). Without anything
-        // else left unsaved, the context's save error clears.
-        void undo();
+        // else left unsaved, the context's save error clears. `description` says what was
+        // undone and why, in the user's words ("Couldn't save the action item: the disk is
+        // full. The change was undone."), for whoever tells of the context's undone edits
+        // (`editUndone`); it may be empty.
+        void undo(const QString& description = {});
 
     private:
         friend class DataContext;
@@ -221,6 +224,14 @@ signals:
     void didSave();
     // An autosave failed (explicit saves throw instead).
     void autosaveFailed(const QString& message);
+    // After every failed save (explicit or automatic, on this thread or the writer thread), also
+    // one that fails for the reason the last gave, which `saveErrorChanged` does not announce: a
+    // view whose record joined the unsaved changes since looks again. A save on the writer thread
+    // emits it after its caller's `done` (an edit the caller undid is undone by then); `save`
+    // emits it before it throws, and an undo that follows emits `editUndone`.
+    void saveFailed(const QString& reason);
+    // An undoable edit was put back (`UndoableEdit::undo`), with the description its maker gave.
+    void editUndone(const QString& description);
     void saveErrorChanged();
 
 private:

@@ -73,14 +73,34 @@ DataController* DataController::openOrStop(const QString& path, StoreSchema sche
 std::optional<QString> DataController::saveRemainingChanges()
 {
     DataContext& context = mainContext();
-    if (!context.hasChanges())
+    if (!context.hasChanges() && !context.isSavingInBackground())
         return std::nullopt;
+    // The save first waits for the writes still running on the writer thread. An edit that one
+    // of them fails to store is undone by whoever made it, and that change is then as unsaved
+    // as one still pending: the user is told of it (in its maker's words), not left to find it
+    // gone at the next start.
+    QStringList undone;
+    QString lastFailure;
+    QObject listener;
+    connect(&context, &DataContext::saveFailed, &listener, [&lastFailure](const QString& reason) { lastFailure = reason; });
+    connect(&context, &DataContext::editUndone, &listener, [&undone, &lastFailure](const QString& description) {
+        const QString told = description.isEmpty()
+                                 ? QStringLiteral("A change could not be saved (%1) and was undone.").arg(lastFailure)
+                                 : description;
+        if (!undone.contains(told))
+            undone.append(told);
+    });
+    std::optional<QString> failure;
     try {
         context.save();
     } catch (const StoreError& error) {
-        return error.description();
+        failure = error.description();
     }
-    return std::nullopt;
+    if (undone.isEmpty())
+        return failure;
+    if (failure)
+        undone.append(QStringLiteral("The other changes could not be saved either: ") + *failure + QStringLiteral("."));
+    return undone.join(u'\n');
 }
 
 void DataController::closeForQuit()

@@ -59,8 +59,11 @@ public:
     static void installShared(DataController* controller) { setSharedForTesting(controller); }
 
     ModelContainer& container() { return *m_container; }
-    // Saves what is pending in the main context: nothing when all of it is in the store, else
-    // why the save failed (the changes stay pending).
+    // Saves what is pending in the main context, after the writes still running on the writer
+    // thread: nothing when all of it is in the store, else why the save failed (the changes stay
+    // pending). An edit that one of those writes failed to store, undone by its maker meanwhile,
+    // is lost all the same: then the answer tells what was undone (the undo's description), one
+    // line each, and why the rest could not be saved, if it could not.
     std::optional<QString> saveRemainingChanges();
     // At quit: saves what is pending in the main context and folds the write-ahead log back
     // into the store file, so that file alone holds every record (a copy is a backup).

@@ -219,6 +219,16 @@ QFuture<bool> ModelContainer::syncToDiskInBackground()
     return m_database->checkpointOnWorkerNow();
 }
 
+bool ModelContainer::isLogLong() const
+{
+    return m_database && m_database->isLogLong();
+}
+
+QFuture<bool> ModelContainer::shortenLogInBackground()
+{
+    return m_database->shortenLogOnWorker();
+}
+
 bool ModelContainer::checkpoint()
 {
     if (!m_database)

@@ -56,7 +56,8 @@ struct StoreSchema {
 // store metadata. Opening creates missing tables and columns; nothing is ever dropped. The file
 // runs in WAL mode with full synchronous commits, so a crash or kill at any moment leaves the
 // last committed save intact (a caller may defer the disk's wait for records it can make again:
-// `setCommitSync`). The log is folded back into the file on a worker, never inside a save.
+// `setCommitSync`). The log is folded back into the file on a worker, never inside a save, and
+// kept short there (`isLogLong`).
 class ModelContainer {
 public:
     // Opens or creates the store at `path`; throws StoreError when it cannot be opened.
@@ -89,6 +90,16 @@ public:
     // thread that asks is not held. True once they are there; false (with a log line) when the
     // log could not be read.
     QFuture<bool> syncToDiskInBackground();
+
+    // Whether the write-ahead log is longer than its limit (16 MB). The log is emptied on a
+    // worker once no commit came for a while; a long run of commits keeps it growing meanwhile,
+    // so work that commits again and again (an import saved a part at a time) waits between two
+    // commits for `shortenLogInBackground` when the log is long.
+    bool isLogLong() const;
+    // Empties a long write-ahead log on a worker once all of it is in the store file; true once
+    // the log is short. A write under way or a reader still on the log keep it from being emptied
+    // (they are not waited for). The thread that asks is not held.
+    QFuture<bool> shortenLogInBackground();
 
     // The commits deferred for as long as it lives (when `deferred`), then full again.
     class DeferredCommits {

@@ -1,12 +1,15 @@
 // A clean quit leaves the store and the settings each in its own file: a copy of the store file
 // alone, opened read-only, holds every record saved before the quit (and the edit still pending).
 // Quitting while background work runs ends the process within seconds all the same (the test
-// runs itself as a child process that quits with such work on the pool).
+// runs itself as a child process that quits with such work on the pool). A quit that finds an
+// edit undone by a failed save asks first.
 
 #include "app/ApplicationExit.h"
 #include "app/ApplicationServices.h"
+#include "app/CaptureControl.h"
 #include "app/MacAppDelegate.h"
 #include "models/Meeting.h"
+#include "platform/Ids.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
@@ -14,6 +17,7 @@
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
 #include "support/TestEnvironment.h"
+#include "views/actionitems/MacActionItemRowViewModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +31,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace tanvo;
@@ -70,6 +75,69 @@ TEST(Quit, TheStoreFileAloneHoldsEverythingAfterACleanQuit)
     ASSERT_TRUE(QFile::copy(settingsPath, settingsCopy));
     EXPECT_TRUE(UserDefaults(settingsCopy).boolValue(QStringLiteral("hasCompletedMacOnboarding")));
 
+    DataController::installShared(nullptr);
+    UserDefaults::installStandard(nullptr);
+}
+
+// A task completed on a full disk, and Quit at once: the quit's save waits for the task's write
+// on the store's writer thread, whose failure undoes the completion. The quit asks, telling in
+// the row's own words what was undone, instead of ending as if all were saved; kept running, the
+// row says the same and the task is open, in the store too. The writer thread's connection is
+// refused by a trigger, with the reason a full disk gives (a completion fits the pages its
+// meeting has, which a page limit would let through).
+TEST(Quit, ATaskUndoneWhileTheQuitWaitsForItsWriteIsAskedAbout)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("quit-undone"));
+    auto defaults = std::make_unique<UserDefaults>(folder + QStringLiteral("/defaults.sqlite"));
+    auto store = std::make_unique<DataController>(folder + QStringLiteral("/Mosswick.store"), applicationStoreSchema(), *defaults);
+    UserDefaults::installStandard(defaults.get());
+    DataController::installShared(store.get());
+    DataContext& context = store->mainContext();
+    const ActionItem deck = ActionItem::make(QStringLiteral("Send the deck"));
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Design sync"), std::nullopt, std::nullopt,
+                                   MeetingStatus::completed, {}, {}, {});
+    meeting->setActionItems({deck});
+    context.insert(meeting);
+    context.save();
+    {
+        MacActionItemRowViewModel row;
+        row.setMeetingID(uuidText(meeting->id()));
+        row.setItemID(uuidText(deck.id));
+        ASSERT_TRUE(row.exists());
+
+        MacCaptureControl capture;
+        QStringList events;
+        std::function<void(bool)> answer;
+        MacAppDelegate::Platform platform;
+        platform.terminate = [&] { events << QStringLiteral("terminate"); };
+        platform.saveUnsavedChanges = [&] { return store->saveRemainingChanges(); };
+        platform.askToQuitWithUnsavedChanges = [&](const QString& reason, std::function<void(bool)> reply) {
+            events << QStringLiteral("ask: ") + reason;
+            answer = std::move(reply);
+        };
+        MacAppDelegate delegate(*defaults, capture, platform);
+
+        store->container().database().execute(
+            QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                .arg(ModelContainer::tableName(Meeting::schema())));
+        row.toggleCompletion();
+        ASSERT_TRUE(context.isSavingInBackground()) << "the completion is being written";
+        delegate.quitApplication();
+        const QString undone = QStringLiteral("Couldn't save the action item: the disk is full. The change was undone.");
+        EXPECT_EQ(events, QStringList{QStringLiteral("ask: ") + undone});
+        ASSERT_TRUE(answer);
+        answer(false);
+        EXPECT_EQ(events.size(), 1) << "kept running";
+        EXPECT_EQ(row.errorMessage(), undone);
+        EXPECT_FALSE(row.isCompleted());
+
+        store->container().database().execute(QStringLiteral("DROP TRIGGER full_disk"));
+        DataContext reader(store->container());
+        const auto stored = reader.fetch<Meeting>();
+        ASSERT_EQ(stored.size(), 1);
+        ASSERT_EQ(stored.front()->actionItems().size(), 1);
+        EXPECT_FALSE(stored.front()->actionItems().front().isCompleted);
+    }
     DataController::installShared(nullptr);
     UserDefaults::installStandard(nullptr);
 }

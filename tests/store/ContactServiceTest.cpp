@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -753,6 +755,26 @@ TEST(ContactAddressBook, ALargeAddressBookKeepsEveryCardAndEachIdentifierOnce)
     EXPECT_EQ(fixture.defaults.stringListValue(key), identifiers);
     EXPECT_EQ(settingsChanged.count(), 0);
     EXPECT_EQ(saved.count(), 0) << "nothing new in the cards: nothing written";
+}
+
+// A large book is saved a part at a time, each part a commit that follows the last at once: the
+// store's write-ahead log stays near its limit all the way (it grew to many times the store,
+// which filled a small disk), read after every part's save.
+TEST(ContactAddressBook, ALargeBookIsImportedWithoutTheStoresLogGrowingPastItsLimit)
+{
+    ContactFixture fixture;
+    constexpr int people = 40'000;
+    fixture.writeCards(numberedCards(people));
+    fixture.service.refreshContactsAccess();
+    const QString logPath = fixture.folder + QStringLiteral("/Mosswick.store-wal");
+    qint64 longest = 0;
+    QObject::connect(&fixture.context(), &DataContext::recordsSaved, &fixture.context(),
+                     [&] { longest = std::max(longest, QFileInfo(logPath).size()); });
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), people);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), people);
+    // A part's own commit may take the log past the limit before the next part waits for it.
+    EXPECT_LE(longest, 2 * SqliteDatabase::defaultLogSizeLimit) << longest << " bytes of log";
 }
 
 // A large address book is matched a part at a time: a contact made by someone else between two

@@ -538,6 +538,57 @@ TEST(DataContextDurability, LongLogsAreFoldedBackIntoTheFile)
     EXPECT_EQ(reopened.mainContext().fetch<Note>().value(0)->title(), text(rounds));
 }
 
+// A save larger than the write-ahead log's limit leaves the log file that long until its pages
+// are in the store file; then the log is emptied while the application runs, not at quit. A
+// reader still on the log meanwhile is not held up: it goes on reading what it began with, and
+// the log is emptied once it is gone. The log's limit is the store's own.
+TEST(DataContextDurability, ALogLongerThanItsLimitIsEmptiedOnceItsPagesAreInTheFile)
+{
+    const QString path = freshStorePath();
+    const QString logPath = path + QStringLiteral("-wal");
+    const qint64 limit = SqliteDatabase::defaultLogSizeLimit;
+    const auto logSize = [&] { return QFileInfo(logPath).size(); };
+    const QString large(int(limit), u'l');
+    const struct {
+        const char* name;
+        bool withReader;
+    } cases[] = {{"a large save", false}, {"a large save while a reader reads what was saved before", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QFile::remove(logPath);
+        ModelContainer container(path, testSchema());
+        DataContext& context = container.mainContext();
+        auto note = makeNote(QStringLiteral("small"));
+        context.insert(note);
+        context.save();
+        std::optional<SqliteDatabase> reader;
+        if (c.withReader) {
+            reader.emplace(path, SqliteDatabase::Mode::ReadOnly);
+            reader->execute(QStringLiteral("BEGIN"));
+            auto before = reader->prepare(QStringLiteral("SELECT title FROM \"Note\""));
+            ASSERT_TRUE(before.step());
+        }
+        note->setTitle(large);
+        context.save();
+        ASSERT_GT(logSize(), limit) << "the save is in the log";
+        if (reader) {
+            auto read = reader->prepare(QStringLiteral("SELECT title FROM \"Note\""));
+            ASSERT_TRUE(read.step());
+            EXPECT_EQ(read.columnText(0), QStringLiteral("small")) << "the reader reads on, in its snapshot";
+            read.reset();
+            reader->execute(QStringLiteral("COMMIT"));
+            reader.reset();
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return logSize() <= limit; }, 120'000)) << logSize() << " bytes of log";
+        // Emptied, not lost: the store file alone holds the save.
+        SqliteDatabase alone(path, SqliteDatabase::Mode::ReadOnly);
+        auto title = alone.prepare(QStringLiteral("SELECT length(title) FROM \"Note\""));
+        ASSERT_TRUE(title.step());
+        EXPECT_EQ(title.columnInt(0), large.size());
+    }
+}
+
 TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereIsRoom)
 {
     // A store limited to the pages it has stands for a full disk.

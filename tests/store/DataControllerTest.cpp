@@ -1,10 +1,13 @@
 // Opening the application's store: the sync setting, the log lines, the account status texts,
-// and stopping (never a substitute store) when the file cannot be opened.
+// and stopping (never a substitute store) when the file cannot be opened; what the quit's save
+// has to tell.
 #include "store/DataController.h"
 #include "store/DataContext.h"
 
+#include "models/Meeting.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/FullStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,6 +15,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace tanvo;
 
@@ -94,4 +100,67 @@ TEST(DataControllerDeathTest, UnopenableStoreStopsTheProcess)
     QDir().mkpath(fixture.storePath);
     EXPECT_DEATH(DataController::openOrStop(fixture.storePath, applicationStoreSchema(), fixture.defaults),
                  "Failed to create ModelContainer: ");
+}
+
+// The quit's save first waits for the writes still running on the store's writer thread. On a
+// full disk such a write fails, and its maker may undo the edit it wrote (a completed task):
+// that change is lost unless the quit says so, in the words the maker gave the undo, with why
+// the rest could not be saved when it could not. Each row writes the notes of "Planning" on the
+// writer thread, with or without an undo when that fails and with or without a change of
+// "Budget" still pending, and asks what the quit has to tell at once, while that write runs.
+TEST(DataControllerQuit, AnEditUndoneWhileTheQuitWaitsForItsWriteIsNamedAsUnsaved)
+{
+    const QString undoneText = QStringLiteral("Couldn't save the notes: the disk is full. The change was undone.");
+    const QString pasted = QStringLiteral("Figures from finance. ").repeated(4000);
+    const struct {
+        const char* name;
+        bool isFull;
+        bool undoesOnFailure;
+        bool budgetPending;
+        std::optional<QString> told;
+    } cases[] = {
+        {"the write fails and its edit is undone", true, true, false, undoneText},
+        {"the write fails, its edit is undone and another change waits", true, true, true,
+         undoneText + QStringLiteral("\nThe other changes could not be saved either: the disk is full.")},
+        {"the write fails and its edit stays pending", true, false, false, QStringLiteral("the disk is full")},
+        {"the write succeeds", false, true, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
+        DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
+        DataContext& context = controller.mainContext();
+        context.setAutosaveEnabled(false);
+        const auto meeting = [](const QString& title) {
+            return Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
+        };
+        auto planning = meeting(QStringLiteral("Planning"));
+        auto budget = meeting(QStringLiteral("Budget"));
+        context.insert(planning);
+        context.insert(budget);
+        context.save();
+        std::optional<test::FullStore> full;
+        if (c.isFull)
+            full.emplace(controller.container());
+
+        auto edit = std::make_shared<DataContext::UndoableEdit>(context);
+        planning->setNotes(pasted);
+        edit->close();
+        if (c.budgetPending)
+            budget->setNotes(pasted);
+        bool writeEnded = false;
+        context.saveInBackground([&, edit, undoes = c.undoesOnFailure](const QString& failure) {
+            writeEnded = true;
+            if (!failure.isEmpty() && undoes)
+                edit->undo(undoneText);
+        });
+        ASSERT_TRUE(context.isSavingInBackground());
+        const std::optional<QString> told = controller.saveRemainingChanges();
+        EXPECT_TRUE(writeEnded);
+        EXPECT_EQ(told, c.told);
+        if (c.isFull && c.undoesOnFailure) {
+            EXPECT_TRUE(planning->notes().isEmpty()) << "undone";
+        }
+    }
 }

@@ -21,6 +21,7 @@
 
 #include <QQmlExtensionPlugin>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -66,13 +67,21 @@ bool tabInto(const Clicks& clicks, const char* name)
     return inside();
 }
 
-// The follow-ups page's cards as a fresh analysis makes them, once it has ended: a later one
-// gives the suggestions new identities and the page new cards.
+// The follow-ups page's cards as a fresh analysis makes them, once it has ended and the page
+// has made its new cards: a later one gives the suggestions new identities and the page new
+// cards, so a card focused before they come is gone when the key arrives. The analysis the page
+// starts as it first appears ends first, and the card it made is the one that must go.
 bool analyseFollowUps(const Clicks& clicks)
 {
-    QSignalSpy analysed(&FollowUpService::shared(), &FollowUpService::suggestionsChanged);
-    return clicks.click("reanalyzeButton")
-           && waitUntil([&] { return !analysed.isEmpty() && !FollowUpService::shared().isAnalyzing(); }, 10000);
+    FollowUpService& service = FollowUpService::shared();
+    if (!waitUntil([&] { return !service.isAnalyzing() && isShown(clicks.named("followUpRow")); }, 10000))
+        return false;
+    const QPointer<QObject> before = clicks.named("followUpRow");
+    QSignalSpy analysed(&service, &FollowUpService::suggestionsChanged);
+    return clicks.click("reanalyzeButton") && waitUntil([&] {
+               QObject* now = clicks.named("followUpRow");
+               return !analysed.isEmpty() && !service.isAnalyzing() && isShown(now) && now != before.data();
+           }, 10000);
 }
 
 struct MenuCase {

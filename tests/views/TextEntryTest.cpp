@@ -1,8 +1,10 @@
 // The wrapping text fields whose text is one line (or a question of a few lines), driven with
 // real keys and the clipboard in a window: Tab and Shift+Tab move the focus to the controls
 // around them, and no tab (nor, in a one-line field, line break) typed or pasted ever reaches
-// the text they report, not even for the moment between an edit and its mending.
+// the text they report, not even for the moment between an edit and its mending. A multi-line
+// editor keeps Tab for a tab, and Ctrl+Tab leaves it as it leaves every text area.
 #include "ViewTestSupport.h"
+#include "views/shared/TextEntry.h"
 
 #include <QClipboard>
 #include <QJSValue>
@@ -32,6 +34,7 @@ struct FieldWindow {
     {
         qmlWarnings().clear();
         qInstallMessageHandler(collectQmlWarning);
+        TextEntry::installLeavingKeys();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(QByteArray("import QtQuick\nimport QtQuick.Controls.Basic\nimport Tanvo.Views\n"
@@ -163,6 +166,15 @@ TEST(TextEntry, TabLeavesTheFieldAndNoTabOrLineBreakReachesAOneLineText)
          [](FieldWindow& w) { w.paste(QStringLiteral("a\t\tb\nc")); }, QStringLiteral("a b\nc"), "field", 0},
         {"Tab leaves a question", "Lines", QStringLiteral("Who"), [](FieldWindow& w) { w.press(Qt::Key_Tab); }, QStringLiteral("Who"),
          "after", 0},
+        {"a multi-line editor types a tab on Tab", "Free", QStringLiteral("Notes"), [](FieldWindow& w) { w.press(Qt::Key_Tab); },
+         QStringLiteral("Notes\t"), "field", 0},
+        {"Ctrl+Tab leaves a multi-line editor", "Free", QStringLiteral("Notes"),
+         [](FieldWindow& w) { w.press(Qt::Key_Tab, Qt::ControlModifier); }, QStringLiteral("Notes"), "after", 0},
+        {"Ctrl+Shift+Tab goes back from it", "Free", QStringLiteral("Notes"),
+         [](FieldWindow& w) { w.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }, QStringLiteral("Notes"), "before",
+         0},
+        {"Ctrl+Tab leaves a one-line field too", "OneLine", QStringLiteral("Vendor"),
+         [](FieldWindow& w) { w.press(Qt::Key_Tab, Qt::ControlModifier); }, QStringLiteral("Vendor"), "after", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +191,7 @@ TEST(TextEntry, TabLeavesTheFieldAndNoTabOrLineBreakReachesAOneLineText)
         if (QLatin1String(c.mode) == QLatin1String("OneLine")) {
             for (const QString& text : w.reported())
                 EXPECT_FALSE(holdsTabOrBreak(text)) << "reported " << text.toStdString();
-        } else {
+        } else if (QLatin1String(c.mode) == QLatin1String("Lines")) {
             for (const QString& text : w.reported())
                 EXPECT_FALSE(text.contains(u'\t')) << "reported " << text.toStdString();
         }

@@ -16,10 +16,13 @@ namespace {
 // After a failed save: the edit undone, the failure logged, and its text.
 QString undoFailedEdit(DataContext::UndoableEdit& edit, const QString& what, const QString& reason)
 {
-    edit.undo();
+    const QString message =
+        QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + reason + QStringLiteral(". The change was undone.");
+    // The message goes with the undo: a quit that waited for this save tells the user of it.
+    edit.undo(message);
     Log::write(QStringLiteral("⚠️"), QStringLiteral("ActionItems"),
                QStringLiteral("Saving ") + what + QStringLiteral(" failed, so it was undone: ") + reason);
-    return QStringLiteral("Couldn't save ") + what + QStringLiteral(": ") + reason + QStringLiteral(". The change was undone.");
+    return message;
 }
 
 // The edit written on the store's writer thread, which waits there for the disk: a commit's

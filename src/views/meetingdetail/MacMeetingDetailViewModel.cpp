@@ -213,8 +213,11 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
                 refresh();
             });
             // Whoever saved (an autosave, an analysis, another view's edit), the line says so
-            // while this meeting has changes the store has not taken, and goes once it has.
-            connect(current, &DataContext::autosaveFailed, this, &MacMeetingDetailViewModel::showStoreSaveError);
+            // while this meeting has changes the store has not taken, and goes once it has. Every
+            // failure is looked at, also one for the reason the last gave (the error's text
+            // stays), and every undone edit, which may leave this meeting with nothing unsaved.
+            connect(current, &DataContext::saveFailed, this, &MacMeetingDetailViewModel::showStoreSaveError);
+            connect(current, &DataContext::editUndone, this, &MacMeetingDetailViewModel::showStoreSaveError);
             connect(current, &DataContext::saveErrorChanged, this, &MacMeetingDetailViewModel::showStoreSaveError);
         }
     }

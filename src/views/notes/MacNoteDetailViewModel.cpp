@@ -74,7 +74,12 @@ MacNoteDetailViewModel::MacNoteDetailViewModel(DataContext& context, MLXService&
             }
         }
     });
+    // Whether this note's edits wait for room is looked at again after every failed save (also
+    // one that fails for the reason the last gave, whose error text does not change), every
+    // undone edit and every change of the store's error.
     connect(&context, &DataContext::saveErrorChanged, this, &MacNoteDetailViewModel::saveErrorChanged);
+    connect(&context, &DataContext::saveFailed, this, &MacNoteDetailViewModel::saveErrorChanged);
+    connect(&context, &DataContext::editUndone, this, &MacNoteDetailViewModel::saveErrorChanged);
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Client::schema().name || typeName == Project::schema().name)
             reloadMenus();
@@ -192,7 +197,8 @@ void MacNoteDetailViewModel::save()
 
 QString MacNoteDetailViewModel::saveErrorText() const
 {
-    if (!m_context || !m_note || m_context->saveError().isEmpty() || !m_context->hasChanges(MosswickNote::schema()))
+    // This note's edits, not another's: a note never edited here has nothing waiting.
+    if (!m_context || !m_note || m_context->saveError().isEmpty() || !m_context->hasChanges(*m_note))
         return QString();
     return QStringLiteral("Your latest changes could not be saved: %1. They stay here, and Tanvo saves them as soon as "
                           "it can.")

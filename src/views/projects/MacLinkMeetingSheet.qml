@@ -43,7 +43,13 @@ ProjectSheetScaffold {
         }
     ]
 
-    Repeater {
+    // Only the rows in the sheet's view are made: the store may hold thousands of meetings.
+    NestedListView {
+        id: meetingList
+        objectName: "linkMeetingList"
+        width: sheet.width - 40
+        spacing: 6
+        flickable: sheet.flickable
         model: linker.rows
         delegate: AbstractButton {
             id: meetingRow
@@ -53,8 +59,10 @@ ProjectSheetScaffold {
             required property string clientName
             required property bool isLinked
             objectName: "linkMeetingRow"
-            width: sheet.width - 40
+            width: meetingList.width
             padding: 10
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(meetingRow)
             onClicked: linker.toggle(meetingRow.meetingID)
             contentItem: RowLayout {
                 spacing: 12

@@ -88,7 +88,7 @@ void MacProjectDetailViewModel::deriveTabRows()
     }
 }
 
-KeyedRowsModel* MacProjectDetailViewModel::tabRows(TabRowsList which)
+void MacProjectDetailViewModel::deriveIfStale(TabRowsList which)
 {
     TabRows& list = m_tabRows[std::size_t(which)];
     if (list.isStale || !list.isRead) {
@@ -96,57 +96,11 @@ KeyedRowsModel* MacProjectDetailViewModel::tabRows(TabRowsList which)
         list.isStale = false;
         (this->*list.derive)();
     }
-    return list.model;
 }
 
 void MacProjectDetailViewModel::deriveDecisionRows()
 {
-    QList<QVariantMap> decisions;
-    if (m_project) {
-        const auto manual = m_project->manualDecisions();
-        if (!manual.isEmpty())
-            decisions.append({{QStringLiteral("key"), QStringLiteral("header:project")}, {QStringLiteral("kind"), QStringLiteral("header")},
-                              {QStringLiteral("label"), QStringLiteral("PROJECT-LEVEL")}});
-        QHash<QUuid, int> seen;
-        for (const ProjectDecision& decision : manual) {
-            decisions.append({
-                {QStringLiteral("key"), QStringLiteral("project:") + uuidText(decision.id) + u'#' + QString::number(seen[decision.id]++)},
-                {QStringLiteral("kind"), QStringLiteral("decision")},
-                {QStringLiteral("decisionID"), uuidText(decision.id)},
-                {QStringLiteral("meetingID"), QString()},
-                {QStringLiteral("summary"), decision.summary},
-                {QStringLiteral("rationale"), decision.rationale},
-                {QStringLiteral("madeBy"), decision.madeBy},
-                {QStringLiteral("dateText"), DateFormat::abbreviatedDate(decision.madeAt)},
-                {QStringLiteral("meetingTitle"), QString()},
-            });
-        }
-        bool meetingHeader = false;
-        for (const auto& meeting : m_linkedMeetings) {
-            const QDateTime date = meeting->startTime().value_or(meeting->createdAt());
-            for (const Decision& decision : meeting->decisions()) {
-                if (!meetingHeader) {
-                    decisions.append({{QStringLiteral("key"), QStringLiteral("header:meetings")}, {QStringLiteral("kind"), QStringLiteral("header")},
-                                      {QStringLiteral("label"), QStringLiteral("FROM MEETINGS")}});
-                    meetingHeader = true;
-                }
-                // Keyed by meeting and decision: a decision copied into two meetings is two rows.
-                decisions.append({
-                    {QStringLiteral("key"), uuidText(meeting->id()) + u':' + uuidText(decision.id)},
-                    {QStringLiteral("kind"), QStringLiteral("decision")},
-                    {QStringLiteral("decisionID"), uuidText(decision.id)},
-                    {QStringLiteral("meetingID"), uuidText(meeting->id())},
-                    {QStringLiteral("summary"), decision.description},
-                    {QStringLiteral("rationale"), decision.context.value_or(QString())},
-                    {QStringLiteral("madeBy"), decision.madeBy.value_or(QString())},
-                    {QStringLiteral("dateText"), DateFormat::abbreviatedDate(date)},
-                    {QStringLiteral("meetingTitle"), meeting->title()},
-                });
-            }
-        }
-
-    }
-    m_decisionRows.setRows(decisions);
+    m_decisionRows.setDecisions(m_project ? m_project->manualDecisions() : QList<ProjectDecision>(), m_meetingRows.items());
 }
 
 void MacProjectDetailViewModel::deriveRiskRows()
@@ -524,7 +478,7 @@ QVariantList MacProjectDetailViewModel::reportStats() const
         return QVariantMap{{QStringLiteral("symbol"), QString::fromLatin1(symbol)}, {QStringLiteral("count"), count},
                            {QStringLiteral("label"), QString::fromLatin1(label)}};
     };
-    return {stat("calendar", meetingCount(), "meetings"), stat("checklist", int(m_openMeetingTasks.size()), "open tasks"),
+    return {stat("calendar", meetingCount(), "meetings"), stat("checklist", m_meetingTaskRows.rowCount(), "open tasks"),
             stat("exclamationmark.triangle.fill", openRiskCount(), "open risks"), stat("flag.checkered", dueSoon, "next 30 days")};
 }
 

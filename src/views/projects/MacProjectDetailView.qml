@@ -96,11 +96,11 @@ Rectangle {
     }
     Component {
         id: meetingsTab
-        ProjectMeetingsTab { viewModel: detailModel }
+        ProjectMeetingsTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: tasksTab
-        ProjectTasksTab { viewModel: detailModel }
+        ProjectTasksTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: decisionsTab
@@ -112,7 +112,7 @@ Rectangle {
     }
     Component {
         id: milestonesTab
-        ProjectMilestonesTab { viewModel: detailModel }
+        ProjectMilestonesTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: notesTab
@@ -120,7 +120,7 @@ Rectangle {
     }
     Component {
         id: documentsTab
-        ProjectDocumentsTab { viewModel: detailModel }
+        ProjectDocumentsTab { viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: insightsTab

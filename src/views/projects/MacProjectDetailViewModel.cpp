@@ -18,6 +18,7 @@
 #include "integrations/search/MacPDFIndexService.h"
 #include "views/projects/ProjectPresentation.h"
 #include "views/projects/ProjectStore.h"
+#include "views/shared/StoreListRead.h"
 
 #include <QClipboard>
 #include <QFutureWatcher>
@@ -28,15 +29,6 @@ namespace tanvo {
 
 namespace {
 
-const QByteArrayList meetingRoles{"key", "meetingID", "title", "dayText", "monthText", "durationText",
-                                  "openText", "decisionsText", "summary"};
-const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "dueText", "isCompleted",
-                                      "priorityText", "priorityColor"};
-const QByteArrayList meetingTaskRoles{"key", "meetingID", "itemID", "description", "meetingTitle", "assignee",
-                                      "dueText", "priorityText", "priorityColor"};
-
-const QByteArrayList decisionRoles{"key", "kind", "label", "decisionID", "meetingID", "summary", "rationale", "madeBy",
-                                   "dateText", "meetingTitle"};
 const QByteArrayList riskRoles{"key", "riskID", "title", "details", "severityName", "severityColor", "statusName",
                                "statusSymbol", "statusColor", "owner", "isClosed", "statusChoices"};
 const QByteArrayList milestoneRoles{"key", "milestoneID", "title", "details", "dueText", "owner", "statusSymbol",
@@ -52,27 +44,23 @@ const QStringList knownSheets{
     QStringLiteral("pdfChat"),
 };
 
+const QString component = QStringLiteral("MacProjectDetailView");
+
+// Past this many meetings in one save the linked meetings are read again: taking each in walks
+// the list.
+constexpr qsizetype maximumMeetingsTakenIn = 64;
+
+// The most contacts of a team read through one list of identifiers.
+constexpr qsizetype maximumContactsFetchedByIdentifier = 500;
+
 void logWarning(const QString& message)
 {
-    Log::write(QStringLiteral("⚠️"), QStringLiteral("MacProjectDetailView"), message);
+    Log::write(QStringLiteral("⚠️"), component, message);
 }
 
 QString dateOrDash(const std::optional<QDateTime>& date)
 {
     return date ? DateFormat::abbreviatedDate(*date) : QStringLiteral("—");
-}
-
-QDateTime displayDate(const Meeting& meeting)
-{
-    return meeting.startTime().value_or(meeting.createdAt());
-}
-
-int openActionItems(const Meeting& meeting)
-{
-    int open = 0;
-    for (const ActionItem& item : meeting.actionItems())
-        open += item.isCompleted ? 0 : 1;
-    return open;
 }
 
 }  // namespace
@@ -83,23 +71,25 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(QObject* parent)
 }
 
 MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObject* parent)
-    : QObject(parent), m_context(&context), m_meetingRows(meetingRoles, "key"), m_projectTaskRows(projectTaskRoles, "key"),
-      m_meetingTaskRows(meetingTaskRoles, "key"), m_decisionRows(decisionRoles, "key"), m_riskRows(riskRoles, "key"),
-      m_milestoneRows(milestoneRoles, "key"), m_documentRows(documentRoles, "key")
+    : QObject(parent), m_context(&context), m_riskRows(riskRoles, "key"),
+      m_milestoneRows(milestoneRoles, "key"), m_documentRows(documentRoles, "key"),
+      m_meetingRead(std::make_unique<StoreListRead<ProjectMeetingItem>>(this))
 {
     // Linking and unlinking go through the project service, on this workspace's store.
     ProjectService::shared().setModelContext(&context);
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Project::schema().name)
             reload();
-        else if (typeName == Meeting::schema().name && !m_isDecodingLists) {
-            reloadMeetings();
-            deriveRows();
-        } else if (typeName == Contact::schema().name) {
+        else if (typeName == Contact::schema().name) {
             reloadContacts();
+            emit teamChanged();
         }
     });
-    reloadContacts();
+    // A save changes the rows of the meetings it wrote: the linked meetings are not read again.
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName == Meeting::schema().name)
+            applySavedMeetings(records);
+    });
     auto& reports = MacProjectIntelligenceService::shared();
     for (auto signal : {&ReportStreamingService::isGeneratingChanged, &ReportStreamingService::streamingMarkdownChanged,
                         &ReportStreamingService::streamingThinkingChanged, &ReportStreamingService::streamingIsThinkingChanged,
@@ -123,8 +113,11 @@ void MacProjectDetailViewModel::setProjectID(const QString& id)
     const auto uuid = uuidFromText(id);
     if (!uuid || !m_context || (m_project && m_project->id() == *uuid))
         return;
-    m_project = ProjectStore::project(m_context, id, QStringLiteral("MacProjectDetailView"));
+    m_project = ProjectStore::project(m_context, id, component);
     m_report.reset();
+    // Another project's meetings are not shown meanwhile: its read starts from no rows.
+    m_meetingRows.setItems({});
+    reloadMeetings();
     if (decodeLongListsOnWorker()) {
         emit projectChanged();
         return;
@@ -164,103 +157,131 @@ void MacProjectDetailViewModel::reload()
     // The project being decoded is shown once it is.
     if (m_isDecodingLists)
         return;
-    if (m_project && m_context && m_context->isDeleted(*m_project))
+    if (m_project && m_context && m_context->isDeleted(*m_project)) {
         m_project.reset();
-    reloadMeetings();
-    m_lead = m_project ? ProjectDetail::leadContact(*m_project, m_contacts) : nullptr;
-    m_team = m_project ? ProjectDetail::teamMembers(*m_project, m_contacts) : QList<std::shared_ptr<Contact>>();
+        reloadMeetings();
+    }
+    reloadContacts();
     emit projectChanged();
     emit teamChanged();
     deriveRows();
 }
 
+void MacProjectDetailViewModel::setReadingMeetings(bool reading)
+{
+    if (reading == m_isReadingMeetings)
+        return;
+    const bool wasLoading = isDecodingLists();
+    m_isReadingMeetings = reading;
+    if (isDecodingLists() != wasLoading)
+        emit isDecodingListsChanged();
+}
+
 void MacProjectDetailViewModel::reloadMeetings()
 {
-    m_linkedMeetings.clear();
-    if (m_project && m_context) {
-        try {
-            m_linkedMeetings = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("projectId"), m_project->id()));
-        } catch (const StoreError& error) {
-            logWarning(QString::fromUtf8(error.what()));
+    if (!m_project || !m_context) {
+        m_meetingRead->drop();
+        m_meetingRows.setItems({});
+        setReadingMeetings(false);
+        return;
+    }
+    const QUuid projectID = m_project->id();
+    static const qsizetype projectAt = ProjectMeetingItem::storedFields().indexOf(QStringLiteral("projectId"));
+    // Read at once, the context gives every meeting: those of other projects are left out before
+    // their lists are decoded.
+    const auto linked = [projectID](const QVariantList& values) -> ProjectMeetingPointer {
+        if (values.value(projectAt).toUuid() != projectID)
+            return nullptr;
+        return std::make_shared<const ProjectMeetingItem>(ProjectMeetingItem::fromValues(values));
+    };
+    const bool first = m_meetingRows.items().isEmpty();
+    // Reading thousands of whole meetings here, and decoding their lists, held the window for
+    // seconds as the project opened.
+    const bool reading = m_meetingRead->startInto(
+        m_meetingRows, *m_context, Meeting::schema(), ProjectMeetingItem::storedFields(), linked,
+        [this](const SavedRecords& since) {
+            takeInMeetings(since);
+            // The tabs' rows and counts are in before the tabs show.
+            const bool wasLoading = isDecodingLists();
+            m_isReadingMeetings = false;
+            if (!m_isDecodingLists)
+                deriveRows();
+            if (isDecodingLists() != wasLoading)
+                emit isDecodingListsChanged();
+        },
+        component, {{QStringLiteral("projectId"), FieldCondition::Op::Equal, projectID}});
+    setReadingMeetings(reading && first);
+}
+
+void MacProjectDetailViewModel::applySavedMeetings(const SavedRecords& records)
+{
+    if (!m_project || m_meetingRead->holdBack(records))
+        return;
+    if (records.inserted.size() + records.changed.size() + records.deleted.size() > maximumMeetingsTakenIn) {
+        reloadMeetings();
+        return;
+    }
+    if (takeInMeetings(records) && !isDecodingLists())
+        deriveRows();
+}
+
+bool MacProjectDetailViewModel::takeInMeetings(const SavedRecords& records)
+{
+    if (!m_project)
+        return false;
+    QList<ProjectMeetingPointer> changed;
+    QList<QUuid> removed;
+    for (const auto& record : records.deleted) {
+        if (const QUuid id = static_cast<const Meeting&>(*record).id(); m_meetingRows.item(id))
+            removed.append(id);
+    }
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            const auto& meeting = static_cast<const Meeting&>(*record);
+            if (meeting.projectId() == m_project->id())
+                changed.append(std::make_shared<const ProjectMeetingItem>(ProjectMeetingItem::fromMeeting(meeting)));
+            else if (m_meetingRows.item(meeting.id()))
+                removed.append(meeting.id());
         }
     }
-    ProjectDetail::sortNewestFirst(m_linkedMeetings);
-    m_openMeetingTasks = ProjectDetail::openMeetingTasks(m_linkedMeetings);
+    // A save of other projects' meetings changes nothing here.
+    if (changed.isEmpty() && removed.isEmpty())
+        return false;
+    m_meetingRows.takeIn(changed, removed);
+    return true;
 }
 
 void MacProjectDetailViewModel::reloadContacts()
 {
     m_contacts.clear();
-    if (m_context) {
+    // Only the team's and the lead's contacts, through their identifiers: reading every contact
+    // of a large address book held the window as the project opened and after each save of
+    // contacts. A team too large for one statement reads them all.
+    QVariantList ids;
+    if (m_project) {
+        for (const QUuid& id : m_project->teamMemberIDs())
+            ids.append(QVariant::fromValue(id));
+        if (const auto lead = m_project->leadContactId())
+            ids.append(QVariant::fromValue(*lead));
+    }
+    if (m_context && !ids.isEmpty()) {
+        FetchDescriptor team;
+        if (ids.size() <= maximumContactsFetchedByIdentifier)
+            team.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
         try {
-            m_contacts = m_context->fetch<Contact>();
+            m_contacts = m_context->fetch<Contact>(team);
         } catch (const StoreError& error) {
             logWarning(QString::fromUtf8(error.what()));
         }
     }
     m_lead = m_project ? ProjectDetail::leadContact(*m_project, m_contacts) : nullptr;
     m_team = m_project ? ProjectDetail::teamMembers(*m_project, m_contacts) : QList<std::shared_ptr<Contact>>();
-    emit teamChanged();
 }
 
 void MacProjectDetailViewModel::deriveRows()
 {
-    QList<QVariantMap> meetings;
-    for (const auto& meeting : m_linkedMeetings) {
-        const QDateTime date = displayDate(*meeting);
-        const int open = openActionItems(*meeting);
-        const qsizetype decisions = meeting->decisions().size();
-        const auto duration = meeting->audioDuration();
-        meetings.append({
-            {QStringLiteral("key"), uuidText(meeting->id())},
-            {QStringLiteral("meetingID"), uuidText(meeting->id())},
-            {QStringLiteral("title"), meeting->title()},
-            {QStringLiteral("dayText"), DateFormat::withSkeleton(date, QStringLiteral("d"))},
-            {QStringLiteral("monthText"), Text::upperCased(DateFormat::withSkeleton(date, QStringLiteral("MMM")))},
-            {QStringLiteral("durationText"), duration ? ProjectDetail::meetingDurationText(*duration) : QString()},
-            {QStringLiteral("openText"), open > 0 ? QString::number(open) + QStringLiteral(" open") : QString()},
-            {QStringLiteral("decisionsText"), decisions > 0 ? Text::countedNoun(decisions, QStringLiteral("decision")) : QString()},
-            {QStringLiteral("summary"), meeting->summary()},
-        });
-    }
-    m_meetingRows.setRows(meetings);
-
-    QList<QVariantMap> tasks;
-    if (m_project) {
-        QHash<QUuid, int> seen;
-        for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
-            // Two tasks can share an identifier; each still gets its own row.
-            const int occurrence = seen[task.id]++;
-            tasks.append({
-                {QStringLiteral("key"), uuidText(task.id) + u'#' + QString::number(occurrence)},
-                {QStringLiteral("taskID"), uuidText(task.id)},
-                {QStringLiteral("title"), task.title},
-                {QStringLiteral("assignee"), task.assignee},
-                {QStringLiteral("dueText"), task.dueDate ? DateFormat::abbreviatedDate(*task.dueDate) : QString()},
-                {QStringLiteral("isCompleted"), task.isCompleted},
-                {QStringLiteral("priorityText"), ProjectDetail::priorityText(task.priorityRaw)},
-                {QStringLiteral("priorityColor"), ProjectDetail::priorityColorHex(task.priorityRaw)},
-            });
-        }
-    }
-    m_projectTaskRows.setRows(tasks);
-
-    QList<QVariantMap> meetingTasks;
-    for (const OpenMeetingTask& task : m_openMeetingTasks) {
-        const QString priorityRaw = task.item.priorityRaw.value_or(QStringLiteral("normal"));
-        meetingTasks.append({
-            {QStringLiteral("key"), uuidText(task.meeting->id()) + u':' + uuidText(task.item.id)},
-            {QStringLiteral("meetingID"), uuidText(task.meeting->id())},
-            {QStringLiteral("itemID"), uuidText(task.item.id)},
-            {QStringLiteral("description"), task.item.description},
-            {QStringLiteral("meetingTitle"), task.meeting->title()},
-            {QStringLiteral("assignee"), task.item.assignee.value_or(QString())},
-            {QStringLiteral("dueText"), task.item.dueDate ? DateFormat::abbreviatedDate(*task.item.dueDate) : QString()},
-            {QStringLiteral("priorityText"), ProjectDetail::priorityText(priorityRaw)},
-            {QStringLiteral("priorityColor"), ProjectDetail::priorityColorHex(priorityRaw)},
-        });
-    }
-    m_meetingTaskRows.setRows(meetingTasks);
+    m_projectTaskRows.setTasks(m_project ? m_project->standaloneActionItems() : QList<ProjectActionItem>());
+    m_meetingTaskRows.setMeetings(m_meetingRows.items());
     deriveTabRows();
     emit countsChanged();
 }
@@ -354,9 +375,9 @@ QVariantList MacProjectDetailViewModel::tabs() const
 {
     QVariantList list;
     for (ProjectDetailTab tab : ProjectDetail::allTabs()) {
-        // No count yet while the lists are being decoded.
-        const auto badge = m_project && !m_isDecodingLists
-                               ? ProjectDetail::badgeCount(tab, *m_project, meetingCount(), int(m_openMeetingTasks.size()))
+        // No count yet while the lists are being decoded and the meetings read.
+        const auto badge = m_project && !isDecodingLists()
+                               ? ProjectDetail::badgeCount(tab, *m_project, meetingCount(), m_meetingTaskRows.rowCount())
                                : std::nullopt;
         list.append(QVariantMap{
             {QStringLiteral("raw"), ProjectDetail::rawValue(tab)},
@@ -379,7 +400,7 @@ void MacProjectDetailViewModel::setSelectedTab(const QString& raw)
 
 int MacProjectDetailViewModel::openTaskCount() const
 {
-    return int(m_openMeetingTasks.size()) + (m_project ? ProjectDetail::openStandaloneTasks(*m_project) : 0);
+    return m_meetingTaskRows.rowCount() + (m_project ? ProjectDetail::openStandaloneTasks(*m_project) : 0);
 }
 
 int MacProjectDetailViewModel::openRiskCount() const
@@ -465,13 +486,14 @@ QString MacProjectDetailViewModel::initialsOf(const QString& name)
 QVariantList MacProjectDetailViewModel::recentMeetings() const
 {
     QVariantList list;
-    for (qsizetype i = 0; i < m_linkedMeetings.size() && i < 5; ++i) {
-        const Meeting& meeting = *m_linkedMeetings[i];
+    const QList<ProjectMeetingPointer>& meetings = m_meetingRows.items();
+    for (qsizetype i = 0; i < meetings.size() && i < 5; ++i) {
+        const ProjectMeetingItem& meeting = *meetings[i];
         list.append(QVariantMap{
-            {QStringLiteral("meetingID"), uuidText(meeting.id())},
-            {QStringLiteral("title"), meeting.title()},
-            {QStringLiteral("dateText"), DateFormat::withSkeleton(displayDate(meeting), QStringLiteral("EEEMMMdjmm"))},
-            {QStringLiteral("openCount"), openActionItems(meeting)},
+            {QStringLiteral("meetingID"), uuidText(meeting.id)},
+            {QStringLiteral("title"), meeting.title},
+            {QStringLiteral("dateText"), DateFormat::withSkeleton(meeting.date, QStringLiteral("EEEMMMdjmm"))},
+            {QStringLiteral("openCount"), int(meeting.openItems.size())},
         });
     }
     return list;
@@ -502,11 +524,17 @@ void MacProjectDetailViewModel::setSheet(const QString& sheet)
 std::shared_ptr<Meeting> MacProjectDetailViewModel::linkedMeeting(const QString& meetingID) const
 {
     const auto id = uuidFromText(meetingID);
-    for (const auto& meeting : m_linkedMeetings) {
-        if (id && meeting->id() == *id)
-            return meeting;
+    if (!id || !m_project || !m_context || !m_meetingRows.item(*id))
+        return nullptr;
+    QList<std::shared_ptr<Meeting>> found;
+    try {
+        found = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id).limitTo(1));
+    } catch (const StoreError& error) {
+        logWarning(QString::fromUtf8(error.what()));
     }
-    return nullptr;
+    if (found.isEmpty() || found.front()->projectId() != m_project->id())
+        return nullptr;
+    return found.front();
 }
 
 void MacProjectDetailViewModel::openMeeting(const QString& meetingID)
@@ -524,8 +552,12 @@ void MacProjectDetailViewModel::unlinkMeeting(const QString& meetingID)
     if (!meeting)
         return;
     ProjectService::shared().assignMeeting(nullptr, meeting, true);
-    reloadMeetings();
-    deriveRows();
+    // The save told the rows already, unless it failed: the change then stays on the record and
+    // shows all the same.
+    SavedRecords unlinked;
+    unlinked.changed.append(meeting);
+    if (takeInMeetings(unlinked))
+        deriveRows();
 }
 
 void MacProjectDetailViewModel::toggleProjectTask(const QString& taskID)
@@ -564,11 +596,16 @@ void MacProjectDetailViewModel::toggleMeetingTask(const QString& meetingID, cons
         return;
     meeting->toggleActionItemCompletion(*item);
     save();
+    // Shown also when the save failed: the change stays on the record.
+    SavedRecords toggled;
+    toggled.changed.append(meeting);
+    if (takeInMeetings(toggled))
+        deriveRows();
 }
 
 void MacProjectDetailViewModel::save()
 {
-    const QString error = ProjectStore::save(m_context, QStringLiteral("MacProjectDetailView"));
+    const QString error = ProjectStore::save(m_context, component);
     if (error != m_saveError) {
         m_saveError = error;
         emit saveErrorChanged();

@@ -6,6 +6,10 @@
 // Everything is derived afresh from the store whenever projects, meetings or contacts are
 // saved; the list tabs are list models whose rows change in place.
 //
+// Of the linked meetings the workspace keeps what their rows, counts and cards show, read
+// without their records: over a large store on a worker as the project opens, then following
+// the saves of meetings, each of which changes just the rows of the meetings it wrote.
+//
 // Record edits are saved at once; a failed save keeps the change in the data context and is
 // reported in `saveError`. Main thread only.
 
@@ -13,6 +17,7 @@
 #include "integrations/search/MacIndexedPDFMetadata.h"
 #include "models/ProjectValueRecords.h"
 #include "views/projects/ProjectDetailDerivation.h"
+#include "views/projects/ProjectDetailRows.h"
 #include "views/shared/KeyedRowsModel.h"
 
 #include "store/DataContext.h"
@@ -33,14 +38,17 @@ namespace tanvo {
 class Contact;
 class Meeting;
 class Project;
+struct SavedRecords;
+template <typename Item>
+class StoreListRead;
 
 class MacProjectDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(QString projectID READ projectID WRITE setProjectID NOTIFY projectChanged)
-    // While a project of long lists opens, the lists are decoded on a worker: the header shows,
-    // the tabs' content and counts follow once they are decoded.
+    // While a project opens, its long lists are decoded and its meetings read on workers: the
+    // header shows, the tabs' content and counts follow once they are in.
     Q_PROPERTY(bool isDecodingLists READ isDecodingLists NOTIFY isDecodingListsChanged)
     Q_PROPERTY(bool hasProject READ hasProject NOTIFY projectChanged)
 
@@ -87,18 +95,14 @@ class MacProjectDetailViewModel : public QObject {
     // At most five linked meetings: "meetingID", "title", "dateText", "openCount".
     Q_PROPERTY(QVariantList recentMeetings READ recentMeetings NOTIFY countsChanged)
 
-    // Meetings tab rows: "meetingID", "title", "dayText", "monthText", "durationText" (empty
-    // for none), "openText", "decisionsText", "summary".
-    Q_PROPERTY(KeyedRowsModel* meetingRows READ meetingRows CONSTANT)
-    // Tasks tab rows. Project tasks: "taskID", "title", "assignee", "dueText", "isCompleted",
-    // "priorityText", "priorityColor". Meeting tasks: "meetingID", "itemID", "description",
-    // "meetingTitle", "assignee", "dueText", "priorityText", "priorityColor".
-    Q_PROPERTY(KeyedRowsModel* projectTaskRows READ projectTaskRows CONSTANT)
-    Q_PROPERTY(KeyedRowsModel* meetingTaskRows READ meetingTaskRows CONSTANT)
+    // Meetings tab rows, Tasks tab rows of the project's own tasks and of its meetings' open items.
+    Q_PROPERTY(ProjectMeetingRows* meetingRows READ meetingRows CONSTANT)
+    Q_PROPERTY(ProjectTaskRows* projectTaskRows READ projectTaskRows CONSTANT)
+    Q_PROPERTY(MeetingTaskRows* meetingTaskRows READ meetingTaskRows CONSTANT)
 
     // Decisions tab rows: kind "header" ("label") or "decision" ("decisionID", "meetingID" empty
     // for a project-level one, "summary", "rationale", "madeBy", "dateText", "meetingTitle").
-    Q_PROPERTY(KeyedRowsModel* decisionRows READ decisionRows CONSTANT)
+    Q_PROPERTY(ProjectDecisionRows* decisionRows READ decisionRows CONSTANT)
     // Risks tab rows: "riskID", "title", "details", "severityName", "severityColor",
     // "statusName", "statusSymbol", "statusColor" (empty: secondary), "owner", "isClosed",
     // "statusChoices" (each "raw", "title").
@@ -149,8 +153,8 @@ public:
     void setProjectID(const QString& id);
     bool hasProject() const { return m_project != nullptr; }
     std::shared_ptr<Project> project() const { return m_project; }
-    const QList<std::shared_ptr<Meeting>>& linkedMeetings() const { return m_linkedMeetings; }
-    const QList<OpenMeetingTask>& openMeetingTasks() const { return m_openMeetingTasks; }
+    // The linked meetings, newest first.
+    const QList<ProjectMeetingPointer>& linkedMeetings() const { return m_meetingRows.items(); }
 
     QString name() const;
     QString projectDescription() const;
@@ -172,7 +176,7 @@ public:
     QString selectedTab() const { return ProjectDetail::rawValue(m_selectedTab); }
     void setSelectedTab(const QString& raw);
 
-    int meetingCount() const { return int(m_linkedMeetings.size()); }
+    int meetingCount() const { return int(m_meetingRows.items().size()); }
     int openTaskCount() const;
     int openRiskCount() const;
     QString daysLeftText() const;
@@ -192,15 +196,15 @@ public:
     Q_INVOKABLE static QString initialsOf(const QString& name);
     QVariantList recentMeetings() const;
 
-    bool isDecodingLists() const { return m_isDecodingLists; }
-    KeyedRowsModel* meetingRows() { return &m_meetingRows; }
-    KeyedRowsModel* projectTaskRows() { return &m_projectTaskRows; }
-    KeyedRowsModel* meetingTaskRows() { return &m_meetingTaskRows; }
+    bool isDecodingLists() const { return m_isDecodingLists || m_isReadingMeetings; }
+    ProjectMeetingRows* meetingRows() { return &m_meetingRows; }
+    ProjectTaskRows* projectTaskRows() { return &m_projectTaskRows; }
+    MeetingTaskRows* meetingTaskRows() { return &m_meetingTaskRows; }
 
-    KeyedRowsModel* decisionRows() { return tabRows(TabRowsList::decisions); }
-    KeyedRowsModel* riskRows() { return tabRows(TabRowsList::risks); }
-    KeyedRowsModel* milestoneRows() { return tabRows(TabRowsList::milestones); }
-    KeyedRowsModel* documentRows() { return tabRows(TabRowsList::documents); }
+    ProjectDecisionRows* decisionRows() { return tabRows(TabRowsList::decisions, m_decisionRows); }
+    KeyedRowsModel* riskRows() { return tabRows(TabRowsList::risks, m_riskRows); }
+    KeyedRowsModel* milestoneRows() { return tabRows(TabRowsList::milestones, m_milestoneRows); }
+    KeyedRowsModel* documentRows() { return tabRows(TabRowsList::documents, m_documentRows); }
     QString notes() const;
     void setNotes(const QString& notes);
 
@@ -304,7 +308,14 @@ protected:
     void reload();
 
 private:
+    // Reads the linked meetings again (on a worker for a large store).
     void reloadMeetings();
+    // Takes in a save of meetings, or reads them again after one of many.
+    void applySavedMeetings(const SavedRecords& records);
+    // Shows what the records hold (saved, or unsaved in the context) of the linked meetings on
+    // the Meetings tab's rows; whether they concerned any (the other lists are then derived anew).
+    bool takeInMeetings(const SavedRecords& records);
+    void setReadingMeetings(bool reading);
     void reloadContacts();
     void deriveRows();
     // The rows of the lists of the Decisions, Risks, Milestones and Documents tabs.
@@ -315,26 +326,31 @@ private:
     void deriveDocumentRows();
     enum class TabRowsList { decisions, risks, milestones, documents };
     // That list's rows, derived first when they were not since the last change.
-    KeyedRowsModel* tabRows(TabRowsList which);
+    template <typename Rows>
+    Rows* tabRows(TabRowsList which, Rows& rows)
+    {
+        deriveIfStale(which);
+        return &rows;
+    }
+    void deriveIfStale(TabRowsList which);
     // Decodes the project's long lists on a worker when some are not decoded yet, then shows the
     // project; whether it started.
     bool decodeLongListsOnWorker();
     std::optional<MacIndexedPDFMetadata> indexedDocument(const ProjectDocumentRef& document) const;
     QString reportScopeKey() const;
+    // The record of a linked meeting; none for a meeting not linked to the project.
     std::shared_ptr<Meeting> linkedMeeting(const QString& meetingID) const;
 
     QPointer<DataContext> m_context;
     std::shared_ptr<Project> m_project;
-    QList<std::shared_ptr<Meeting>> m_linkedMeetings;
-    QList<OpenMeetingTask> m_openMeetingTasks;
     QList<std::shared_ptr<Contact>> m_contacts;
     std::shared_ptr<Contact> m_lead;
     QList<std::shared_ptr<Contact>> m_team;
     ProjectDetailTab m_selectedTab = ProjectDetailTab::overview;
-    KeyedRowsModel m_meetingRows;
-    KeyedRowsModel m_projectTaskRows;
-    KeyedRowsModel m_meetingTaskRows;
-    KeyedRowsModel m_decisionRows;
+    ProjectMeetingRows m_meetingRows;
+    ProjectTaskRows m_projectTaskRows;
+    MeetingTaskRows m_meetingTaskRows;
+    ProjectDecisionRows m_decisionRows;
     KeyedRowsModel m_riskRows;
     KeyedRowsModel m_milestoneRows;
     KeyedRowsModel m_documentRows;
@@ -348,19 +364,20 @@ private:
     QString m_sheet;
     QString m_saveError;
     bool m_isDecodingLists = false;
+    bool m_isReadingMeetings = false;
     // Each tab list's rows: derived with every change once read, else when next read.
     struct TabRows {
-        KeyedRowsModel* model;
         void (MacProjectDetailViewModel::*derive)();
         bool isRead = false;
         bool isStale = true;
     };
     std::array<TabRows, 4> m_tabRows{{
-        {&m_decisionRows, &MacProjectDetailViewModel::deriveDecisionRows},
-        {&m_riskRows, &MacProjectDetailViewModel::deriveRiskRows},
-        {&m_milestoneRows, &MacProjectDetailViewModel::deriveMilestoneRows},
-        {&m_documentRows, &MacProjectDetailViewModel::deriveDocumentRows},
+        {&MacProjectDetailViewModel::deriveDecisionRows},
+        {&MacProjectDetailViewModel::deriveRiskRows},
+        {&MacProjectDetailViewModel::deriveMilestoneRows},
+        {&MacProjectDetailViewModel::deriveDocumentRows},
     }};
+    std::unique_ptr<StoreListRead<ProjectMeetingItem>> m_meetingRead;
 };
 
 }  // namespace tanvo

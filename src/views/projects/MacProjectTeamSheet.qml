@@ -83,14 +83,20 @@ ProjectSheetScaffold {
 
     Text {
         objectName: "noContactsText"
-        visible: team.rows.count === 0
+        visible: !team.isLoading && team.rows.count === 0
         topPadding: 30
         text: "No matching contacts. Add one above to get started."
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption
         color: Theme.secondaryLabel
     }
-    Repeater {
+    // Only the rows in the sheet's view are made: the store may hold thousands of contacts.
+    NestedListView {
+        id: contactList
+        objectName: "teamContactList"
+        width: sheet.width - 40
+        spacing: 4
+        flickable: sheet.flickable
         model: team.rows
         delegate: Rectangle {
             id: contactRow
@@ -101,8 +107,10 @@ ProjectSheetScaffold {
             required property bool isMember
             required property bool isLead
             objectName: "teamContactRow"
-            width: sheet.width - 40
+            width: contactList.width
             implicitHeight: contactContent.implicitHeight + 20
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(contactRow)
             radius: 10
             color: contactRow.isMember ? Theme.alpha(sheet.accent, 0.08) : Theme.cardBackground
             RowLayout {

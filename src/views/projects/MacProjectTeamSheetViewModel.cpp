@@ -4,23 +4,21 @@
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
-#include "platform/Log.h"
 #include "platform/Text.h"
 #include "store/ContactService.h"
 #include "store/DataController.h"
-#include "store/StoreError.h"
 #include "views/projects/ProjectStore.h"
-
-#include <QCollator>
-
-#include <algorithm>
+#include "views/shared/StoreListRead.h"
 
 namespace tanvo {
 
 namespace {
 
-const QByteArrayList teamRoles{"key", "contactID", "name", "email", "initials", "isMember", "isLead"};
 const QString component = QStringLiteral("MacProjectTeamSheet");
+
+// Past this many contacts in one save (an address book imported) the list is read again: taking
+// each in walks the list.
+constexpr qsizetype maximumContactsTakenIn = 64;
 
 }  // namespace
 
@@ -30,13 +28,21 @@ MacProjectTeamSheetViewModel::MacProjectTeamSheetViewModel(QObject* parent)
 }
 
 MacProjectTeamSheetViewModel::MacProjectTeamSheetViewModel(DataContext& context, QObject* parent)
-    : QObject(parent), m_context(&context), m_rows(teamRoles, "key")
+    : QObject(parent), m_context(&context), m_read(std::make_unique<StoreListRead<TeamContactItem>>(this))
 {
-    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName == Contact::schema().name || typeName == Project::schema().name)
-            reload();
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName == Contact::schema().name)
+            applySaved(records);
     });
+    // The sheet's own edits and those made elsewhere: the project record is the context's one.
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Project::schema().name)
+            showTeam();
+    });
+    reload();
 }
+
+MacProjectTeamSheetViewModel::~MacProjectTeamSheetViewModel() = default;
 
 QString MacProjectTeamSheetViewModel::projectID() const
 {
@@ -46,7 +52,7 @@ QString MacProjectTeamSheetViewModel::projectID() const
 void MacProjectTeamSheetViewModel::setProjectID(const QString& id)
 {
     m_project = ProjectStore::project(m_context, id, component);
-    reload();
+    showTeam();
 }
 
 QString MacProjectTeamSheetViewModel::title() const
@@ -64,7 +70,8 @@ void MacProjectTeamSheetViewModel::setSearchText(const QString& text)
     if (text == m_searchText)
         return;
     m_searchText = text;
-    reload();
+    m_rows.setSearchText(Text::lowercased(text));
+    emit changed();
 }
 
 void MacProjectTeamSheetViewModel::setNewName(const QString& name)
@@ -85,38 +92,67 @@ QString MacProjectTeamSheetViewModel::memberCountText() const
     return Text::countedNoun(m_project ? m_project->teamMemberIDs().size() : 0, QStringLiteral("member"));
 }
 
+void MacProjectTeamSheetViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
 void MacProjectTeamSheetViewModel::reload()
 {
-    m_contacts.clear();
-    if (m_context) {
-        try {
-            m_contacts = m_context->fetch<Contact>();
-        } catch (const StoreError& error) {
-            Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
-        }
+    if (!m_context) {
+        m_read->drop();
+        m_rows.setItems({});
+        return;
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_contacts.begin(), m_contacts.end(), [&](const auto& a, const auto& b) { return collator.compare(a->name(), b->name()) < 0; });
-    const QList<QUuid> members = m_project ? m_project->teamMemberIDs() : QList<QUuid>();
-    const auto lead = m_project ? m_project->leadContactId() : std::nullopt;
-    const QString needle = Text::lowercased(m_searchText);
-    QList<QVariantMap> rows;
-    for (const auto& contact : m_contacts) {
-        if (!needle.isEmpty() && !Text::lowercased(contact->name()).contains(needle) && !Text::lowercased(contact->email()).contains(needle))
-            continue;
-        rows.append({
-            {QStringLiteral("key"), uuidText(contact->id())},
-            {QStringLiteral("contactID"), uuidText(contact->id())},
-            {QStringLiteral("name"), contact->name()},
-            {QStringLiteral("email"), contact->email()},
-            {QStringLiteral("initials"), contact->initials()},
-            {QStringLiteral("isMember"), members.contains(contact->id())},
-            {QStringLiteral("isLead"), lead == contact->id()},
-        });
+    // Each thread that makes items keys their names with a collator of its own.
+    const auto make = [](const QVariantList& values) -> ItemPointer {
+        thread_local const QCollator collator = TeamContactItem::collator();
+        return std::make_shared<const TeamContactItem>(TeamContactItem::fromValues(values, collator));
+    };
+    const bool first = m_rows.items().isEmpty();
+    // Reading and sorting thousands of whole contacts here held the window for seconds.
+    const bool reading = m_read->startInto(
+        m_rows, *m_context, Contact::schema(), TeamContactItem::storedFields(), make,
+        [this](const SavedRecords& since) {
+            takeIn(since);
+            setLoading(false);
+        },
+        component);
+    setLoading(reading && first);
+}
+
+void MacProjectTeamSheetViewModel::applySaved(const SavedRecords& records)
+{
+    if (m_read->holdBack(records))
+        return;
+    if (records.inserted.size() + records.changed.size() + records.deleted.size() > maximumContactsTakenIn)
+        reload();
+    else
+        takeIn(records);
+}
+
+void MacProjectTeamSheetViewModel::takeIn(const SavedRecords& records)
+{
+    QList<ItemPointer> changed;
+    QList<QUuid> removed;
+    for (const auto& record : records.deleted)
+        removed.append(static_cast<const Contact&>(*record).id());
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list)
+            changed.append(std::make_shared<const TeamContactItem>(TeamContactItem::fromContact(static_cast<const Contact&>(*record), m_collator)));
     }
-    m_rows.setRows(rows);
+    m_rows.takeIn(changed, removed);
+}
+
+void MacProjectTeamSheetViewModel::showTeam()
+{
+    if (m_project && m_context && m_context->isDeleted(*m_project))
+        m_project.reset();
+    m_rows.setTeam(m_project ? m_project->teamMemberIDs() : QList<QUuid>(),
+                   m_project ? m_project->leadContactId() : std::nullopt);
     emit changed();
 }
 
@@ -136,8 +172,14 @@ void MacProjectTeamSheetViewModel::addNewPerson()
         m_project->setTeamMemberIDs(members);
         save();
     }
+    // A contact whose save failed is still in the context: it shows all the same.
+    if (!m_rows.item(contact->id())) {
+        SavedRecords added;
+        added.inserted.append(contact);
+        takeIn(added);
+    }
     m_newName.clear();
-    reload();
+    showTeam();
 }
 
 void MacProjectTeamSheetViewModel::toggleMembership(const QString& contactID)
@@ -155,7 +197,7 @@ void MacProjectTeamSheetViewModel::toggleMembership(const QString& contactID)
     }
     m_project->setTeamMemberIDs(members);
     save();
-    reload();
+    showTeam();
 }
 
 void MacProjectTeamSheetViewModel::toggleLead(const QString& contactID)
@@ -166,7 +208,7 @@ void MacProjectTeamSheetViewModel::toggleLead(const QString& contactID)
     m_project->setLeadContactId(m_project->leadContactId() == *id ? std::nullopt : std::optional<QUuid>(*id));
     m_project->setUpdatedAt(Dates::now());
     save();
-    reload();
+    showTeam();
 }
 
 void MacProjectTeamSheetViewModel::save()

@@ -1,7 +1,6 @@
 #include "views/projects/ProjectDetailDerivation.h"
 
 #include "models/Contact.h"
-#include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Text.h"
 
@@ -74,25 +73,6 @@ QString symbol(ProjectDetailTab tab)
     case ProjectDetailTab::insights: return QStringLiteral("sparkles");
     }
     return {};
-}
-
-void sortNewestFirst(QList<std::shared_ptr<Meeting>>& meetings)
-{
-    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
-        return a->startTime().value_or(a->createdAt()) > b->startTime().value_or(b->createdAt());
-    });
-}
-
-QList<OpenMeetingTask> openMeetingTasks(const QList<std::shared_ptr<Meeting>>& linkedMeetings)
-{
-    QList<OpenMeetingTask> tasks;
-    for (const auto& meeting : linkedMeetings) {
-        for (const ActionItem& item : meeting->actionItems()) {
-            if (!item.isCompleted)
-                tasks.append({meeting, item});
-        }
-    }
-    return tasks;
 }
 
 int openStandaloneTasks(const Project& project)

@@ -1,10 +1,7 @@
 #pragma once
 
 // The values the project workspace derives from its project and linked meetings, as plain
-// functions: the newest-first order of the linked meetings, their open action items, the tab
-// badges, the overview's figures and the row texts. Nothing is cached.
-
-#include "models/MeetingValueRecords.h"
+// functions: the tab badges, the overview's figures and the row texts. Nothing is cached.
 
 #include <QDateTime>
 #include <QList>
@@ -17,15 +14,9 @@
 namespace tanvo {
 
 class Contact;
-class Meeting;
 class Project;
 
 enum class ProjectDetailTab { overview, meetings, tasks, decisions, risks, milestones, notes, documents, insights };
-
-struct OpenMeetingTask {
-    std::shared_ptr<Meeting> meeting;
-    ActionItem item;
-};
 
 namespace ProjectDetail {
 
@@ -35,10 +26,6 @@ QList<ProjectDetailTab> allTabs();
 QString title(ProjectDetailTab tab);
 QString symbol(ProjectDetailTab tab);
 
-// Newest first by start time (creation time without one); a stable sort.
-void sortNewestFirst(QList<std::shared_ptr<Meeting>>& meetings);
-// The open action items of each meeting in stored order, meetings in the given order.
-QList<OpenMeetingTask> openMeetingTasks(const QList<std::shared_ptr<Meeting>>& linkedMeetings);
 // The tab's badge count; none for a tab without a badge or a count of 0.
 std::optional<int> badgeCount(ProjectDetailTab tab, const Project& project, int linkedMeetings, int openMeetingTasks);
 int openStandaloneTasks(const Project& project);

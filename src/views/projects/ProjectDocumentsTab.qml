@@ -9,6 +9,9 @@ import Tanvo.Views.Projects
 Column {
     id: tab
     required property MacProjectDetailViewModel viewModel
+    // The page's Flickable, which scrolls this tab with the rest of the page: only the rows in
+    // its view are made, of a project's thousands of documents.
+    property Flickable flickable
     readonly property color tint: Theme.fromHex(tab.viewModel.colorHex)
     spacing: 14
 
@@ -27,7 +30,12 @@ Column {
         title: "No Documents Yet"
         message: "Add URLs to project assets — specs, design docs, statements of work."
     }
-    Repeater {
+    NestedListView {
+        id: documentList
+        objectName: "documentList"
+        width: tab.width
+        spacing: tab.spacing
+        flickable: tab.flickable
         model: tab.viewModel.documentRows
         delegate: Rectangle {
             id: documentCard
@@ -39,8 +47,10 @@ Column {
             required property string openURL
             required property string openToolTip
             objectName: "documentRow"
-            width: tab.width
+            width: documentList.width
             implicitHeight: documentContent.implicitHeight + 24
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(documentCard)
             radius: 10
             color: Theme.cardBackground
             RowLayout {

@@ -10,6 +10,9 @@ import Tanvo.Views.Projects
 Column {
     id: tab
     required property MacProjectDetailViewModel viewModel
+    // The page's Flickable, which scrolls this tab with the rest of the page: only the rows in
+    // its view are made, of a project's thousands of milestones.
+    property Flickable flickable
     readonly property color tint: Theme.fromHex(tab.viewModel.colorHex)
     spacing: 14
 
@@ -28,7 +31,12 @@ Column {
         title: "No Milestones Yet"
         message: "Define the key deliverables for this project — completion drives the progress meter."
     }
-    Repeater {
+    NestedListView {
+        id: milestoneList
+        objectName: "milestoneList"
+        width: tab.width
+        spacing: tab.spacing
+        flickable: tab.flickable
         model: tab.viewModel.milestoneRows
         delegate: Rectangle {
             id: milestoneCard
@@ -43,8 +51,10 @@ Column {
             required property bool isCompleted
             required property string toggleToolTip
             objectName: "milestoneRow"
-            width: tab.width
+            width: milestoneList.width
             implicitHeight: milestoneContent.implicitHeight + 24
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(milestoneCard)
             radius: 10
             color: Theme.cardBackground
             RowLayout {

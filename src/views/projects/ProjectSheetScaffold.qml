@@ -16,6 +16,8 @@ Rectangle {
     property alias footer: footerRow.data
     property alias header: extraHeader.data
     property int contentSpacing: 14
+    // The form's Flickable, which a list of thousands of rows in the form follows (NestedListView).
+    readonly property Item flickable: scroll.contentItem
     signal cancelled()
 
     implicitWidth: 520

@@ -8,6 +8,9 @@ import Tanvo.Views.Projects
 Column {
     id: tab
     required property MacProjectDetailViewModel viewModel
+    // The page's Flickable, which scrolls this tab with the rest of the page: only the rows in
+    // its view are made, of thousands of tasks.
+    property Flickable flickable
     readonly property color tint: Theme.fromHex(tab.viewModel.colorHex)
     spacing: 14
 
@@ -34,7 +37,12 @@ Column {
             font.weight: Font.Bold
             color: Theme.secondaryLabel
         }
-        Repeater {
+        NestedListView {
+            id: taskList
+            objectName: "projectTaskList"
+            width: tab.width
+            spacing: 6
+            flickable: tab.flickable
             model: tab.viewModel.projectTaskRows
             delegate: MacProjectTaskRow {
                 id: taskRow
@@ -47,8 +55,10 @@ Column {
                 required priorityText
                 required priorityColor
                 objectName: "projectTaskRow"
-                width: tab.width
+                width: taskList.width
                 accent: tab.tint
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(taskRow)
                 onToggle: tab.viewModel.toggleProjectTask(taskRow.taskID)
                 onRemove: tab.viewModel.deleteProjectTask(taskRow.taskID)
             }
@@ -66,15 +76,22 @@ Column {
             font.weight: Font.Bold
             color: Theme.secondaryLabel
         }
-        Repeater {
+        NestedListView {
+            id: meetingTaskList
+            objectName: "meetingTaskList"
+            width: tab.width
+            spacing: 6
+            flickable: tab.flickable
             model: tab.viewModel.meetingTaskRows
             delegate: MeetingDerivedTaskRow {
                 id: meetingTaskRow
                 required meetingID
                 required itemID
                 objectName: "meetingTaskRow"
-                width: tab.width
+                width: meetingTaskList.width
                 accent: tab.tint
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(meetingTaskRow)
                 onOpenMeeting: tab.viewModel.openMeeting(meetingTaskRow.meetingID)
             }
         }

@@ -40,6 +40,18 @@ ColumnLayout {
             y: 20
             spacing: 14
 
+            Text {
+                objectName: "mergeErrorText"
+                visible: viewModel.mergeError.length > 0
+                Layout.fillWidth: true
+                text: viewModel.mergeError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCallout
+                color: Theme.systemRed
+            }
+
             RowLayout {
                 objectName: "scanningRow"
                 visible: viewModel.isScanning

@@ -119,7 +119,8 @@ QCoro::Task<void> CalendarDuplicatesSheetModel::scan()
     m_didFinishAll = false;
     emit stateChanged();
     m_calendar.setModelContext(&m_context);
-    co_await yieldOnce();
+    QCoro::Task<void> turn = yieldOnce();
+    co_await std::move(turn);
     if (!self)
         co_return;
     m_groups = m_calendar.findDuplicateGroups();
@@ -136,15 +137,26 @@ void CalendarDuplicatesSheetModel::mergeGroup(const QString& groupID)
 {
     if (m_isMergingAll)
         return;
+    m_mergeError.clear();
     for (const auto& group : m_groups) {
         if (group.id.toString(QUuid::WithoutBraces) != groupID)
             continue;
         m_calendar.setModelContext(&m_context);
-        if (const auto result = m_calendar.mergeDuplicateMeetings(group.meetings))
+        QString failure;
+        if (const auto result = m_calendar.mergeDuplicateMeetings(group.meetings, &failure))
             m_totalRemoved += result->removedCount;
+        else if (!failure.isEmpty())
+            m_mergeError = failedMergeText(1, failure);
         break;
     }
     startScan();
+}
+
+QString CalendarDuplicatesSheetModel::failedMergeText(int clusters, const QString& reason)
+{
+    return QStringLiteral("Couldn't merge %1: %2. %3 copies are as they were.")
+        .arg(clusters == 1 ? QStringLiteral("this cluster") : plural(clusters, QString(), QStringLiteral(" clusters")), reason,
+             clusters == 1 ? QStringLiteral("Its") : QStringLiteral("Their"));
 }
 
 QCoro::Task<void> CalendarDuplicatesSheetModel::mergeAll()
@@ -154,21 +166,34 @@ QCoro::Task<void> CalendarDuplicatesSheetModel::mergeAll()
     QPointer<CalendarDuplicatesSheetModel> self(this);
     m_isMergingAll = true;
     emit stateChanged();
+    m_mergeError.clear();
     m_calendar.setModelContext(&m_context);
     const QList<CalendarService::DuplicateGroup> groups = m_groups;
     int removed = 0;
+    int failed = 0;
+    QString failure;
     for (const auto& group : groups) {
-        if (const auto result = m_calendar.mergeDuplicateMeetings(group.meetings))
+        QString why;
+        if (const auto result = m_calendar.mergeDuplicateMeetings(group.meetings, &why))
             removed += result->removedCount;
-        co_await yieldOnce();
+        if (!why.isEmpty()) {
+            ++failed;
+            failure = why;
+        }
+        QCoro::Task<void> turn = yieldOnce();
+        co_await std::move(turn);
         if (!self)
             co_return;
     }
     m_totalRemoved += removed;
-    co_await scan();
+    QCoro::Task<void> scanning = scan();
+    co_await std::move(scanning);
     if (!self)
         co_return;
-    m_didFinishAll = true;
+    // With clusters left as they were by a failed save, the sheet does not call the store clean.
+    if (failed > 0)
+        m_mergeError = failedMergeText(failed, failure);
+    m_didFinishAll = failed == 0;
     m_isMergingAll = false;
     emit stateChanged();
 }

@@ -27,6 +27,9 @@ class CalendarDuplicatesSheetModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
     Q_PROPERTY(QVariantList groups READ groupRows NOTIFY stateChanged)
     Q_PROPERTY(QString mergeAllText READ mergeAllText NOTIFY stateChanged)
+    // Why the last merge asked for left copies as they were (a save failed, such as on a full
+    // disk); empty when it merged, until the next merge is asked for.
+    Q_PROPERTY(QString mergeError READ mergeError NOTIFY stateChanged)
 
 public:
     explicit CalendarDuplicatesSheetModel(QObject* parent = nullptr);
@@ -42,6 +45,7 @@ public:
     // "mark", "summary", "syncKey"}]}.
     QVariantList groupRows() const;
     QString mergeAllText() const;
+    QString mergeError() const { return m_mergeError; }
     const QList<CalendarService::DuplicateGroup>& groups() const { return m_groups; }
 
     QCoro::Task<void> scan();
@@ -58,6 +62,9 @@ signals:
     void stateChanged();
 
 private:
+    // "Couldn't merge this cluster: the disk is full. Its copies are as they were."
+    static QString failedMergeText(int clusters, const QString& reason);
+
     CalendarService& m_calendar;
     DataContext& m_context;
     QList<CalendarService::DuplicateGroup> m_groups;
@@ -65,6 +72,7 @@ private:
     bool m_isMergingAll = false;
     int m_totalRemoved = 0;
     bool m_didFinishAll = false;
+    QString m_mergeError;
 };
 
 }  // namespace tanvo

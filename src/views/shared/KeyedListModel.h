@@ -90,6 +90,16 @@ protected:
         }
     }
 
+    // Emits the concrete model's `countChanged` whenever its number of rows may have changed.
+    template <typename Model>
+    void notifyCountChanges(void (Model::*countChanged)())
+    {
+        auto* model = static_cast<Model*>(this);
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            QObject::connect(model, signal, model, countChanged);
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, countChanged);
+    }
+
     // Tells the view that the given roles (all when empty) of the row changed.
     void rowChanged(int row, const QList<int>& roles = {})
     {

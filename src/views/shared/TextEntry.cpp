@@ -4,12 +4,55 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QScopedValueRollback>
 #include <QTextDocument>
 
 #include <utility>
 
 namespace tanvo {
+
+namespace {
+
+// Gives the focus to the control after (or before) `from` in the focus chain, as Tab does.
+void moveFocusOn(QQuickItem* from, bool forward)
+{
+    QQuickItem* next = from->nextItemInFocusChain(forward);
+    if (next && next != from)
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab (which arrives as Backtab) with the focus in a text area.
+class LeavingKeys : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->inherits("QQuickTextEdit"))
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool isTab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        auto* field = static_cast<QQuickItem*>(watched);
+        if (!isTab || others != Qt::ControlModifier || !field->window() || field->window()->activeFocusItem() != field)
+            return false;
+        moveFocusOn(field, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return true;
+    }
+};
+
+}  // namespace
+
+void TextEntry::installLeavingKeys()
+{
+    static LeavingKeys* filter = nullptr;
+    if (filter || !QCoreApplication::instance())
+        return;
+    filter = new LeavingKeys(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
 
 TextEntry::TextEntry(QObject* parent) : QObject(parent), m_item(qobject_cast<QQuickItem*>(parent))
 {
@@ -128,9 +171,7 @@ void TextEntry::mendPending()
 
 void TextEntry::moveFocus(bool forward)
 {
-    QQuickItem* next = m_item->nextItemInFocusChain(forward);
-    if (next && next != m_item)
-        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    moveFocusOn(m_item, forward);
 }
 
 bool TextEntry::eventFilter(QObject* watched, QEvent* event)

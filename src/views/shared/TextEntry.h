@@ -12,7 +12,12 @@
 // - `OneLine` (a title, a decision, a task): as `Lines`, and no line break stays either. A Return
 //   or Enter that the field's own key handlers leave adds nothing and goes on to the controls
 //   around the field; in pasted text every run of line breaks and tabs becomes one space.
-// - `Free` (the default): the TextArea as Qt Quick makes it (the multi-line editors).
+// - `Free` (the default): the TextArea as Qt Quick makes it (the multi-line editors), where Tab
+//   types a tab.
+//
+// In every text area, whatever its mode, Ctrl+Tab and Ctrl+Shift+Tab move the focus to the next
+// and the previous control, as the desktop's editors do, so that a keyboard user can always leave
+// a multi-line editor (`installLeavingKeys`, once for the application).
 //
 // The text is mended inside the edit that brought the characters in, before the field reports
 // its new text, so what is bound to the field (the stored title) never holds a tab or a line
@@ -51,6 +56,10 @@ public:
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the focused text area, in every window of the
+    // application; once per process.
+    static void installLeavingKeys();
 
     // Whether `c` ends a line: a paragraph or line separator, a line feed, a carriage return, a
     // vertical tab, a form feed or a next-line character.

@@ -22,6 +22,8 @@
 #include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
 #include "store/ModelContainer.h"
+#include "store/StoreError.h"
+#include "views/meetingdetail/MacAttendeesTabViewModel.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
 #include <QClipboard>
@@ -666,6 +668,60 @@ TEST_F(MeetingDetailViewModelTest, OnAFullDiskTheAnalysisStaysAndTheScreenSaysIt
     const auto stored = reader.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.front()->summary(), summary);
+}
+
+// On a full disk the save line of each meeting whose changes wait for room says so, also when
+// the store's reason is the one an earlier failure gave ("the disk is full": its text does not
+// change), and no other meeting's line does: here another meeting's title fails first, then this
+// meeting's re-analysis (written on the store's writer thread) and a third meeting's renamed
+// attendee (saved at once by the attendees tab). None of them is the autosave's. Once there is
+// room the lines go. A trigger refuses the meetings' writes with the reason a full disk gives (an
+// analysis or a rename may fit the pages its meeting has, which a page limit lets through).
+TEST_F(MeetingDetailViewModelTest, EachMeetingWhoseChangesWaitForRoomSaysSoAndNoOther)
+{
+    fixture->context().setAutosaveEnabled(false);
+    auto planning = fixture->meeting(QStringLiteral("Planning"));
+    auto review = fixture->meeting(QStringLiteral("Review"), QStringLiteral("**You:** The migration went well."));
+    auto design = fixture->meeting(QStringLiteral("Design"));
+    design->setParticipantsString(QStringLiteral("Ann,Bo"));
+    auto untouched = fixture->meeting(QStringLiteral("Untouched"));
+    fixture->context().save();
+    auto planningModel = fixture->viewModel(*planning);
+    auto reviewModel = fixture->viewModel(*review);
+    auto designModel = fixture->viewModel(*design);
+    auto untouchedModel = fixture->viewModel(*untouched);
+    MacAttendeesTabViewModel attendees;
+    attendees.setDetail(designModel.get());
+    attendees.appear();
+    SqliteDatabase& database = fixture->models.store->container().database();
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                         .arg(ModelContainer::tableName(Meeting::schema())));
+    const QString waiting =
+        QStringLiteral("Couldn't save the meeting: the disk is full. Your changes stay here, and Tanvo saves them as soon as it can.");
+
+    planning->setTitle(QStringLiteral("Planning, moved to Friday"));
+    EXPECT_THROW(fixture->context().save(), StoreError);
+    EXPECT_EQ(planningModel->saveError(), waiting);
+    EXPECT_EQ(reviewModel->saveError(), QString());
+
+    fixture->models.script->push(QString::fromUtf8(extractionAnswer));
+    reviewModel->startReanalysis();
+    ASSERT_TRUE(test::waitUntil([&] { return !reviewModel->isReanalyzing(); }, 20000));
+    EXPECT_EQ(reviewModel->summary(), QStringLiteral("The migration went well and the report follows on Friday."));
+    EXPECT_EQ(reviewModel->saveError(), waiting);
+
+    attendees.beginRename(QStringLiteral("Ann"));
+    attendees.setRenameDraft(QStringLiteral("Anna"));
+    attendees.commitRename(QStringLiteral("Ann"));
+    EXPECT_EQ(design->participants(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bo")}));
+    EXPECT_EQ(designModel->saveError(), waiting);
+    EXPECT_EQ(planningModel->saveError(), waiting);
+    EXPECT_EQ(untouchedModel->saveError(), QString());
+
+    database.execute(QStringLiteral("DROP TRIGGER full_disk"));
+    fixture->context().save();
+    for (const auto* model : {planningModel.get(), reviewModel.get(), designModel.get()})
+        EXPECT_EQ(model->saveError(), QString());
 }
 
 // A re-analysis ends once its analysis is stored, and waits for that write without holding the

@@ -19,6 +19,8 @@
 #include "views/notes/NoteEnhancer.h"
 #include "views/notes/NotePresentation.h"
 
+#include "support/FullStore.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,42 @@ TEST(NoteEditor, WritesStillRunningOrPendingAtQuitAreInTheStoreFile)
     EXPECT_EQ(contents.value(QStringLiteral("Left")).size(), longText.size());
     EXPECT_TRUE(contents.value(QStringLiteral("Left")) == longText);
     EXPECT_EQ(contents.value(QStringLiteral("Typed")), QStringLiteral("typed just before quitting"));
+}
+
+// On a full disk the editor of a note whose edits wait for room says so, also when another
+// record's save failed first (the store's reason is the same, "the disk is full", and its text
+// does not change); the editor of a note never edited says nothing. Once there is room the
+// words go.
+TEST(NoteEditor, AFullDiskIsNamedByTheEditorOfEachNoteWhoseEditsWaitAndNoOther)
+{
+    EditorFixture fixture;
+    auto plan = fixture.note(QStringLiteral("Plan"), QStringLiteral("first line"));
+    auto ideas = fixture.note(QStringLiteral("Ideas"), QStringLiteral("a few"));
+    auto untouched = fixture.note(QStringLiteral("Untouched"), QStringLiteral("as it was"));
+    const auto planEditor = fixture.editor(*plan);
+    const auto untouchedEditor = fixture.editor(*untouched);
+    fixture.context().setAutosaveEnabled(true);
+    FullStore full(fixture.models.store->container());
+    const QString pasted = QStringLiteral("the rest of the plan ").repeated(4000);
+
+    // Another record's edit fails first.
+    QSignalSpy autosaveFailed(&fixture.context(), &DataContext::autosaveFailed);
+    ideas->setContent(pasted);
+    ASSERT_TRUE(autosaveFailed.wait(20000));
+    ASSERT_EQ(fixture.context().saveError(), QStringLiteral("the disk is full"));
+    EXPECT_EQ(planEditor->saveErrorText(), QString());
+
+    QSignalSpy planShown(planEditor.get(), &MacNoteDetailViewModel::saveErrorChanged);
+    planEditor->setContent(QStringLiteral("first line\n") + pasted);
+    ASSERT_TRUE(waitUntil([&] { return planShown.count() > 0 && !planEditor->saveErrorText().isEmpty(); }, 20000))
+        << "told after the save that followed the typing failed";
+    EXPECT_EQ(planEditor->saveErrorText(), QStringLiteral("Your latest changes could not be saved: the disk is full. They "
+                                                          "stay here, and Tanvo saves them as soon as it can."));
+    EXPECT_EQ(untouchedEditor->saveErrorText(), QString()) << "nothing of this note waits";
+
+    full.makeRoom();
+    ASSERT_TRUE(waitUntil([&] { return planEditor->saveErrorText().isEmpty(); }, 10 * DataContext::saveRetryIntervalMs));
+    EXPECT_FALSE(fixture.context().hasChanges());
 }
 
 TEST(NoteEditor, AnEmptiedBodyLeavesTheSearchIndex)

@@ -36,13 +36,6 @@ protected:
         }
         return -1;
     }
-    static QStringList column(const KeyedRowsModel& rows, const char* role)
-    {
-        QStringList list;
-        for (const QVariantMap& row : rows.rows())
-            list.append(row.value(QString::fromLatin1(role)).toString());
-        return list;
-    }
 };
 
 }  // namespace
@@ -61,13 +54,89 @@ TEST_F(ProjectDetailTest, LinkedMeetingsAreNewestFirstWithTheirOpenItems)
     context().save();
 
     const auto model = open(project);
-    EXPECT_EQ(column(*model->meetingRows(), "title"), QStringList({"Created at 11", "Starts at 10", "Broken items"}));
-    EXPECT_EQ(column(*model->meetingTaskRows(), "description"), QStringList({"a", "c", "d"}));
+    EXPECT_EQ(roleColumn(*model->meetingRows(), "title"), QStringList({"Created at 11", "Starts at 10", "Broken items"}));
+    EXPECT_EQ(roleColumn(*model->meetingTaskRows(), "description"), QStringList({"a", "c", "d"}));
     EXPECT_EQ(model->meetingCount(), 3);
     EXPECT_EQ(badge(*model, QStringLiteral("meetings")), 3);
     EXPECT_EQ(badge(*model, QStringLiteral("tasks")), 3);
     EXPECT_EQ(model->recentMeetings().size(), 3);
-    EXPECT_EQ(model->meetingRows()->get(0).value(QStringLiteral("openText")), QStringLiteral("2 open"));
+    EXPECT_EQ(roleValue(*model->meetingRows(), 0, "openText"), QStringLiteral("2 open"));
+}
+
+// A project of 1,100 meetings has them read on a worker as it opens (the tabs wait until they
+// are in) and lists them as the context holds them: a rename still unsaved as it opens, and one
+// saved while the read runs. After that every save changes the rows of the meetings it wrote
+// alone: an edit updates its row, a completed item leaves the tasks, a meeting linked elsewhere
+// comes in at its place, an unlinked one leaves, a save of another project's meeting changes
+// nothing. Shown for another project, the workspace starts from no meetings.
+TEST_F(ProjectDetailTest, AProjectOfThousandsOfMeetingsFollowsEachSaveRowByRow)
+{
+    constexpr int count = 1100;
+    const auto project = addProject(QStringLiteral("Apollo"));
+    const auto other = addProject(QStringLiteral("Other"));
+    const auto meetings = addMeetings(count, project, 3600, [](Meeting& meeting, int i) {
+        meeting.setActionItems({ActionItem::make(QStringLiteral("Task %1").arg(i))});
+    });
+    const auto free = Meeting::create(QUuid::createUuid(), QStringLiteral("Free"), now.addSecs(-1800), std::nullopt,
+                                      MeetingStatus::completed, {}, {}, {});
+    const auto elsewhere = Meeting::create(QUuid::createUuid(), QStringLiteral("Elsewhere"), now, std::nullopt,
+                                           MeetingStatus::completed, {}, {}, {});
+    elsewhere->setProjectId(other->id());
+    context().insert(free);
+    context().insert(elsewhere);
+    context().save();
+
+    meetings[2]->setTitle(QStringLiteral("Renamed, not saved"));
+    auto model = std::make_unique<MacProjectDetailViewModel>(context(), nullptr);
+    model->setProjectID(uuidText(project->id()));
+    EXPECT_TRUE(model->isDecodingLists());
+    EXPECT_EQ(badge(*model, QStringLiteral("meetings")), 0) << "no count before the meetings are in";
+    meetings[3]->setTitle(QStringLiteral("Saved while read"));
+    context().save();
+    ASSERT_TRUE(waitUntil([&] { return !model->isDecodingLists(); }));
+    EXPECT_EQ(model->meetingCount(), count);
+    EXPECT_EQ(badge(*model, QStringLiteral("meetings")), count);
+    EXPECT_EQ(badge(*model, QStringLiteral("tasks")), count);
+    EXPECT_EQ(roleColumn(*model->meetingRows(), "title").mid(1, 3), QStringList({"Meeting 1", "Renamed, not saved", "Saved while read"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QList<int> changedRows;  // of the Meetings tab
+        int insertedRows = 0, removedRows = 0;
+        int tasks;
+    };
+    const Step steps[] = {
+        {"a summary saved", [&] { meetings[0]->setSummary(QStringLiteral("New summary")); context().save(); }, {0}, 0, 0, count},
+        {"an item completed", [&] { model->toggleMeetingTask(uuidText(meetings[1]->id()), uuidText(meetings[1]->actionItems().first().id)); },
+         {1}, 0, 0, count - 1},
+        {"a meeting linked elsewhere", [&] { ProjectService::shared().assignMeeting(project, free, true); }, {}, 1, 0, count - 1},
+        {"a meeting unlinked", [&] { model->unlinkMeeting(uuidText(meetings[5]->id())); }, {}, 0, 1, count - 2},
+        {"another project's meeting saved", [&] { elsewhere->setTitle(QStringLiteral("Still elsewhere")); context().save(); }, {}, 0, 0, count - 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        RowSignals rows(model->meetingRows());
+        step.act();
+        EXPECT_EQ(rows.changedRows(), step.changedRows);
+        EXPECT_EQ(rows.inserted.count(), step.insertedRows);
+        EXPECT_EQ(rows.removed.count(), step.removedRows);
+        EXPECT_EQ(rows.reset.count(), 0);
+        EXPECT_EQ(model->meetingTaskRows()->count(), step.tasks);
+    }
+    EXPECT_EQ(model->meetingCount(), count);
+    EXPECT_EQ(roleColumn(*model->meetingRows(), "title").mid(0, 3), QStringList({"Meeting 0", "Free", "Meeting 1"}));
+    EXPECT_EQ(roleValue(*model->meetingRows(), 0, "summary"), QStringLiteral("New summary"));
+    EXPECT_EQ(roleValue(*model->meetingRows(), 2, "openText"), QString()) << "its only item is done";
+    EXPECT_FALSE(roleColumn(*model->meetingRows(), "title").contains(QStringLiteral("Meeting 5")));
+    EXPECT_EQ(roleValue(*model->meetingTaskRows(), 0, "description"), QStringLiteral("Task 0"));
+    EXPECT_EQ(roleValue(*model->meetingTaskRows(), 1, "description"), QStringLiteral("Task 2"));
+
+    // Shown for another project, the workspace lists none of the first one's meetings meanwhile.
+    model->setProjectID(uuidText(other->id()));
+    EXPECT_EQ(model->meetingCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !model->isDecodingLists(); }));
+    EXPECT_EQ(roleColumn(*model->meetingRows(), "title"), QStringList({"Still elsewhere"}));
 }
 
 TEST_F(ProjectDetailTest, BadgesAndFiguresCountOpenWork)
@@ -177,7 +246,7 @@ TEST_F(ProjectDetailTest, MeetingsAreOpenedByNotificationAndUnlinkedThroughTheSe
         m.setAudioDuration(3900);
     });
     const auto model = open(project);
-    EXPECT_EQ(model->meetingRows()->get(0).value(QStringLiteral("durationText")), QStringLiteral("1h 5m"));
+    EXPECT_EQ(roleValue(*model->meetingRows(), 0, "durationText"), QStringLiteral("1h 5m"));
 
     QSignalSpy posted(&AppNotificationCenter::shared(), &AppNotificationCenter::posted);
     model->openMeeting(uuidText(meeting->id()));
@@ -215,7 +284,7 @@ TEST_F(ProjectDetailTest, ProjectTasksToggleAndDeleteByIdentifier)
     EXPECT_FALSE(tasks[0].completedAt.has_value());
 
     model->deleteProjectTask(uuidText(first.id));
-    EXPECT_EQ(column(*model->projectTaskRows(), "title"), QStringList({"Other"}));
+    EXPECT_EQ(roleColumn(*model->projectTaskRows(), "title"), QStringList({"Other"}));
     EXPECT_FALSE(context().hasChanges());
 }
 
@@ -224,10 +293,10 @@ TEST_F(ProjectDetailTest, CompletingAMeetingItemRemovesItsRow)
     const auto project = addProject(QStringLiteral("Items"));
     const auto meeting = addMeeting(QStringLiteral("Standup"), project, {QStringLiteral("open:ship"), QStringLiteral("open:test")});
     const auto model = open(project);
-    const QString itemID = model->meetingTaskRows()->get(0).value(QStringLiteral("itemID")).toString();
+    const QString itemID = roleValue(*model->meetingTaskRows(), 0, "itemID").toString();
     model->toggleMeetingTask(uuidText(meeting->id()), itemID);
     EXPECT_TRUE(stored<Meeting>(meeting->id())->actionItems().first().isCompleted);
-    EXPECT_EQ(column(*model->meetingTaskRows(), "description"), QStringList({"test"}));
+    EXPECT_EQ(roleColumn(*model->meetingTaskRows(), "description"), QStringList({"test"}));
 }
 
 TEST_F(ProjectDetailTest, RulesForInitialsDurationsAndPriorities)

@@ -19,7 +19,10 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 
+#include <QAbstractItemModel>
+#include <QSignalSpy>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <ostream>
@@ -32,6 +35,46 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace tanvo::test {
+
+// The value of the role named `role` at `row` of a list model (invalid when there is none).
+inline QVariant roleValue(const QAbstractItemModel& model, int row, const char* role)
+{
+    const int key = model.roleNames().key(role, -1);
+    return key < 0 ? QVariant() : model.data(model.index(row, 0), key);
+}
+
+// That role of every row, as text, in order.
+inline QStringList roleColumn(const QAbstractItemModel& model, const char* role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values.append(roleValue(model, row, role).toString());
+    return values;
+}
+
+// Every change a list model tells its views, counted.
+struct RowSignals {
+    explicit RowSignals(QAbstractItemModel* model)
+        : changed(model, &QAbstractItemModel::dataChanged), reset(model, &QAbstractItemModel::modelReset),
+          inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
+          moved(model, &QAbstractItemModel::rowsMoved)
+    {
+    }
+    // The rows each `dataChanged` named, in order.
+    QList<int> changedRows() const
+    {
+        QList<int> rows;
+        for (const QList<QVariant>& signal : changed)
+            rows.append(signal.at(0).toModelIndex().row());
+        return rows;
+    }
+    void clear()
+    {
+        for (QSignalSpy* spy : {&changed, &reset, &inserted, &removed, &moved})
+            spy->clear();
+    }
+    QSignalSpy changed, reset, inserted, removed, moved;
+};
 
 struct ProjectFixture : StoreFixture {
     // Noon of a fixed day in the local zone, so whole-day arithmetic does not cross midnight.
@@ -111,6 +154,28 @@ struct ProjectFixture : StoreFixture {
         context().insert(meeting);
         context().save();
         return meeting;
+    }
+    // `count` completed meetings "Meeting 0", "Meeting 1"…, each `secondsApart` before the one
+    // before it (Meeting 0 starts now), filed under `project` (none: unfiled) and edited by
+    // `edit` with its number; saved once, as a long list of a real store is.
+    QList<std::shared_ptr<Meeting>> addMeetings(int count, const std::shared_ptr<Project>& project, qint64 secondsApart,
+                                                const std::function<void(Meeting&, int)>& edit = {})
+    {
+        QList<std::shared_ptr<Meeting>> meetings;
+        for (int i = 0; i < count; ++i) {
+            auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), now.addSecs(-secondsApart * i),
+                                           std::nullopt, MeetingStatus::completed, {}, {}, {});
+            if (project) {
+                meeting->setProjectId(project->id());
+                meeting->setProjectName(project->name());
+            }
+            if (edit)
+                edit(*meeting, i);
+            context().insert(meeting);
+            meetings.append(meeting);
+        }
+        context().save();
+        return meetings;
     }
     template <typename T>
     std::shared_ptr<T> stored(const QUuid& id)

@@ -309,10 +309,7 @@ TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
     ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(context());
     MacLinkMeetingSheetViewModel linker(context(), nullptr);
     linker.setProjectID(uuidText(project->id()));
-    QStringList titles;
-    for (const QVariantMap& row : linker.rows()->rows())
-        titles.append(row.value(QStringLiteral("title")).toString());
-    EXPECT_EQ(titles, QStringList({"Free", "Own"}));
+    EXPECT_EQ(roleColumn(*linker.rows(), "title"), QStringList({"Free", "Own"}));
     linker.setSearchText(QStringLiteral("BUDGET"));
     EXPECT_EQ(linker.rows()->count(), 1);
 
@@ -320,10 +317,134 @@ TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
     const auto linked = stored<Meeting>(free->id());
     EXPECT_EQ(linked->projectId(), project->id());
     EXPECT_EQ(linked->clientId(), client->id()) << "the project's client is inherited";
-    EXPECT_TRUE(linker.rows()->get(0).value(QStringLiteral("isLinked")).toBool());
+    EXPECT_TRUE(roleValue(*linker.rows(), 0, "isLinked").toBool());
     linker.toggle(uuidText(free->id()));
     EXPECT_FALSE(stored<Meeting>(free->id())->projectId().has_value());
     EXPECT_EQ(linker.rows()->count(), 1) << "an unlinked meeting stays listed";
+}
+
+// A sheet over 2,100 meetings reads them on a worker (loading until its rows are in) and lists
+// them as the context holds them: a rename still unsaved as it opens, and one saved while the read
+// runs. A tap changes its own row and nothing else; a search of thousands runs on a worker and
+// shows its rows once, a newer key's rows in place of an older one's, and a tap while it runs
+// still shows once they are in. Opened for another project it starts from no rows.
+TEST_F(ProjectSheetsTest, ALinkSheetOfThousandsIsReadOnAWorkerAndATapChangesItsRowAlone)
+{
+    open();
+    constexpr int count = 2100;
+    const auto meetings = addMeetings(count, nullptr, 60, [](Meeting& meeting, int i) {
+        meeting.setSummary(i % 3 == 0 ? QStringLiteral("Budget review") : QStringLiteral("Hiring"));
+    });
+    const auto titleOf = [&](MacLinkMeetingSheetViewModel& linker, int row) { return roleValue(*linker.rows(), row, "title").toString(); };
+    const auto opened = [&] {
+        auto linker = std::make_unique<MacLinkMeetingSheetViewModel>(context(), nullptr);
+        linker->setProjectID(uuidText(project->id()));
+        return linker;
+    };
+
+    meetings[5]->setTitle(QStringLiteral("Renamed, not saved"));
+    {
+        const auto linker = opened();
+        EXPECT_TRUE(linker->isLoading());
+        EXPECT_EQ(linker->rows()->count(), 0);
+        ASSERT_TRUE(waitUntil([&] { return !linker->isLoading(); }));
+        EXPECT_EQ(linker->rows()->count(), count);
+        EXPECT_EQ(titleOf(*linker, 5), QStringLiteral("Renamed, not saved"));
+    }
+    const auto linker = opened();
+    meetings[6]->setTitle(QStringLiteral("Saved while read"));
+    context().save();
+    ASSERT_TRUE(waitUntil([&] { return !linker->isLoading(); }));
+    EXPECT_EQ(roleColumn(*linker->rows(), "title").mid(4, 4), QStringList({"Meeting 4", "Renamed, not saved", "Saved while read", "Meeting 7"}));
+
+    RowSignals rows(linker->rows());
+    linker->toggle(uuidText(meetings[3]->id()));
+    EXPECT_EQ(stored<Meeting>(meetings[3]->id())->projectId(), project->id());
+    EXPECT_EQ(rows.changedRows(), QList<int>({3}));
+    EXPECT_EQ(rows.reset.count() + rows.inserted.count() + rows.removed.count() + rows.moved.count(), 0);
+    EXPECT_TRUE(roleValue(*linker->rows(), 3, "isLinked").toBool());
+    EXPECT_FALSE(roleValue(*linker->rows(), 2, "isLinked").toBool());
+
+    rows.clear();
+    linker->setSearchText(QStringLiteral("BU"));
+    linker->setSearchText(QStringLiteral("BUDGET"));
+    EXPECT_TRUE(linker->rows()->isSearching());
+    // Meeting 0 is among them: tapped while the search runs.
+    linker->toggle(uuidText(meetings[0]->id()));
+    ASSERT_TRUE(waitUntil([&] { return !linker->rows()->isSearching(); }));
+    EXPECT_EQ(rows.reset.count(), 1) << "the rows of the last key alone";
+    EXPECT_EQ(linker->rows()->count(), count / 3);
+    EXPECT_EQ(titleOf(*linker, 1), QStringLiteral("Meeting 3"));
+    EXPECT_TRUE(roleValue(*linker->rows(), 0, "isLinked").toBool()) << "the tap made while the search ran";
+    EXPECT_TRUE(roleValue(*linker->rows(), 1, "isLinked").toBool());
+
+    // Opened for another project, the sheet lists none of the first one's rows meanwhile.
+    const auto other = addProject(QStringLiteral("Other"));
+    linker->setSearchText(QString());
+    linker->setProjectID(uuidText(other->id()));
+    EXPECT_EQ(linker->rows()->count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !linker->isLoading(); }));
+    EXPECT_EQ(linker->rows()->count(), count - 2) << "the first project's two meetings are not listed";
+    EXPECT_EQ(titleOf(*linker, 0), QStringLiteral("Meeting 1"));
+    EXPECT_FALSE(roleValue(*linker->rows(), 0, "isLinked").toBool());
+}
+
+// The team sheet over 1,100 contacts (read and sorted on a worker, runs of digits by their
+// value): joining, leaving and the lead change the rows of the contacts concerned alone; a
+// contact renamed elsewhere moves to its place, one deleted leaves.
+TEST_F(ProjectSheetsTest, ATeamSheetOfThousandsChangesTheRowsOfTheContactsConcerned)
+{
+    open();
+    constexpr int count = 1100;
+    QList<std::shared_ptr<Contact>> contacts;
+    for (int i = count - 1; i >= 0; --i) {
+        auto contact = Contact::create(QStringLiteral("person %1").arg(i), QString(), QString(), QString(), QStringLiteral("manual"));
+        context().insert(contact);
+        contacts.prepend(contact);
+    }
+    context().save();
+    MacProjectTeamSheetViewModel team(context(), nullptr);
+    team.setProjectID(uuidText(project->id()));
+    EXPECT_TRUE(team.isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !team.isLoading(); }));
+    ASSERT_EQ(team.rows()->count(), count);
+    EXPECT_EQ(roleColumn(*team.rows(), "name").mid(0, 3), QStringList({"person 0", "person 1", "person 2"}));
+    EXPECT_EQ(roleValue(*team.rows(), 10, "name"), QStringLiteral("person 10"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QList<int> changedRows;
+    };
+    const auto id = [&](int i) { return uuidText(contacts[i]->id()); };
+    const Step steps[] = {
+        {"joining", [&] { team.toggleMembership(id(5)); }, {5}},
+        {"made the lead", [&] { team.toggleLead(id(5)); }, {5}},
+        {"another joins", [&] { team.toggleMembership(id(7)); }, {7}},
+        {"the lead moves", [&] { team.toggleLead(id(7)); }, {5, 7}},
+        {"the lead leaves", [&] { team.toggleMembership(id(7)); }, {7}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        RowSignals rows(team.rows());
+        step.act();
+        QList<int> changed = rows.changedRows();
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, step.changedRows);
+        EXPECT_EQ(rows.reset.count() + rows.inserted.count() + rows.removed.count() + rows.moved.count(), 0);
+    }
+    EXPECT_TRUE(roleValue(*team.rows(), 5, "isMember").toBool());
+    EXPECT_FALSE(roleValue(*team.rows(), 7, "isMember").toBool());
+    EXPECT_FALSE(roleValue(*team.rows(), 7, "isLead").toBool());
+    EXPECT_EQ(stored<Project>(project->id())->teamMemberIDs(), QList<QUuid>({contacts[5]->id()}));
+
+    contacts[3]->setName(QStringLiteral("Zed"));
+    context().remove(contacts[4]);
+    context().save();
+    EXPECT_EQ(team.rows()->count(), count - 1);
+    EXPECT_EQ(roleValue(*team.rows(), count - 2, "name"), QStringLiteral("Zed"));
+    EXPECT_EQ(roleColumn(*team.rows(), "name").mid(2, 3), QStringList({"person 2", "person 5", "person 6"}));
+    EXPECT_TRUE(roleValue(*team.rows(), 3, "isMember").toBool()) << "person 5 is still shown as a member";
 }
 
 TEST_F(ProjectSheetsTest, AssigneePickerOffersTheTeamFirstAndCreatesFromTheSearch)

@@ -27,13 +27,6 @@ protected:
         model->setProjectID(uuidText(project->id()));
         return model;
     }
-    static QStringList column(const KeyedRowsModel& rows, const char* role)
-    {
-        QStringList list;
-        for (const QVariantMap& row : rows.rows())
-            list.append(row.value(QString::fromLatin1(role)).toString());
-        return list;
-    }
     static Decision decision(const QString& text)
     {
         Decision value;
@@ -72,14 +65,14 @@ TEST_F(ProjectTabsTest, DecisionLogListsProjectThenMeetingDecisionsKeyedByMeetin
     addMeeting(QStringLiteral("Newer"), project, {}, now.addDays(-1), [&](Meeting& m) { m.setDecisions({shared}); });
     addMeeting(QStringLiteral("Broken"), project, {}, now.addDays(-2), [](Meeting& m) { m.setDecisionsJSON(QStringLiteral("[{")); });
     const auto model = open(project);
-    EXPECT_EQ(column(*model->decisionRows(), "summary"), QStringList({"", "Use NetSuite", "", "Ship in May", "A", "Ship in May"}));
-    EXPECT_EQ(column(*model->decisionRows(), "label").filter(QStringLiteral("M")), QStringList({"FROM MEETINGS"}));
-    const QStringList keys = column(*model->decisionRows(), "key");
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "one decision in two meetings is two rows";
+    EXPECT_EQ(roleColumn(*model->decisionRows(), "summary"), QStringList({"", "Use NetSuite", "", "Ship in May", "A", "Ship in May"}));
+    EXPECT_EQ(roleColumn(*model->decisionRows(), "label").filter(QStringLiteral("M")), QStringList({"FROM MEETINGS"}));
+    const QStringList meetings = roleColumn(*model->decisionRows(), "meetingID");
+    EXPECT_NE(meetings.at(3), meetings.at(5)) << "one decision in two meetings is two rows, one for each";
 
     model->deleteProjectDecision(uuidText(logged.id));
     EXPECT_TRUE(stored<Project>(project->id())->manualDecisions().isEmpty());
-    EXPECT_EQ(model->decisionRows()->get(0).value(QStringLiteral("label")), QStringLiteral("FROM MEETINGS"));
+    EXPECT_EQ(roleValue(*model->decisionRows(), 0, "label"), QStringLiteral("FROM MEETINGS"));
 }
 
 // The risks tab reads open risks before closed ones, the most severe first and, at one
@@ -111,7 +104,7 @@ TEST_F(ProjectTabsTest, RisksListOpenBeforeClosedThenBySeverityThenNewest)
     QStringList titles;
     for (const auto& row : expected)
         titles.append(QString::fromUtf8(row.title));
-    EXPECT_EQ(column(*model->riskRows(), "title"), titles);
+    EXPECT_EQ(roleColumn(*model->riskRows(), "title"), titles);
     EXPECT_EQ(project->risks(), stored) << "the stored order stays";
 }
 
@@ -146,7 +139,7 @@ TEST_F(ProjectTabsTest, RiskStatusChangesStampResolutionAndOfferTheOtherStatuses
     model->setRiskStatus(uuidText(QUuid::createUuid()), QStringLiteral("closed"));
     EXPECT_EQ(project->updatedAt(), before) << "an unknown risk writes nothing";
     model->deleteRisk(uuidText(odd.id));
-    EXPECT_EQ(column(*model->riskRows(), "title"), QStringList({"Slip"}));
+    EXPECT_EQ(roleColumn(*model->riskRows(), "title"), QStringList({"Slip"}));
 
     model->editRisk(uuidText(first.id));
     EXPECT_EQ(model->sheet(), QStringLiteral("editRisk"));
@@ -165,8 +158,8 @@ TEST_F(ProjectTabsTest, MilestonesSortByDueDateAndDriveTheProgress)
     const auto d = milestone(QStringLiteral("Done"), march10, "completed");
     const auto project = addProject(QStringLiteral("Plan"), [&](Project& p) { p.setMilestones({a, b, c, d}); p.recalculateProgress(); });
     const auto model = open(project);
-    EXPECT_EQ(column(*model->milestoneRows(), "title"), QStringList({"Second", "Tenth", "Done", "Undated"}));
-    EXPECT_EQ(column(*model->milestoneRows(), "statusText"), QStringList({"In Progress", "Upcoming", "Completed", "Missed"}));
+    EXPECT_EQ(roleColumn(*model->milestoneRows(), "title"), QStringList({"Second", "Tenth", "Done", "Undated"}));
+    EXPECT_EQ(roleColumn(*model->milestoneRows(), "statusText"), QStringList({"In Progress", "Upcoming", "Completed", "Missed"}));
 
     model->toggleMilestoneCompletion(uuidText(b.id));
     EXPECT_DOUBLE_EQ(stored<Project>(project->id())->progress(), 0.5);
@@ -195,7 +188,7 @@ TEST_F(ProjectTabsTest, NotesAreSavedAsTheyChangeAndDocumentsRemovedWithTheirInd
     EXPECT_FALSE(model->documentRows()->get(1).value(QStringLiteral("isIndexed")).toBool()) << "an entry no longer indexed is a plain link";
     EXPECT_TRUE(model->documentRows()->get(1).value(QStringLiteral("openURL")).toString().isEmpty());
     model->deleteProjectDocument(uuidText(file.id));
-    EXPECT_EQ(column(*model->documentRows(), "title"), QStringList({"Spec"}));
+    EXPECT_EQ(roleColumn(*model->documentRows(), "title"), QStringList({"Spec"}));
     EXPECT_FALSE(context().hasChanges());
 }
 

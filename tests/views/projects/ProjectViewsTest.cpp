@@ -513,7 +513,7 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
 
     // Decisions.
     model->setSelectedTab(QStringLiteral("decisions"));
-    const QString first = model->decisionRows()->get(1).value(QStringLiteral("summary")).toString();
+    const QString first = roleValue(*model->decisionRows(), 1, "summary").toString();
     ASSERT_TRUE(test::waitUntil([&] { return withText(QStringLiteral("decisionSummary"), first) != nullptr; }, 20000));
     EXPECT_EQ(model->decisionRows()->count(), rowCount + 1) << "a header and every decision";
     EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
@@ -536,15 +536,15 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
     for (int step = 1; step <= 40; ++step) {
         QTest::keyClick(&qml.window, Qt::Key_Down);
         ASSERT_TRUE(focusedRow()) << step;
-        ASSERT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(1 + step).value(QStringLiteral("summary")).toString());
+        ASSERT_EQ(focusedRow()->property("summary").toString(), roleValue(*model->decisionRows(), 1 + step, "summary").toString());
         ASSERT_TRUE(test::waitUntil([&] { return inPage(qml.window.activeFocusItem()); }, 5000)) << "row " << step << " in view";
     }
     QTest::keyClick(&qml.window, Qt::Key_Up);
-    EXPECT_EQ(focusedRow()->property("summary").toString(), model->decisionRows()->get(40).value(QStringLiteral("summary")).toString());
+    EXPECT_EQ(focusedRow()->property("summary").toString(), roleValue(*model->decisionRows(), 40, "summary").toString());
     EXPECT_LT(findItems(view, QStringLiteral("decisionCard")).size(), madeRowsBound);
 
     // The menu of a row in view deletes that row's decision.
-    const QString doomed = model->decisionRows()->get(40).value(QStringLiteral("summary")).toString();
+    const QString doomed = roleValue(*model->decisionRows(), 40, "summary").toString();
     QQuickItem* doomedRow = focusedRow();
     click(visibleItem(doomedRow, QStringLiteral("decisionMenuButton")));
     QQuickItem* deleteItem = nullptr;
@@ -594,6 +594,214 @@ TEST_F(ProjectViewsTest, TheDecisionAndRiskTabsOfTenThousandMakeTheRowsInView)
         const auto risks = store.stored<Project>(project->id())->risks();
         return std::any_of(risks.begin(), risks.end(), [&](const ProjectRisk& r) { return r.title == target && r.statusRaw == u"closed"; });
     }, 10000));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A project of 10,000 milestones and 10,000 documents: each tab makes only the rows in the page's
+// view, from its first row to its last once the page is scrolled to its end.
+TEST_F(ProjectViewsTest, TheMilestoneAndDocumentTabsOfTenThousandMakeTheRowsInView)
+{
+    constexpr int rowCount = 10'000;
+    constexpr qsizetype madeRowsBound = 100;
+    const auto project = store.addProject(QStringLiteral("Migration"), [&](Project& p) {
+        QList<ProjectMilestone> milestones(rowCount);
+        QList<ProjectDocumentRef> documents(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            milestones[i].title = QStringLiteral("Milestone %1").arg(i);
+            milestones[i].dueDate = store.now.addDays(i);
+            documents[i].title = QStringLiteral("Document %1").arg(i);
+            documents[i].urlString = QStringLiteral("https://example.com/%1").arg(i);
+        }
+        p.setMilestones(milestones);
+        p.setDocuments(documents);
+    });
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isDecodingLists(); }, 20000));
+    QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    const auto shown = [&](const QString& rowName, const QString& titleName, const QString& title) {
+        for (QQuickItem* row : visibleItems(view, rowName)) {
+            if (text(row, titleName) == title)
+                return true;
+        }
+        return false;
+    };
+    struct TabCase {
+        const char* tab;
+        const char* row;
+        const char* title;
+        const char* first;
+        const char* last;
+    };
+    for (const TabCase& tab : {TabCase{"milestones", "milestoneRow", "milestoneTitle", "Milestone 0", "Milestone 9999"},
+                               TabCase{"documents", "documentRow", "documentTitle", "Document 0", "Document 9999"}}) {
+        SCOPED_TRACE(tab.tab);
+        const QString row = QString::fromLatin1(tab.row);
+        const QString title = QString::fromLatin1(tab.title);
+        page->setProperty("contentY", 0);
+        model->setSelectedTab(QString::fromLatin1(tab.tab));
+        ASSERT_TRUE(test::waitUntil([&] { return shown(row, title, QString::fromLatin1(tab.first)); }, 20000));
+        EXPECT_LT(findItems(view, row).size(), madeRowsBound);
+        // The list's estimate of its height grows as it makes rows: scrolled again until the end stays.
+        ASSERT_TRUE(test::waitUntil([&] {
+            page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+            return shown(row, title, QString::fromLatin1(tab.last));
+        }, 20000));
+        EXPECT_LT(findItems(view, row).size(), madeRowsBound);
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The Link Meetings and team sheets over 1,500 meetings and 1,500 contacts (read on a worker):
+// each makes only the rows in its view; a click on a row links its meeting (or a membership
+// button makes its contact a member) and shows it on that row; keys typed into the search field
+// narrow the rows to the matching ones.
+TEST_F(ProjectViewsTest, TheLinkAndTeamSheetsOfThousandsMakeTheRowsInView)
+{
+    constexpr int count = 1500;
+    constexpr qsizetype madeRowsBound = 60;
+    const auto project = store.addProject(QStringLiteral("Migration"));
+    store.addMeetings(count, nullptr, 3600, [&](Meeting& meeting, int i) {
+        meeting.setSummary(i % 7 == 0 ? QStringLiteral("The Budget for next year") : QStringLiteral("Hiring plans"));
+        store.context().insert(Contact::create(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@example.com").arg(i), QString(),
+                                               QString(), QStringLiteral("manual")));
+    });
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    const auto rowsOf = [](QQuickItem* sheet) {
+        QObject* model = sheet ? sheet->property("viewModel").value<QObject*>() : nullptr;
+        auto* rows = model ? model->property("rows").value<QAbstractItemModel*>() : nullptr;
+        return rows ? rows->rowCount() : -1;
+    };
+    // The first rows in the sheet's view, top first.
+    const auto shownRows = [&](QQuickItem* sheet, const char* name) {
+        QList<QQuickItem*> rows = visibleItems(sheet, QString::fromLatin1(name));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        return rows;
+    };
+
+    click(visibleItem(view, QStringLiteral("linkMeetingsButton")));
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = findItem(&qml.window, QStringLiteral("linkMeetingSheet"));
+        return rowsOf(sheet) == count && visibleItems(sheet, QStringLiteral("linkMeetingRow")).size() >= 3;
+    }, 20000));
+    EXPECT_LT(findItems(sheet, QStringLiteral("linkMeetingRow")).size(), madeRowsBound);
+    QList<QQuickItem*> rows = shownRows(sheet, "linkMeetingRow");
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.at(0)->property("title").toString(), QStringLiteral("Meeting 0")) << "newest first";
+    QQuickItem* second = rows.at(1);
+    ASSERT_EQ(second->property("title").toString(), QStringLiteral("Meeting 1"));
+    click(second);
+    ASSERT_TRUE(test::waitUntil([&] { return second->property("isLinked").toBool(); }, 10000));
+    EXPECT_EQ(findItem(second, QStringLiteral("linkStateMark"))->property("name").toString(), QStringLiteral("checkmark.circle.fill"));
+    const auto linked = store.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("projectId"), project->id()));
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_EQ(linked.front()->title(), QStringLiteral("Meeting 1"));
+    EXPECT_FALSE(rows.at(0)->property("isLinked").toBool()) << "the other rows stay as they were";
+
+    click(findItem(sheet, QStringLiteral("meetingSearchField")));
+    typeText(qml.window, QStringLiteral("bUDGET"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowsOf(sheet) == (count + 6) / 7; }, 20000)) << rowsOf(sheet);
+    rows = shownRows(sheet, "linkMeetingRow");
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->property("title").toString(), QStringLiteral("Meeting 0"));
+    EXPECT_EQ(rows.at(1)->property("title").toString(), QStringLiteral("Meeting 7"));
+    EXPECT_LT(findItems(sheet, QStringLiteral("linkMeetingRow")).size(), madeRowsBound);
+    click(findItem(sheet, QStringLiteral("linkDoneButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return findItem(&qml.window, QStringLiteral("linkMeetingSheet")) == nullptr; }, 5000));
+
+    click(visibleItem(view, QStringLiteral("manageTeamButton")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = findItem(&qml.window, QStringLiteral("teamSheet"));
+        return rowsOf(sheet) == count && visibleItems(sheet, QStringLiteral("teamContactRow")).size() >= 3;
+    }, 20000));
+    EXPECT_LT(findItems(sheet, QStringLiteral("teamContactRow")).size(), madeRowsBound);
+    rows = shownRows(sheet, "teamContactRow");
+    ASSERT_GE(rows.size(), 3);
+    // By name, runs of digits by their value.
+    EXPECT_EQ(rows.at(0)->property("name").toString(), QStringLiteral("Person 0"));
+    EXPECT_EQ(rows.at(2)->property("name").toString(), QStringLiteral("Person 2"));
+    QQuickItem* member = rows.at(2);
+    click(findItem(member, QStringLiteral("memberButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return member->property("isMember").toBool(); }, 10000));
+    ASSERT_EQ(store.stored<Project>(project->id())->teamMemberIDs().size(), 1);
+    EXPECT_FALSE(rows.at(1)->property("isMember").toBool());
+    click(findItem(sheet, QStringLiteral("teamSearchField")));
+    typeText(qml.window, QStringLiteral("P149"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowsOf(sheet) == 11; }, 20000)) << "Person 149 and 1490 to 1499, by their addresses";
+    EXPECT_LT(findItems(sheet, QStringLiteral("teamContactRow")).size(), madeRowsBound);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A project of 1,500 linked meetings, each with two open action items: the Meetings and Tasks
+// tabs make only the rows in the page's view, newest first, the last ones once the page is
+// scrolled to its end; a row's menu unlinks its meeting.
+TEST_F(ProjectViewsTest, TheMeetingsAndTasksTabsOfThousandsMakeTheRowsInView)
+{
+    constexpr int count = 1500;
+    constexpr qsizetype madeRowsBound = 60;
+    const auto project = store.addProject(QStringLiteral("Migration"));
+    store.addMeetings(count, project, 3600, [](Meeting& meeting, int i) {
+        ActionItem done = ActionItem::make(QStringLiteral("Done %1").arg(i));
+        done.isCompleted = true;
+        meeting.setActionItems({ActionItem::make(QStringLiteral("Task %1a").arg(i)), done, ActionItem::make(QStringLiteral("Task %1b").arg(i))});
+    });
+    QQuickItem* view = show("MacProjectDetailView { anchors.fill: parent; projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isDecodingLists() && model->meetingCount() == count; }, 20000));
+    QQuickItem* page = findItem(view, QStringLiteral("tabScroll"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    const auto shownTexts = [&](const char* rowName, const char* textName) {
+        QList<QQuickItem*> rows = visibleItems(view, QString::fromLatin1(rowName));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        QStringList texts;
+        for (QQuickItem* row : rows)
+            texts.append(text(row, QString::fromLatin1(textName)));
+        return texts;
+    };
+    const auto toEnd = [&] {
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+    };
+
+    click(findItem(view, QStringLiteral("tabButton_meetings")));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts("projectMeetingRow", "meetingTitle").mid(0, 2) == QStringList({"Meeting 0", "Meeting 1"}); }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("projectMeetingRow")).size(), madeRowsBound);
+    // Scrolled to the end (the list's estimate of its height grows as it makes rows: again until
+    // the page stays there).
+    ASSERT_TRUE(test::waitUntil([&] {
+        toEnd();
+        return shownTexts("projectMeetingRow", "meetingTitle").contains(QStringLiteral("Meeting 1499"));
+    }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("projectMeetingRow")).size(), madeRowsBound);
+    QQuickItem* last = nullptr;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectMeetingRow"))) {
+        if (text(row, QStringLiteral("meetingTitle")) == u"Meeting 1499")
+            last = row;
+    }
+    ASSERT_TRUE(last);
+    click(findItem(last, QStringLiteral("meetingRowMenuButton")));
+    QQuickItem* unlink = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (unlink = visibleItem(qml.window.contentItem(), QStringLiteral("unlinkMeetingItem"))) != nullptr; }, 5000));
+    click(unlink);
+    ASSERT_TRUE(test::waitUntil([&] { return model->meetingCount() == count - 1; }, 10000));
+    EXPECT_EQ(store.context().fetchCount<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("projectId"), project->id())), count - 1);
+
+    page->setProperty("contentY", 0);
+    model->setSelectedTab(QStringLiteral("tasks"));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTexts("meetingTaskRow", "itemDescription").mid(0, 3) == QStringList({"Task 0a", "Task 0b", "Task 1a"}); }, 20000))
+        << shownTexts("meetingTaskRow", "itemDescription").join(u',').toStdString();
+    EXPECT_LT(findItems(view, QStringLiteral("meetingTaskRow")).size(), madeRowsBound);
+    ASSERT_TRUE(test::waitUntil([&] {
+        toEnd();
+        return shownTexts("meetingTaskRow", "itemDescription").contains(QStringLiteral("Task 1498b"));
+    }, 20000));
+    EXPECT_LT(findItems(view, QStringLiteral("meetingTaskRow")).size(), madeRowsBound);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

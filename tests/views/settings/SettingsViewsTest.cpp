@@ -10,6 +10,7 @@
 #include "ScriptedRuntime.h"
 #include "StoreFixture.h"
 #include "support/AsyncTestSupport.h"
+#include "support/FullStore.h"
 
 #include "ai/HubDownloader.h"
 #include "ai/MLXService.h"
@@ -29,6 +30,7 @@
 #include "models/Meeting.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 #include "platform/UserNotificationCenter.h"
 #include "views/settings/AISettingsTabModel.h"
 #include "views/settings/AboutSettingsTabModel.h"
@@ -45,6 +47,7 @@
 #include "views/settings/SpeechSettingsTabModel.h"
 #include "views/settings/VoiceEnrollmentModel.h"
 #include "store/DataController.h"
+#include "store/ModelContainer.h"
 
 #include <QDBusConnection>
 #include <QQmlExtensionPlugin>
@@ -59,6 +62,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -964,6 +968,65 @@ TEST(DuplicatesSheet, ScansMergesOneClusterAndAll)
     EXPECT_TRUE(sheet.groups().isEmpty());
     EXPECT_EQ(sheet.subtitle(), QStringLiteral("Merged 3 duplicate copies. Database is clean."));
     EXPECT_EQ(store.context().fetchCount<Meeting>(), 3);
+}
+
+// A merge that cannot be saved (a full disk) leaves the copies as they were and says so in the
+// sheet, with why: when the changes already pending could not be saved first (a note pasted into
+// another meeting: the merge is not tried on top of them), and when the merge's own save fails
+// (every cluster of a merge of all, which then does not call the store clean). The next merge
+// that goes through clears the words.
+TEST(DuplicatesSheet, AMergeThatCannotBeSavedSaysWhyAndLeavesTheCopies)
+{
+    StoreFixture store;
+    CalendarService calendar(store.defaults);
+    const QDateTime start(QDate(2030, 3, 4), QTime(10, 0), Qt::UTC);
+    int made = 0;
+    const auto copy = [&](const QString& title, int offsetSeconds) {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, start.addSecs(offsetSeconds), std::nullopt, MeetingStatus::scheduled, {}, {}, {});
+        meeting->setIsCalendarImport(true);
+        // Notes of its own keep every copy out of the calendar service's automatic merge.
+        meeting->setNotes(QStringLiteral("Notes of copy %1, long enough to count as its own content.").arg(++made));
+        store.insert(meeting);
+        return meeting;
+    };
+    copy(QStringLiteral("Weekly sync"), 0);
+    copy(QStringLiteral("Weekly sync"), 60);
+    copy(QStringLiteral("Planning"), 0);
+    copy(QStringLiteral("Planning"), 30);
+    const auto alone = copy(QStringLiteral("Alone"), 0);
+    store.context().save();
+    CalendarDuplicatesSheetModel sheet(calendar, store.context());
+    QCoro::waitFor(sheet.scan());
+    ASSERT_EQ(sheet.groups().size(), 2);
+    const auto firstCluster = [&] { return sheet.groupRows().value(0).toMap().value(QStringLiteral("id")).toString(); };
+
+    std::optional<FullStore> full(std::in_place, store.controller->container());
+    alone->setNotes(QStringLiteral("Pasted from the minutes. ").repeated(4000));
+    sheet.mergeGroup(firstCluster());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isScanning(); }));
+    EXPECT_EQ(sheet.mergeError(), QStringLiteral("Couldn't merge this cluster: the disk is full. Its copies are as they were."));
+    EXPECT_EQ(sheet.groups().size(), 2);
+    EXPECT_EQ(sheet.totalRemoved(), 0);
+    EXPECT_TRUE(store.context().hasChanges(*alone)) << "the pasted note still waits for room";
+
+    full.reset();
+    store.context().save();
+    SqliteDatabase& database = store.controller->container().database();
+    database.execute(QStringLiteral("CREATE TRIGGER full_disk BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                         .arg(ModelContainer::tableName(Meeting::schema())));
+    QCoro::waitFor(sheet.mergeAll());
+    EXPECT_EQ(sheet.mergeError(), QStringLiteral("Couldn't merge 2 clusters: the disk is full. Their copies are as they were."));
+    EXPECT_FALSE(sheet.didFinishAll());
+    EXPECT_FALSE(sheet.isMergingAll());
+    EXPECT_EQ(sheet.subtitle(), QStringLiteral("2 clusters · 2 duplicate copies to remove"));
+    EXPECT_EQ(store.context().fetchCount<Meeting>(), 5);
+
+    database.execute(QStringLiteral("DROP TRIGGER full_disk"));
+    sheet.mergeGroup(firstCluster());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isScanning(); }));
+    EXPECT_EQ(sheet.mergeError(), QString());
+    EXPECT_EQ(sheet.totalRemoved(), 1);
+    EXPECT_EQ(sheet.groups().size(), 1);
 }
 
 // --- Personas ----------------------------------------------------------------------------------------
