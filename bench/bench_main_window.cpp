@@ -837,8 +837,14 @@ QCoro::Task<void> Driver::visit(const Section& section, Report& report)
     QElapsedTimer opened;
     opened.start();
     step(section.title + QStringLiteral(": opening"));
+    // The section shown since start-up (Today) has its rows on screen before it is chosen: the
+    // wait for a frame after them timed whatever drew next (a second's recompute of the page).
+    const bool drawnBefore = firstShown(content(), section.rows) != nullptr;
     selectSection(section.title);
-    const double firstRows = co_await firstDrawn(opened, [&] { return firstShown(content(), section.rows) != nullptr; });
+    const std::function<bool()> shownRows = [&] { return firstShown(content(), section.rows) != nullptr; };
+    double firstRows = 0.0;
+    if (!drawnBefore)
+        firstRows = co_await firstDrawn(opened, shownRows);
     if (application->verbose)
         std::fprintf(stderr, "  %s shows %s\n", qPrintable(section.title), qPrintable(m_mainViewModel->property("detailTitle").toString()));
     report.add(section.title + QStringLiteral(": first rows drawn"), firstRows < 0 ? notMeasured : firstRows, firstRowsGoalMs);
