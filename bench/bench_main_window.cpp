@@ -814,15 +814,20 @@ QCoro::Task<double> Driver::firstDrawn(const QElapsedTimer& start, const std::fu
     co_return double(start.nsecsElapsed()) / 1e6 - double(processClock.elapsed() - drawnMs);
 }
 
-void Driver::selectSection(const QString& title)
+int sidebarIndex(const QString& title)
 {
     const QStringList titles{QStringLiteral("Today"),     QStringLiteral("Meetings"),   QStringLiteral("Favorites"),
                              QStringLiteral("Action Items"), QStringLiteral("Commitments"), QStringLiteral("Decisions"),
                              QStringLiteral("Follow-ups"), QStringLiteral("Analytics"),  QStringLiteral("Chat"),
                              QStringLiteral("Notes"),     QStringLiteral("Contacts"),   QStringLiteral("Clients"),
                              QStringLiteral("Projects")};
+    return int(titles.indexOf(title));
+}
+
+void Driver::selectSection(const QString& title)
+{
     QPointer<QObject> model = m_mainViewModel;
-    const int index = int(titles.indexOf(title));
+    const int index = sidebarIndex(title);
     // What a click on its sidebar row does.
     postAction([model, index] {
         if (model)
@@ -839,7 +844,8 @@ QCoro::Task<void> Driver::visit(const Section& section, Report& report)
     step(section.title + QStringLiteral(": opening"));
     // The section shown since start-up (Today) has its rows on screen before it is chosen: the
     // wait for a frame after them timed whatever drew next (a second's recompute of the page).
-    const bool drawnBefore = firstShown(content(), section.rows) != nullptr;
+    const bool drawnBefore = m_mainViewModel->property("selectedSidebar").toInt() == sidebarIndex(section.title)
+                             && firstShown(content(), section.rows) != nullptr;
     selectSection(section.title);
     const std::function<bool()> shownRows = [&] { return firstShown(content(), section.rows) != nullptr; };
     double firstRows = 0.0;
