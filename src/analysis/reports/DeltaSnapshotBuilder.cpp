@@ -210,12 +210,7 @@ void addMeetingChanges(DeltaSnapshot& snapshot, const QList<const DeltaMeetingFa
     }
 }
 
-DeltaCommitmentFacts DeltaCommitmentFacts::of(const Commitment& commitment)
-{
-    return {referenceTo(commitment), commitment.statusRaw(), commitment.utteredAt(), commitment.resolvedAt(), commitment.updatedAt()};
-}
-
-void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCommitmentFacts>& commitments,
+void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<std::shared_ptr<Commitment>>& commitments,
                                     const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects)
 {
     const DeltaScope& scope = snapshot.scope;
@@ -224,16 +219,16 @@ void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCo
     const QDateTime horizon = addCalendarDays(weekStart, 30);
 
     const QString broken = rawValue(CommitmentStatus::broken), fulfilled = rawValue(CommitmentStatus::fulfilled);
-    for (const DeltaCommitmentFacts& commitment : commitments) {
-        if (!scope.isGlobal() && commitment.reference.projectId != scope.projectId())
+    for (const auto& commitment : commitments) {
+        if (!scope.isGlobal() && commitment->projectId() != scope.projectId())
             continue;
-        const QDateTime resolution = commitment.resolvedAt.value_or(commitment.updatedAt);
-        if (isInWindow(commitment.utteredAt, weekStart, weekEnd))
-            snapshot.newCommitments.append(commitment.reference);
-        if (commitment.statusRaw == broken && resolution >= weekStart)
-            snapshot.brokenCommitments.append(commitment.reference);
-        if (commitment.statusRaw == fulfilled && resolution >= weekStart)
-            snapshot.fulfilledCommitments.append(commitment.reference);
+        const QDateTime resolution = commitment->resolvedAt().value_or(commitment->updatedAt());
+        if (isInWindow(commitment->utteredAt(), weekStart, weekEnd))
+            snapshot.newCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == broken && resolution >= weekStart)
+            snapshot.brokenCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == fulfilled && resolution >= weekStart)
+            snapshot.fulfilledCommitments.append(referenceTo(*commitment));
     }
 
     QList<std::shared_ptr<Project>> reported;
@@ -317,11 +312,7 @@ DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, 
     };
     DeltaSnapshot snapshot = emptyDeltaSnapshot(now, scope);
     addMeetingChanges(snapshot, meetings, previousOf, ActionItemsInbox::storedActionItemsInboxMeetingID(), clock);
-    QList<DeltaCommitmentFacts> commitments;
-    commitments.reserve(inputs.commitments.size());
-    for (const auto& commitment : inputs.commitments)
-        commitments.append(DeltaCommitmentFacts::of(*commitment));
-    addCommitmentAndProjectChanges(snapshot, commitments, inputs.project, inputs.projects);
+    addCommitmentAndProjectChanges(snapshot, inputs.commitments, inputs.project, inputs.projects);
     return snapshot;
 }
 

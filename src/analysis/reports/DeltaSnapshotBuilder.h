@@ -59,21 +59,9 @@ struct DeltaMeetingFacts {
 using DeltaPreviousLookup = std::function<const DeltaMeetingFacts*(const DeltaMeetingFacts&)>;
 void addMeetingChanges(DeltaSnapshot& snapshot, const QList<const DeltaMeetingFacts*>& meetings,
                        const DeltaPreviousLookup& previousOf, const std::optional<QUuid>& inboxID, const QDateTime& clock);
-// What a snapshot reads of one commitment: what it lists of it, and the status and times that
-// place it in the week. A card that follows a week of thousands of commitments (an import's)
-// holds these instead of their records, quotes, notes and all. Safe to copy to any thread.
-struct DeltaCommitmentFacts {
-    CommitmentRef reference;
-    QString statusRaw;
-    QDateTime utteredAt;
-    std::optional<QDateTime> resolvedAt;
-    QDateTime updatedAt;
-
-    static DeltaCommitmentFacts of(const Commitment& commitment);
-};
 // The commitments' and projects' part of `snapshot` (its scope and week set). `project` is the
 // project a project scope names, `projects` those reported for the global scope.
-void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<DeltaCommitmentFacts>& commitments,
+void addCommitmentAndProjectChanges(DeltaSnapshot& snapshot, const QList<std::shared_ptr<Commitment>>& commitments,
                                     const std::shared_ptr<Project>& project, const QList<std::shared_ptr<Project>>& projects);
 // A snapshot of the scope and report week of `now` with nothing in it yet.
 DeltaSnapshot emptyDeltaSnapshot(const QDateTime& now, const DeltaScope& scope);

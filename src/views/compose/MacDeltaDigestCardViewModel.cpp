@@ -207,15 +207,6 @@ void addMissing(QList<std::shared_ptr<T>>& records, const QList<std::shared_ptr<
     }
 }
 
-QList<DeltaCommitmentFacts> factsOf(const QList<std::shared_ptr<Commitment>>& commitments)
-{
-    QList<DeltaCommitmentFacts> facts;
-    facts.reserve(commitments.size());
-    for (const auto& commitment : commitments)
-        facts.append(DeltaCommitmentFacts::of(*commitment));
-    return facts;
-}
-
 // One stored meeting as a read of the store gives it: its key, and its facts when the week
 // takes it. The facts stand apart: held in place, every meeting's item kept their room (some
 // four hundred bytes each, in two lists of 50,000 as the read ended) though few meetings have any.
@@ -674,18 +665,14 @@ void MacDeltaDigestCardViewModel::readWeekCommitmentsAtOnce(const QDateTime& wee
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("resolvedAt"), weekStart, {}));
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("updatedAt"), weekStart, {}));
     m_appliedCommitmentRead = read;
-    takeWeekCommitments(factsOf(commitments));
+    takeWeekCommitments(std::move(commitments));
 }
 
 void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
 {
     if (read != m_commitmentReadRequest || !m_context)
         return;
-    // Each part's records are let go of as soon as their facts are taken.
-    QList<std::shared_ptr<Commitment>> part;
-    const bool done = fetchParts(*m_context, m_commitmentIds, part);
-    m_commitmentsFetched.append(factsOf(part));
-    if (!done) {
+    if (!fetchParts(*m_context, m_commitmentIds, m_commitmentsFetched)) {
         onNextTurn(this, [this, read] { fetchWeekCommitmentsPart(read); });
         return;
     }
@@ -694,16 +681,16 @@ void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
     onNextTurn(this, [this] { followRecords(); });
 }
 
-void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<DeltaCommitmentFacts> commitments)
+void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
 {
-    // Each promise's time is read once: read at every comparison, the sort of a week of tens of
-    // thousands (an import's) held the window for most of its turn.
+    // Each promise's time is read once: read from its record at every comparison, the sort of a
+    // week of tens of thousands (an import's) held the window for most of its turn.
     std::vector<std::pair<QDateTime, qsizetype>> keyed;
     keyed.reserve(size_t(commitments.size()));
     for (qsizetype i = 0; i < commitments.size(); ++i)
-        keyed.emplace_back(commitments[i].utteredAt, i);
+        keyed.emplace_back(commitments[i]->utteredAt(), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<DeltaCommitmentFacts> sorted;
+    QList<std::shared_ptr<Commitment>> sorted;
     sorted.reserve(commitments.size());
     for (const auto& [utteredAt, at] : keyed)
         sorted.append(std::move(commitments[at]));

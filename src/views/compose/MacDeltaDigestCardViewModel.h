@@ -195,7 +195,7 @@ private:
     void readWeekCommitmentsAtOnce(const QDateTime& weekStart, quint64 read);
     void fetchWeekCommitmentsPart(quint64 read);
     // The week's commitments are these, newest utterance first.
-    void takeWeekCommitments(QList<DeltaCommitmentFacts> commitments);
+    void takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments);
     // A save's meetings as changes of the facts.
     void takeSaved(const SavedRecords& records);
     // A job for the changes and the scope as they are now, on the turn after (once for a burst).
@@ -256,9 +256,9 @@ private:
     quint64 m_commitmentReadRequest = 0;
     quint64 m_appliedCommitmentRead = 0;
     QVariantList m_commitmentIds;
-    QList<DeltaCommitmentFacts> m_commitmentsFetched;
-    // Made or resolved this week, newest utterance first: what the snapshot reads of them.
-    QList<DeltaCommitmentFacts> m_commitments;
+    QList<std::shared_ptr<Commitment>> m_commitmentsFetched;
+    // Made or resolved this week, newest utterance first.
+    QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
     QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
